@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`. Both install
+# whatever system packages are missing first.
+BUILD ?= build
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: setup configure build test run soak clean
+
+setup:
+	@bash tools/setup.sh
+
+$(BUILD)/build.ninja:
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+configure: setup $(BUILD)/build.ninja
+
+build: configure
+	@cmake --build $(BUILD)
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+	  ctest --output-on-failure -j $$(nproc)
+
+run: build
+	@cd media && ../$(BUILD)/app/rindel
+
+# The long random-play run of the engine, on demand (RINDEL_SOAK_HOURS).
+soak: build
+	@RINDEL_SOAK_HOURS=$${RINDEL_SOAK_HOURS:-200} $(BUILD)/tests/core_tests --gtest_filter='Soak*'
+
+clean:
+	rm -rf $(BUILD)

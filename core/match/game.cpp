@@ -1,0 +1,219 @@
+#include "core/match/game.h"
+
+#include "core/board/board.h"
+#include "core/match/turn.h"
+#include "core/stages/stages.h"
+#include "core/stages/supply.h"
+#include "core/training/training.h"
+
+namespace rindel {
+
+const char* formName(FormId form) {
+  static const char* const names[] = {"",          "MenuForm", "AboutBox", "ChForm",   "HelpForm",
+                                      "Mw1Form",   "Mw2Form",  "SlForm",   "SwForm",   "SousaForm",
+                                      "St15Form",  "TekuForm", "UgokuForm", "VhelpForm", "MainForm",
+                                      "SubForm"};
+  const int n = static_cast<int>(form);
+  return n >= 1 && n <= 15 ? names[n] : "?";
+}
+
+const char* playerName(PlayerId player) {
+  static const char* const names[] = {"MediaBgm", "MediaP1mw", "MediaP2mw", "MediaP1sw", "MediaP1sl"};
+  const int n = static_cast<int>(player);
+  return n >= 0 && n < kPlayerCount ? names[n] : "?";
+}
+
+void Side::renderBoard() {
+  // Every cell is assigned anew: a piece shows its still, an empty cell its
+  // column's tile, and an empty OUT ZONE cell lets the red label show through.
+  for (int c = 1; c <= kColumns; ++c) {
+    for (int r = 1; r <= kRows; ++r) {
+      const int32_t v = st.board.at(c, r);
+      if (v == Empty) {
+        view.cell(c, r) = r == kRows ? kToumei : emptyTile(c);
+      } else if (v >= Eye && v <= MirrorLeft) {
+        view.cell(c, r) = pieceStill(v, 'a');
+      }
+    }
+  }
+  game.frontend.boardRendered(screen, index);
+}
+
+void Side::endRound() {
+  if (training()) {
+    game.endTrainingRound();
+  } else {
+    game.endRound();
+  }
+}
+
+void Side::playEffect(PlayerId player) { game.playEffect(mode, player); }
+
+Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
+  initialStartDir_ = std::move(startDir);
+  buildTasks();
+}
+
+Side Game::versusSide(int index) {
+  if (index == 0) {
+    return Side{*this, FormId::MainForm, 0, match.sideA, versusView.A, match, &match.sideB, PlayerId::MediaP1mw};
+  }
+  return Side{*this, FormId::MainForm, 1, match.sideB, versusView.B, match, &match.sideA, PlayerId::MediaP2mw};
+}
+
+Side Game::trainingSide() {
+  return Side{*this, FormId::SubForm, 0, training.side, trainingView.A, training, nullptr, PlayerId::MediaP1sw};
+}
+
+ModeFlags& Game::modeOf(FormId screen) {
+  if (screen == FormId::SubForm) return training;
+  return match;
+}
+
+PlayView& Game::viewOf(FormId screen) {
+  if (screen == FormId::SubForm) return trainingView;
+  return versusView;
+}
+
+std::vector<Task>& Game::tasks(FormId form) {
+  switch (form) {
+    case FormId::MenuForm: return titleTasks_;
+    case FormId::UgokuForm: return ugokuTasks_;
+    case FormId::MainForm: return versusTasks_;
+    case FormId::SubForm: return trainingTasks_;
+    default: return none_;
+  }
+}
+
+Task* Game::task(FormId form, int timer) {
+  for (Task& t : tasks(form)) {
+    if (t.timer == timer) return &t;
+  }
+  return nullptr;
+}
+
+void Game::setTaskEnabled(FormId form, int timer, bool enabled) {
+  Task* t = task(form, timer);
+  if (t == nullptr || t->enabled == enabled) return;
+  t->enabled = enabled;
+  frontend.timerEnabled(form, timer, enabled);
+}
+
+void Game::buildTasks() {
+  titleTasks_ = {
+      {1, 500, true, [this] { startupStep(); }},
+      {2, 500, false, [this] { showTitleFaces(); }},
+  };
+  ugokuTasks_ = {
+      {1, 500, true, [this] { animate(); }},
+      {2, 500, false, [this] { musicLoop(); }},
+  };
+
+  // The versus screen: one timer per task, sides A and B each their own.
+  auto A = [this] { return versusSide(0); };
+  auto B = [this] { return versusSide(1); };
+  std::vector<Task>& v = versusTasks_;
+  for (int s = 1; s <= kSlots; ++s) {
+    v.push_back({s, 500, true, [this, s] { Side side = versusSide(0); showSlotPreview(side, s); }});
+  }
+  for (int s = 1; s <= kSlots; ++s) {
+    v.push_back({6 + s, 500, true, [this, s] { Side side = versusSide(1); showSlotPreview(side, s); }});
+  }
+  auto each = [](auto sideOf, auto fn) {
+    return [sideOf, fn] {
+      Side side = sideOf();
+      fn(side);
+    };
+  };
+  v.push_back({13, 100, true, each(A, refillQueues)});
+  v.push_back({14, 100, true, each(B, refillQueues)});
+  v.push_back({15, 100, true, each(A, refreshSlotPieces)});
+  v.push_back({16, 100, true, each(B, refreshSlotPieces)});
+  v.push_back({17, 300, true, each(A, startWhatPhase)});
+  v.push_back({18, 300, true, each(B, startWhatPhase)});
+  v.push_back({19, 300, true, each(A, startWherePhase)});
+  v.push_back({20, 300, true, each(B, startWherePhase)});
+  v.push_back({21, 1000, true, each(A, tickWhatCountdown)});
+  v.push_back({22, 1000, true, each(B, tickWhatCountdown)});
+  v.push_back({23, 1000, true, each(A, tickWhereCountdown)});
+  v.push_back({24, 1000, true, each(B, tickWhereCountdown)});
+  v.push_back({25, 100, true, each(A, columnRunPass)});
+  v.push_back({26, 100, true, each(B, columnRunPass)});
+  v.push_back({27, 100, true, each(A, gravityPass)});
+  v.push_back({28, 100, true, each(B, gravityPass)});
+  v.push_back({29, 100, true, each(A, mirrorPass)});
+  v.push_back({30, 100, true, each(B, mirrorPass)});
+  v.push_back({31, 100, true, each(A, rowRunPass)});
+  v.push_back({32, 100, true, each(B, rowRunPass)});
+  v.push_back({33, 100, true, each(B, dropPass)});  // side A's attack lands on board B
+  v.push_back({34, 100, true, each(A, dropPass)});
+  v.push_back({35, 100, true, [this] { showPauseState(match, versusView, false); }});
+  v.push_back({36, 100, true, each(A, landingRowCorrection)});
+  v.push_back({37, 100, true, each(B, landingRowCorrection)});
+
+  // The training screen: the same rules on one board, plus the norm and clock.
+  auto T = [this] { return trainingSide(); };
+  std::vector<Task>& t = trainingTasks_;
+  for (int s = 1; s <= kSlots; ++s) {
+    t.push_back({s, 500, true, [this, s] { Side side = trainingSide(); showSlotPreview(side, s); }});
+  }
+  t.push_back({7, 100, true, [this] { checkNorm(*this); }});
+  t.push_back({8, 1000, true, [this] { tickStageTime(*this); }});
+  t.push_back({9, 100, true, each(T, landingRowCorrection)});
+  t.push_back({13, 100, true, each(T, refillQueues)});
+  t.push_back({15, 100, true, each(T, refreshSlotPieces)});
+  t.push_back({17, 300, true, each(T, startWhatPhase)});
+  t.push_back({19, 300, true, each(T, startWherePhase)});
+  t.push_back({21, 1000, true, each(T, tickWhatCountdown)});
+  t.push_back({23, 1000, true, each(T, tickWhereCountdown)});
+  t.push_back({25, 100, true, each(T, columnRunPass)});
+  t.push_back({27, 100, true, each(T, gravityPass)});
+  t.push_back({29, 100, true, each(T, mirrorPass)});
+  t.push_back({31, 100, true, each(T, rowRunPass)});
+  t.push_back({35, 100, true, [this] { showPauseState(training, trainingView, true); }});
+}
+
+void Game::keyPress(FormId screen, char key) {
+  if (screen == FormId::MainForm) {
+    // The same character goes to side A, then to side B; each side reacts
+    // only to its own keys.
+    Side a = versusSide(0);
+    applyKey(a, key);
+    Side b = versusSide(1);
+    applyKey(b, key);
+  } else if (screen == FormId::SubForm) {
+    Side side = trainingSide();
+    applyKey(side, key);
+  }
+}
+
+bool Game::stageEnabled(FormId screen, int n) const {
+  if (n < 1 || n > kCustomStage) return false;
+  const PlayView& view = screen == FormId::SubForm ? trainingView : versusView;
+  return view.menu.stageEnabled[n];
+}
+
+void Game::loadStage(FormId screen, int n) {
+  if (!stageEnabled(screen, n)) return;
+  PlayView& view = viewOf(screen);
+  ModeFlags& mode = modeOf(screen);
+  for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;
+  mode.stageNumber = n;
+  view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
+  const StageData stage = n == kCustomStage ? custom.read() : builtInStage(n);
+  if (screen == FormId::SubForm) {
+    training.stageTime = stage.stageTime;
+    training.normScore = stage.normScore;
+    training.side.supply.slotQueue = stage.queues;
+    startTrainingRound();
+  } else {
+    match.sideA.supply.slotQueue = stage.queues;
+    match.sideB.supply.slotQueue = stage.queues;
+    startRound();
+  }
+}
+
+void Game::one1Click() { custom.normEnabled = true; }
+void Game::two1Click() { custom.normEnabled = false; }
+
+}  // namespace rindel

@@ -1,0 +1,114 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/match/frontend.h"
+#include "core/match/state.h"
+#include "core/match/view.h"
+#include "core/shell/shell.h"
+#include "core/stages/custom_stage.h"
+
+namespace rindel {
+
+class Game;
+
+// One periodic task of a screen: its timer number, its period and what it
+// does. Every task runs from the creation of its screen to the end of the
+// program and checks its own guards.
+struct Task {
+  int timer;
+  int periodMs;
+  bool enabled;
+  std::function<void()> run;
+};
+
+// One board as the rules see it: the side's state, its screen elements, the
+// flags of its mode, and in versus the opponent that receives its attacks.
+struct Side {
+  Game& game;
+  FormId screen;          // MainForm or SubForm
+  int index;              // 0 = A, 1 = B
+  SideState& st;
+  SideView& view;
+  ModeFlags& mode;
+  SideState* opponent;    // null in training: no drops are booked
+  PlayerId voice;         // the scoring voice
+
+  bool training() const { return opponent == nullptr; }
+  void renderBoard();
+  void endRound();        // the round end of this side's mode
+  void playEffect(PlayerId player);
+};
+
+// The whole game: both play modes, the custom stage, the title screen and
+// picture holder, and their periodic tasks. Plain data and rules; the world
+// outside is reached only through the Frontend.
+class Game {
+ public:
+  Game(Frontend& frontend, std::string startDir);
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  Frontend& frontend;
+  MatchState match;
+  TrainingState training;
+  PlayView versusView{false};
+  PlayView trainingView{true};
+  TrainingResultView trainingResult;
+  CustomStage custom;
+  ShellState shell;
+
+  // The periodic tasks of a screen (MenuForm, UgokuForm, MainForm, SubForm),
+  // ordered by timer number; other screens have none.
+  std::vector<Task>& tasks(FormId form);
+  Task* task(FormId form, int timer);
+  void setTaskEnabled(FormId form, int timer, bool enabled);
+
+  // Sides as the rules see them.
+  Side versusSide(int index);
+  Side trainingSide();
+
+  // --- player input on a play screen (MainForm or SubForm) ---
+  void keyPress(FormId screen, char key);
+  bool stageEnabled(FormId screen, int n) const;
+  void loadStage(FormId screen, int n);      // the stage menu items
+  void leaveScreen(FormId screen);           // "タイトルへ移動(&R)" and the close box
+  void bon1Click(FormId screen);
+  void boff1Click(FormId screen);
+  void won1Click(FormId screen);
+  void woff1Click(FormId screen);
+  void playP1Click() { chooseCharacter(1); }
+  void playP2Click() { chooseCharacter(2); }
+
+  // --- title screen ---
+  void one1Click();   // training: the norm inputs of the editor become editable
+  void two1Click();   // versus: they are greyed out
+
+  // --- sound rules of a mode ---
+  void restartMusic(ModeFlags& mode);
+  void stopMusic(ModeFlags& mode);
+  void playEffect(ModeFlags& mode, PlayerId player);
+
+  // --- round flow ---
+  void startRound();
+  void endRound();
+  void startTrainingRound();
+  void endTrainingRound();
+
+  ModeFlags& modeOf(FormId screen);
+  PlayView& viewOf(FormId screen);
+
+ private:
+  void buildTasks();
+  void chooseCharacter(int character);
+  void startupStep();
+  void animate();
+  void showTitleFaces();
+  void musicLoop();
+
+  std::string initialStartDir_;  // the working directory when the title screen was created
+  std::vector<Task> titleTasks_, ugokuTasks_, versusTasks_, trainingTasks_, none_;
+};
+
+}  // namespace rindel

@@ -1,0 +1,175 @@
+#include "core/match/game.h"
+#include "core/stages/supply.h"
+
+namespace rindel {
+namespace {
+
+// Everything of a side that a round starts from scratch; the win count and
+// the stage's freshly written queues survive.
+void resetSide(SideState& st, SideView& view) {
+  resetSupply(st.supply);
+  st.board.clear();
+  st.landingRow.fill(1);
+  st.pendingDrops.fill(0);
+  st.piecePlaced = 0;
+  st.pieceTaken = 0;
+  st.heldPiece = Empty;
+  view.ayaPicture = kToumei;
+  st.slotCursor = 3;
+  st.columnCursor = 3;
+  st.whatTime = 10;
+  st.whereTime = 10;
+  view.itime = "10";
+  view.ptime = "10";
+  st.whatRunning = 1;
+  st.whereRunning = 0;
+  view.whatColor = Color::Red;
+  view.whereColor = Color::Green;
+  st.score = 0;
+  view.score = "0";
+  st.phase = PhaseWhat;
+}
+
+void hidePause(PauseLabel& label) {
+  label.opaque = false;
+  label.text.clear();
+}
+
+}  // namespace
+
+void Game::startRound() {
+  restartMusic(match);
+  // Both players start their first WHAT phase together, cursors in the middle.
+  resetSide(match.sideA, versusView.A);
+  resetSide(match.sideB, versusView.B);
+  versusSide(0).renderBoard();
+  versusSide(1).renderBoard();
+  for (PauseLabel* label : {&versusView.pau1a, &versusView.pau1b, &versusView.pau2a, &versusView.pau2b}) {
+    hidePause(*label);
+  }
+  match.boardsIdle = 1;
+  match.roundActive = 1;
+}
+
+void Game::endRound() {
+  // Only one side can lose a round: every way to lose is guarded by
+  // roundActive, which is cleared here before anything else can run.
+  const bool bLost = isSet(match.sideB.lost);
+  if (!bLost && !isSet(match.sideA.lost)) return;
+  SideState& winner = bLost ? match.sideA : match.sideB;
+  SideState& loser = bLost ? match.sideB : match.sideA;
+  stopMusic(match);
+  playEffect(match, bLost ? PlayerId::MediaP1mw : PlayerId::MediaP2mw);
+  ++winner.winCount;
+  (bLost ? versusView.A : versusView.B).win = std::to_string(winner.winCount);
+  match.boardsIdle = 0;
+  match.roundActive = 0;
+  loser.lost = 0;
+  frontend.showResultDialog(bLost ? FormId::Mw1Form : FormId::Mw2Form);
+}
+
+void Game::startTrainingRound() {
+  TrainingState& t = training;
+  PlayView& view = trainingView;
+  restartMusic(t);
+  resetSide(t.side, view.A);
+  view.nscore = std::to_string(t.normScore);
+  t.timeLeft = t.stageTime;
+  view.cantime = std::to_string(t.timeLeft);
+  trainingSide().renderBoard();
+  hidePause(view.pau1a);
+  hidePause(view.pau2a);
+  t.boardsIdle = 1;
+  t.roundActive = 1;
+}
+
+void Game::endTrainingRound() {
+  TrainingState& t = training;
+  if (isSet(t.won)) {
+    stopMusic(t);
+    playEffect(t, PlayerId::MediaP1sw);
+    ++t.side.winCount;
+    trainingView.A.win = std::to_string(t.side.winCount);
+    t.boardsIdle = 0;
+    t.roundActive = 0;
+    t.won = 0;
+    frontend.showResultDialog(FormId::SwForm);
+  } else if (isSet(t.side.lost)) {
+    stopMusic(t);
+    playEffect(t, PlayerId::MediaP1sl);
+    ++t.loseCount;
+    trainingView.B.win = std::to_string(t.loseCount);
+    t.boardsIdle = 0;
+    t.roundActive = 0;
+    t.side.lost = 0;
+    frontend.showResultDialog(FormId::SlForm);
+  }
+}
+
+void Game::restartMusic(ModeFlags& mode) {
+  if (mode.bgmOff != 0) return;
+  frontend.rewindPlayer(PlayerId::MediaBgm);
+  frontend.playPlayer(PlayerId::MediaBgm);
+}
+
+void Game::stopMusic(ModeFlags& mode) {
+  if (mode.bgmOff != 0) return;
+  frontend.rewindPlayer(PlayerId::MediaBgm);
+  frontend.stopPlayer(PlayerId::MediaBgm);
+}
+
+void Game::playEffect(ModeFlags& mode, PlayerId player) {
+  if (mode.seOff != 0) return;
+  frontend.playPlayer(player);
+}
+
+void Game::leaveScreen(FormId screen) {
+  ModeFlags& mode = modeOf(screen);
+  if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
+    frontend.rewindPlayer(PlayerId::MediaBgm);
+    frontend.stopPlayer(PlayerId::MediaBgm);
+  }
+  mode.boardsIdle = 0;
+  mode.roundActive = 0;
+}
+
+void Game::bon1Click(FormId screen) {
+  ModeFlags& mode = modeOf(screen);
+  if (isSet(mode.bgmOff) && isSet(mode.roundActive)) {
+    // Switching the music back on starts the tune afresh, never mid-phrase.
+    frontend.rewindPlayer(PlayerId::MediaBgm);
+    frontend.playPlayer(PlayerId::MediaBgm);
+  }
+  mode.bgmOff = 0;
+  MenuView& menu = viewOf(screen).menu;
+  menu.boff1 = false;
+  menu.bon1 = true;
+}
+
+void Game::boff1Click(FormId screen) {
+  ModeFlags& mode = modeOf(screen);
+  if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
+    frontend.rewindPlayer(PlayerId::MediaBgm);
+    frontend.stopPlayer(PlayerId::MediaBgm);
+  }
+  mode.bgmOff = 1;
+  MenuView& menu = viewOf(screen).menu;
+  menu.bon1 = false;
+  menu.boff1 = true;
+}
+
+void Game::won1Click(FormId screen) {
+  modeOf(screen).seOff = 0;
+  MenuView& menu = viewOf(screen).menu;
+  menu.won1 = true;
+  menu.woff1 = false;
+}
+
+void Game::woff1Click(FormId screen) {
+  modeOf(screen).seOff = 1;
+  MenuView& menu = viewOf(screen).menu;
+  menu.woff1 = true;
+  menu.won1 = false;
+}
+
+}  // namespace rindel

@@ -1,0 +1,97 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/match/pieces.h"
+
+namespace rindel {
+
+constexpr int kColumns = 6;
+constexpr int kRows = 10;    // row 10 is the OUT ZONE
+constexpr int kSlots = 6;
+constexpr int kQueueLength = 8;
+
+// One side's grid, stored column by column: cell (c, r) sits at
+// (c - 1) * 10 + (r - 1), columns 1..6 from the left, rows 1..10 from the bottom.
+struct Board {
+  std::array<int32_t, kColumns * kRows> cells{};
+
+  int32_t& at(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
+  int32_t at(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }
+  void clear() { cells.fill(Empty); }
+};
+
+// The six slots a player draws from. Indices are 0-based in storage; the game
+// talks of slots 1..6 and queue positions 1..8, so use the accessors.
+struct SupplyState {
+  std::array<std::array<int32_t, kQueueLength>, kSlots> slotQueue{};
+  std::array<std::array<int32_t, kQueueLength>, kSlots> masterQueue{};
+  std::array<int32_t, kSlots> slotCount{};   // 1..8 next position, 9 used up
+  std::array<int32_t, kSlots> slotPiece{};   // what the slot offers now
+  int32_t refillForward = 0;                 // 0: next refill reversed
+
+  int32_t& queue(int s, int p) { return slotQueue[s - 1][p - 1]; }
+  int32_t& master(int s, int p) { return masterQueue[s - 1][p - 1]; }
+  int32_t& count(int s) { return slotCount[s - 1]; }
+  int32_t& piece(int s) { return slotPiece[s - 1]; }
+};
+
+struct SideState {
+  Board board;
+  std::array<int32_t, kColumns> landingRow{};  // 1..11 per column
+  SupplyState supply;
+  int32_t slotCursor = 3;
+  int32_t columnCursor = 3;
+  int32_t phase = PhaseNone;
+  int32_t selSlot = 0;
+  int32_t heldPiece = Empty;
+  int32_t placeColumn = 0;
+  int32_t placeRow = 0;
+  int32_t pieceTaken = 0;
+  int32_t piecePlaced = 0;
+  int32_t whatTime = 0;
+  int32_t whereTime = 0;
+  int32_t whatRunning = 0;
+  int32_t whereRunning = 0;
+  int32_t score = 0;
+  std::array<int32_t, kColumns> pendingDrops{};
+  int32_t lost = 0;
+  int32_t winCount = 0;
+
+  // Working values of the run detection: the window just found in each
+  // column and row, handed to the clearing step and reset by it.
+  std::array<int32_t, kColumns> pendingColumnWindow{};
+  std::array<int32_t, 9> pendingRowWindow{};
+
+  int32_t& landing(int c) { return landingRow[c - 1]; }
+  int32_t& drops(int c) { return pendingDrops[c - 1]; }
+};
+
+// The flags every play mode has: a round in progress, the shared pause, the
+// loaded stage and the two sound switches of the screen.
+struct ModeFlags {
+  int32_t stageNumber = 0;
+  int32_t roundActive = 0;
+  int32_t boardsIdle = 0;
+  int32_t bgmOff = 0;
+  int32_t seOff = 0;
+};
+
+struct MatchState : ModeFlags {
+  SideState sideA;
+  SideState sideB;
+};
+
+struct TrainingState : ModeFlags {
+  SideState side;
+  int32_t won = 0;
+  int32_t loseCount = 0;
+  int32_t timeLeft = 0;
+  int32_t stageTime = 0;
+  int32_t normScore = 0;
+};
+
+// A flag counts only when it holds exactly 1.
+constexpr bool isSet(int32_t flag) { return flag == 1; }
+
+}  // namespace rindel

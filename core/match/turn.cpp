@@ -1,0 +1,165 @@
+#include "core/match/turn.h"
+
+namespace rindel {
+namespace {
+
+enum class KeyAction { None, Left, Right, Select };
+
+// Player 1 plays with A, D and S in either case; player 2 with the keypad's
+// 4, 6 and 5. Everything else is ignored, and keys are never queued.
+KeyAction actionFor(const Side& side, char key) {
+  if (side.index == 0) {
+    switch (key) {
+      case 'A': case 'a': return KeyAction::Left;
+      case 'D': case 'd': return KeyAction::Right;
+      case 'S': case 's': return KeyAction::Select;
+      default: return KeyAction::None;
+    }
+  }
+  switch (key) {
+    case '4': return KeyAction::Left;
+    case '6': return KeyAction::Right;
+    case '5': return KeyAction::Select;
+    default: return KeyAction::None;
+  }
+}
+
+void moveCursor(int32_t& cursor, KeyAction action) {
+  if (action == KeyAction::Left && cursor != 1) --cursor;
+  if (action == KeyAction::Right && cursor != 6) ++cursor;
+}
+
+void showHeldPiece(Side& side) {
+  const int32_t held = side.st.heldPiece;
+  if (held >= Eye && held <= MirrorLeft) side.view.ayaPicture = pieceStill(held, 'a');
+}
+
+void takePiece(Side& side) {
+  SideState& st = side.st;
+  SupplyState& supply = st.supply;
+  const int s = st.selSlot;
+  // The offer on show may be up to one refresh old (a refill or a pause in
+  // between); hand out what the slot really holds now, so that a take never
+  // serves a used-up marker or the piece of a previous pass.
+  const int32_t count = supply.count(s);
+  st.heldPiece = count >= 1 && count <= kQueueLength ? supply.queue(s, count) : supply.piece(s);
+  supply.count(s) = count + 1;
+  st.pieceTaken = 1;
+  st.whatRunning = 0;
+  st.phase = PhaseNone;
+  showHeldPiece(side);
+}
+
+void placePiece(Side& side) {
+  SideState& st = side.st;
+  side.view.ayaPicture = kToumei;
+  st.board.at(st.placeColumn, st.placeRow) = st.heldPiece;
+  st.landing(st.placeColumn) = st.placeRow + 1;
+  st.heldPiece = Empty;
+  st.piecePlaced = 1;
+  st.whereRunning = 0;
+  st.phase = PhaseNone;
+  side.renderBoard();
+}
+
+}  // namespace
+
+void applyKey(Side& side, char key) {
+  SideState& st = side.st;
+  const bool live = isSet(side.mode.boardsIdle) && isSet(side.mode.roundActive);
+  if (!live) return;
+  const KeyAction action = actionFor(side, key);
+  if (action == KeyAction::None) return;
+
+  if (st.phase == PhaseWhat) {
+    if (action != KeyAction::Select) {
+      moveCursor(st.slotCursor, action);
+      return;
+    }
+    const int s = st.slotCursor;
+    if (st.supply.count(s) == 9) return;  // a used-up slot cannot be taken from
+    st.columnCursor = s;
+    st.selSlot = s;
+    takePiece(side);
+  } else if (st.phase == PhaseWhere) {
+    if (action != KeyAction::Select) {
+      moveCursor(st.columnCursor, action);
+      return;
+    }
+    const int c = st.columnCursor;
+    const int h = st.landing(c);
+    if (h < 1 || h > 10) return;  // full up to the OUT ZONE
+    st.placeColumn = c;
+    st.placeRow = h;
+    placePiece(side);
+    if (h == 10) {
+      // A piece that has to go into the OUT ZONE loses the round at once.
+      st.lost = 1;
+      side.endRound();
+    }
+  }
+}
+
+void startWhatPhase(Side& side) {
+  SideState& st = side.st;
+  if (!isSet(st.piecePlaced)) return;
+  side.view.whatColor = Color::Red;
+  side.view.whereColor = Color::Green;
+  st.whereTime = 10;
+  side.view.ptime = "10";
+  st.whatRunning = 1;
+  st.phase = PhaseWhat;
+  st.piecePlaced = 0;
+}
+
+void startWherePhase(Side& side) {
+  SideState& st = side.st;
+  if (!isSet(st.pieceTaken)) return;
+  side.view.whatColor = Color::Green;
+  side.view.whereColor = Color::Red;
+  st.whatTime = 10;
+  side.view.itime = "10";
+  st.whereRunning = 1;
+  st.phase = PhaseWhere;
+  st.pieceTaken = 0;
+}
+
+namespace {
+
+// Ten ticks to a loss: the label shows 10 down to 1, and the tick that would
+// show 0 ends the round against this side.
+void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& label) {
+  if (!isSet(side.mode.boardsIdle) || !isSet(running) || !isSet(side.mode.roundActive)) return;
+  if (time == 1) {
+    time = 0;
+    label = "0";
+    running = 0;
+    side.st.lost = 1;
+    side.endRound();
+  } else if (time >= 2 && time <= 10) {
+    --time;
+    label = std::to_string(time);
+  }
+}
+
+}  // namespace
+
+void tickWhatCountdown(Side& side) {
+  tickCountdown(side, side.st.whatTime, side.st.whatRunning, side.view.itime);
+}
+
+void tickWhereCountdown(Side& side) {
+  tickCountdown(side, side.st.whereTime, side.st.whereRunning, side.view.ptime);
+}
+
+void showPauseState(ModeFlags& mode, PlayView& view, bool training) {
+  if (!isSet(mode.roundActive)) return;
+  const bool paused = !isSet(mode.boardsIdle);
+  for (PauseLabel* label : {&view.pau1a, &view.pau1b, &view.pau2a, &view.pau2b}) {
+    if (training && (label == &view.pau1b || label == &view.pau2b)) continue;
+    label->opaque = paused;
+    label->text = paused ? "PAUSE" : "";
+  }
+}
+
+}  // namespace rindel

@@ -1,0 +1,63 @@
+#include "core/match/view.h"
+
+namespace rindel {
+
+std::string picName(Pic pic) {
+  const int n = static_cast<int>(pic);
+  if (n == 0) return "toumei";
+  if (n >= 1 && n <= 40) {
+    const int code = (n - 1) / 4 + 1;
+    const int variant = (n - 1) % 4;
+    std::string name = "uitem" + (code == Exhausted ? std::string("1x") : std::to_string(code));
+    if (variant > 0) name += static_cast<char>('a' + variant - 1);
+    return name;
+  }
+  if (n >= 41 && n <= 46) return "un" + std::to_string(n - 40);
+  if (n >= 47 && n <= 54) {
+    const int character = (n - 47) / 4 + 1;
+    const int variant = (n - 47) % 4;
+    std::string name = "uface" + std::to_string(character);
+    if (variant > 0) name += static_cast<char>('a' + variant - 1);
+    return name;
+  }
+  return "?";
+}
+
+std::optional<Pic> picByName(std::string_view name) {
+  for (int n = 0; n <= 54; ++n) {
+    if (picName(Pic(n)) == name) return Pic(n);
+  }
+  return std::nullopt;
+}
+
+const char* colorName(Color color) {
+  switch (color) {
+    case Color::Black: return "black";
+    case Color::White: return "white";
+    case Color::Red: return "red";
+    case Color::Lime: return "lime";
+    case Color::Green: return "green";
+    case Color::Yellow: return "yellow";
+    case Color::Blue: return "blue";
+    case Color::Navy: return "navy";
+    case Color::Aqua: return "aqua";
+    case Color::Fuchsia: return "fuchsia";
+    case Color::Purple: return "purple";
+    case Color::Teal: return "teal";
+  }
+  return "?";
+}
+
+SideView::SideView() {
+  for (int c = 1; c <= kColumns; ++c) {
+    for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kRows ? kToumei : emptyTile(c);
+  }
+  slotPicture.fill(kSlotStart);
+  slotFrame.fill(kSlotStart);
+}
+
+PlayView::PlayView(bool training) {
+  for (int n = 1; n <= 15; ++n) menu.stageEnabled[n] = !training || n == 1 || n == 15;
+}
+
+}  // namespace rindel

@@ -1,0 +1,88 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/match/state.h"
+
+namespace rindel {
+
+// A picture of the catalogue, by number. Showing a picture copies it, so an
+// element stores which still picture it took, never a live link to a frame.
+enum class Pic : int16_t {};
+
+constexpr Pic kToumei = Pic(0);  // the empty picture: what lies beneath shows
+
+// Pieces and the used-up marker (code 10): the current animation frame
+// (`uitem3`, `uitem1x`) and its stills a, b, c (`uitem3a`).
+constexpr Pic pieceFrame(int code) { return Pic(1 + (code - 1) * 4); }
+constexpr Pic pieceStill(int code, char variant) { return Pic(1 + (code - 1) * 4 + (variant - 'a' + 1)); }
+// The empty-cell tile of column 1..6 (`un1`..`un6`).
+constexpr Pic emptyTile(int column) { return Pic(40 + column); }
+// The faces of character 1 (TOVA) and 2 (LIRRA): frame `uface1`, stills a, b, c.
+constexpr Pic faceFrame(int character) { return Pic(47 + (character - 1) * 4); }
+constexpr Pic faceStill(int character, char variant) {
+  return Pic(47 + (character - 1) * 4 + (variant - 'a' + 1));
+}
+constexpr Pic kSlotStart = pieceStill(Exhausted, 'a');  // `uitem1xa`, the slots' layout picture
+
+std::string picName(Pic pic);
+std::optional<Pic> picByName(std::string_view name);
+
+enum class Color : int8_t { Black, White, Red, Lime, Green, Yellow, Blue, Navy, Aqua, Fuchsia, Purple, Teal };
+const char* colorName(Color color);  // "red", "navy", ...
+
+struct PauseLabel {
+  bool opaque = true;            // at program start the labels cover the slots
+  std::string text = "PAUSE";
+};
+
+// What one side's elements of a play screen show, as the game logic left them.
+// The cursors' positions are the side's slotCursor and columnCursor.
+struct SideView {
+  SideView();
+  std::array<Pic, kColumns * kRows> cells;  // same order as Board::cells
+  std::string itime = "10", ptime = "10", score = "0", win = "0";
+  Color whatColor = Color::Red, whereColor = Color::Green;
+  Pic ayaPicture = kToumei;                  // the column cursor's picture
+  std::array<Pic, kSlots> slotPicture;       // the frame each slot last copied
+  std::array<Pic, kSlots> slotFrame;         // the still that copy shows
+
+  Pic& cell(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
+  Pic cell(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }
+};
+
+// Menu items whose check mark or enabled state the game changes.
+struct MenuView {
+  std::array<bool, 16> stageChecked{};  // index 1..15
+  std::array<bool, 16> stageEnabled{};
+  bool bon1 = true, boff1 = false, won1 = true, woff1 = false;
+  bool playP1 = true, playP2 = false;   // training only
+};
+
+// A play screen as the logic sees it. Training uses `A` only.
+struct PlayView {
+  explicit PlayView(bool training);
+  SideView A, B;
+  std::string stage = "?";
+  PauseLabel pau1a, pau2a, pau1b, pau2b;
+  MenuView menu;
+  // The training screen's middle panel.
+  std::string cantime = "95", nscore = "1500";
+  Pic subface = faceStill(1, 'b');
+  std::string subname = "TOVA";
+  Color subnameBg = Color::Navy, subnameFg = Color::Aqua;
+};
+
+// The look of the two training result dialogs, which follows the character.
+struct TrainingResultView {
+  Pic swface = faceStill(1, 'a');
+  Pic slface = faceStill(1, 'c');
+  std::string name = "TOVA";
+  Color nameBg = Color::Navy, nameFg = Color::Aqua;
+  Color resultBg = Color::Blue;
+};
+
+}  // namespace rindel

@@ -1,0 +1,62 @@
+#include "core/training/training.h"
+
+namespace rindel {
+
+void checkNorm(Game& game) {
+  TrainingState& t = game.training;
+  // The stage is won the moment the score reaches the norm, even while the
+  // run that raised it is still being cleared.
+  if (t.side.score < t.normScore || !isSet(t.roundActive)) return;
+  t.won = 1;
+  game.endTrainingRound();
+  // Winning a stage opens the next; the last built-in stage and the custom
+  // stage open nothing.
+  if (t.stageNumber >= 1 && t.stageNumber <= 13) {
+    game.trainingView.menu.stageEnabled[t.stageNumber + 1] = true;
+  }
+}
+
+void tickStageTime(Game& game) {
+  TrainingState& t = game.training;
+  if (!isSet(t.boardsIdle) || !isSet(t.roundActive)) return;
+  if (t.timeLeft == 1) {
+    t.timeLeft = 0;
+    game.trainingView.cantime = "0";
+    t.boardsIdle = 0;
+    dropMirrors(game);
+    t.timeLeft = t.stageTime;
+    game.trainingView.cantime = std::to_string(t.timeLeft);
+    t.boardsIdle = 1;
+  } else {
+    --t.timeLeft;
+    game.trainingView.cantime = std::to_string(t.timeLeft);
+  }
+}
+
+void dropMirrors(Game& game) {
+  TrainingState& t = game.training;
+  Side side = game.trainingSide();
+  SideState& st = t.side;
+  // Unlike the versus attack, every column gets its mirror in the same tick,
+  // whatever row 9 holds.
+  for (int c = 1; c <= kColumns; ++c) {
+    const int32_t h = st.landing(c);
+    if (h >= 1 && h <= 8) {
+      st.board.at(c, 9) = MirrorDown;
+      side.renderBoard();
+    } else if (h == 9) {
+      st.board.at(c, 9) = MirrorDown;
+      st.landing(c) = 10;
+      side.renderBoard();
+    } else if (h == 10) {
+      st.board.at(c, 10) = MirrorDown;
+      side.renderBoard();
+      if (isSet(t.roundActive)) {
+        st.lost = 1;
+        game.endTrainingRound();
+      }
+    }
+  }
+}
+
+}  // namespace rindel

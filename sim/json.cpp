@@ -1,0 +1,1 @@
+// JSON output; being written.

@@ -1,0 +1,1 @@
+// The simulator; being written.

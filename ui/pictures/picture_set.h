@@ -1,0 +1,39 @@
+#pragma once
+#include <QIcon>
+#include <QPixmap>
+
+#include "core/match/view.h"
+
+namespace rindel::ui {
+
+// Pictures that only the screens use, outside the game's catalogue.
+enum class Extra {
+  Title,        // 600 x 216: the product name in large yellow letters on black
+  ButtonOne,    // 24 x 24: small face of the first character
+  ButtonTwo,    // 24 x 24: faces of both characters
+  ButtonEnd,    // 24 x 24: the first character with closed eyes
+  ArrowRight,   // 32 x 32: red arrow right on a dark grey square
+  ArrowDown,    // 32 x 32: red arrow down; the slot cursor shows its top 32 x 24
+  SlotCursor,   // 32 x 24: ArrowDown cut to a cell
+  ProgramIcon,  // 32 x 32
+};
+
+// The picture catalogue, drawn by us, rendered once at start at the screen's
+// device pixel ratio so it stays crisp on dense displays.
+class PictureSet {
+ public:
+  static const PictureSet& instance();  // needs a QGuiApplication
+
+  // Any still of the catalogue (uitem3a, un4, uface2c, toumei...). A current
+  // frame (uitem3, uface1) gives the first picture of its animation order.
+  const QPixmap& picture(Pic pic) const;
+  const QPixmap& extra(Extra e) const;
+  QIcon programIcon() const;
+
+ private:
+  PictureSet();
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace rindel::ui
