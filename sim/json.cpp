@@ -1,1 +1,151 @@
-// JSON output; being written.
+#include "sim/json.h"
+
+#include <sstream>
+
+namespace rindel::sim {
+namespace {
+
+template <typename Range, typename Fn>
+std::string list(const Range& range, Fn each) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& item : range) {
+    if (!first) out += ", ";
+    first = false;
+    out += each(item);
+  }
+  return out + "]";
+}
+
+std::string num(int64_t n) { return std::to_string(n); }
+
+std::string ints(const std::array<int32_t, 6>& values) {
+  return list(values, [](int32_t v) { return num(v); });
+}
+
+std::string boardRows(const Board& board) {
+  std::vector<std::string> rows;
+  for (int r = kRows; r >= 1; --r) {
+    std::string row;
+    for (int c = 1; c <= kColumns; ++c) {
+      const int32_t v = board.at(c, r);
+      row += v >= 0 && v <= 9 ? static_cast<char>('0' + v) : '?';
+    }
+    rows.push_back(quote(row));
+  }
+  return list(rows, [](const std::string& s) { return s; });
+}
+
+std::string sideJson(const SideState& st, const SideView& view, const std::string& winLabel) {
+  std::ostringstream o;
+  o << "{\"board\": " << boardRows(st.board) << ", \"landingRow\": " << ints(st.landingRow)
+    << ", \"score\": " << st.score << ", \"scoreLabel\": " << quote(view.score) << ", \"winCount\": " << st.winCount
+    << ", \"winLabel\": " << quote(winLabel) << ", \"phase\": " << st.phase << ", \"slotCursor\": " << st.slotCursor
+    << ", \"columnCursor\": " << st.columnCursor << ", \"heldPiece\": " << st.heldPiece
+    << ", \"whatTime\": " << st.whatTime << ", \"whereTime\": " << st.whereTime << ", \"itime\": " << quote(view.itime)
+    << ", \"ptime\": " << quote(view.ptime) << ", \"whatRunning\": " << st.whatRunning
+    << ", \"whereRunning\": " << st.whereRunning << ", \"whatColor\": " << quote(colorName(view.whatColor))
+    << ", \"whereColor\": " << quote(colorName(view.whereColor)) << ", \"slotCount\": " << ints(st.supply.slotCount)
+    << ", \"slotPiece\": " << ints(st.supply.slotPiece) << ", \"refillForward\": " << st.supply.refillForward
+    << ", \"slotPicture\": " << list(view.slotPicture, [](Pic p) { return quote(picName(p)); })
+    << ", \"slotFrame\": " << list(view.slotFrame, [](Pic p) { return quote(picName(p)); })
+    << ", \"cursorPicture\": " << quote(picName(view.ayaPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
+    << ", \"lost\": " << st.lost << "}";
+  return o.str();
+}
+
+std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training) {
+  std::vector<std::string> checked;
+  for (int n = 1; n <= 15; ++n) {
+    if (view.menu.stageChecked[n]) checked.push_back("stage" + std::to_string(n));
+  }
+  if (training) checked.push_back(view.menu.playP1 ? "playP1" : view.menu.playP2 ? "playP2" : "");
+  if (view.menu.bon1) checked.push_back("bon1");
+  if (view.menu.boff1) checked.push_back("boff1");
+  if (view.menu.won1) checked.push_back("won1");
+  if (view.menu.woff1) checked.push_back("woff1");
+  std::erase(checked, std::string());
+  std::vector<const PauseLabel*> pause = {&view.pau1a, &view.pau1b, &view.pau2a, &view.pau2b};
+  if (training) pause = {&view.pau1a, &view.pau2a};
+  std::ostringstream o;
+  o << "\"roundActive\": " << mode.roundActive << ", \"boardsIdle\": " << mode.boardsIdle
+    << ", \"stageNumber\": " << mode.stageNumber << ", \"stage\": " << quote(view.stage)
+    << ", \"bgmOff\": " << mode.bgmOff << ", \"seOff\": " << mode.seOff
+    << ", \"checked\": " << list(checked, [](const std::string& s) { return quote(s); })
+    << ", \"pause\": " << list(pause, [](const PauseLabel* l) { return quote(l->text); });
+  return o.str();
+}
+
+std::string fileOr(const std::string& path, const char* fallback) {
+  return path.empty() ? fallback : baseName(path);
+}
+
+}  // namespace
+
+std::string quote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+          out += buf;
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string versusJson(Game& game) {
+  const PlayView& view = game.versusView;
+  return "{" + modeJson(game.match, view, false) + ", \"A\": " + sideJson(game.match.sideA, view.A, view.A.win) +
+         ", \"B\": " + sideJson(game.match.sideB, view.B, view.B.win) + "}";
+}
+
+std::string trainingJson(Game& game) {
+  const TrainingState& t = game.training;
+  const PlayView& view = game.trainingView;
+  std::vector<int> enabled;
+  for (int n = 1; n <= 15; ++n) {
+    if (view.menu.stageEnabled[n]) enabled.push_back(n);
+  }
+  const auto& files = game.shell.playerFile;
+  std::ostringstream o;
+  o << "{" << modeJson(t, view, true) << ", \"A\": " << sideJson(t.side, view.A, view.A.win)
+    << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
+    << ", \"cantime\": " << quote(view.cantime) << ", \"nscore\": " << quote(view.nscore)
+    << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won
+    << ", \"enabledStages\": " << list(enabled, [](int n) { return num(n); })
+    << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.subname)
+    << ", \"subnameColor\": " << quote(colorName(view.subnameBg)) << ", \"subface\": " << quote(picName(view.subface))
+    << ", \"swface\": " << quote(picName(game.trainingResult.swface))
+    << ", \"slface\": " << quote(picName(game.trainingResult.slface))
+    << ", \"resultColor\": " << quote(colorName(game.trainingResult.resultBg))
+    << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sw)], "TOVA2.wav"))
+    << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sl)], "TOVA3.wav")) << "}";
+  return o.str();
+}
+
+std::string editorJson(Game& game) {
+  std::ostringstream o;
+  o << "{";
+  for (int s = 1; s <= kSlots; ++s) {
+    for (int p = 1; p <= kQueueLength; ++p) {
+      const std::string name = "pa" + std::to_string(s) + std::to_string(p);
+      o << quote(name) << ": " << quote(*game.custom.input(name)) << ", ";
+    }
+  }
+  o << "\"psc\": " << quote(game.custom.psc) << ", \"ptm\": " << quote(game.custom.ptm)
+    << ", \"normEnabled\": " << (game.custom.normEnabled ? 1 : 0) << "}";
+  return o.str();
+}
+
+}  // namespace rindel::sim

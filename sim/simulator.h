@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/match/game.h"
+
+namespace rindel::sim {
+
+// The headless front end: the whole game on a virtual clock, driven by a
+// script of commands, writing what it sees as JSON.
+class Simulator : private Frontend {
+ public:
+  explicit Simulator(std::string startDir = ".");
+
+  // Runs the script; returns the exit status (0 at its end or on `end`,
+  // 2 on a line it does not understand).
+  int run(std::istream& in, std::ostream& out, std::ostream& err);
+
+  Game& game() { return game_; }
+  int64_t now() const { return now_; }
+
+ private:
+  struct SimTask {
+    FormId form;
+    Task* task;
+    int64_t due;
+    bool running = false;
+  };
+  struct Exit {
+    int code;
+  };
+  static constexpr int64_t kNever = INT64_MAX;
+
+  // Frontend
+  void showResultDialog(FormId dialog) override;
+  void showMessage(const std::string& text) override;
+  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
+  void rewindPlayer(PlayerId player) override;
+  void playPlayer(PlayerId player) override;
+  void stopPlayer(PlayerId player) override;
+  bool playerAtEnd(PlayerId player) override;
+  bool loadHelpText(const std::string& path) override;
+  void timerEnabled(FormId form, int timer, bool enabled) override;
+
+  // The clock: runs every task that falls due up to `waitUntil_`, or up to
+  // `limit` when that comes first; returns the next due time left.
+  int64_t nextDue() const;
+  void runDueAt(int64_t t);
+  void runTask(SimTask& task);
+  void advance();
+
+  // One line of the script; false at the end of the input.
+  bool step();
+  void execute(const std::string& line);
+  void fail(const std::string& why);
+  void refuse(const std::string& command);
+  void event(const std::string& json);
+  void soundEvent(PlayerId player, const char* op, const std::string& file = "");
+  void print();
+
+  FormId frontForm() const;
+  bool modalOpen() const { return !modal_.empty(); }
+
+  Game game_;
+  std::vector<SimTask> tasks_;
+  int64_t now_ = 0;
+  int64_t waitUntil_ = 0;
+  int64_t dialogsMs_ = 0;
+  std::string front_ = "title";
+  std::vector<FormId> modal_;
+  bool closeTopResultDialog_ = false;
+  std::set<std::string> failing_;
+  bool musicAtEnd_ = false;
+  std::vector<std::string> events_;
+
+  std::istream* in_ = nullptr;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  int lineNumber_ = 0;
+  std::string command_;
+};
+
+}  // namespace rindel::sim
