@@ -17,6 +17,10 @@ enum class Extra {
   SlotCursor,   // 32 x 24: ArrowDown cut to a cell
   ProgramIcon,  // 32 x 32
 };
+constexpr int kExtraCount = 8;
+
+// The name a picture is known by on the contact sheet ("title", "arrow_down").
+const char* extraName(Extra e);
 
 // The picture catalogue, drawn by us, rendered once at start at the screen's
 // device pixel ratio so it stays crisp on dense displays.
@@ -29,6 +33,14 @@ class PictureSet {
   const QPixmap& picture(Pic pic) const;
   const QPixmap& extra(Extra e) const;
   QIcon programIcon() const;
+
+  // A whole set drawn at the given device pixel ratio, for the contact sheet
+  // and the tests; instance() draws at the primary screen's ratio.
+  explicit PictureSet(qreal devicePixelRatio);
+  ~PictureSet();
+  PictureSet(const PictureSet&) = delete;
+  PictureSet& operator=(const PictureSet&) = delete;
+  qreal devicePixelRatio() const;
 
  private:
   PictureSet();

@@ -1,0 +1,158 @@
+#include "ui/pictures/picture_set.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QtGlobal>
+#include <array>
+#include <cmath>
+
+// The SVG sources live in a static library, so their resource block has to be
+// registered by hand before the first look-up; Qt wants this outside any
+// namespace.
+static void registerPictureResources() { Q_INIT_RESOURCE(pictures); }
+
+namespace rindel::ui {
+
+namespace {
+
+constexpr int kPicCount = 55;  // toumei, 10 pieces x 4, 6 tiles, 2 faces x 4
+const QSize kCell(32, 24);
+const QSize kFace(96, 96);
+
+struct ExtraSource {
+  Extra extra;
+  const char* name;
+  const char* file;
+  QSize size;
+};
+
+// The slot cursor has no file of its own: it is the top of the down arrow, as
+// the play screens show it in a cell-sized frame.
+constexpr std::array<ExtraSource, kExtraCount> kExtras{{
+    {Extra::Title, "title", "title", {600, 216}},
+    {Extra::ButtonOne, "button_one", "button_one", {24, 24}},
+    {Extra::ButtonTwo, "button_two", "button_two", {24, 24}},
+    {Extra::ButtonEnd, "button_end", "button_end", {24, 24}},
+    {Extra::ArrowRight, "arrow_right", "arrow_right", {32, 32}},
+    {Extra::ArrowDown, "arrow_down", "arrow_down", {32, 32}},
+    {Extra::SlotCursor, "slot_cursor", "arrow_down", {32, 24}},
+    {Extra::ProgramIcon, "program_icon", "program_icon", {32, 32}},
+}};
+
+QString sourcePath(const QString& name) { return QStringLiteral(":/pictures/%1.svg").arg(name); }
+
+// Draws an SVG into a transparent pixmap of `logical` size at `ratio`. The
+// drawing keeps the SVG's own size (`drawn`), so a smaller pixmap shows only
+// its top-left part. A missing source leaves the pixmap transparent and says so.
+QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio) {
+  QPixmap pixmap(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(sourcePath(name));
+  if (!renderer.isValid()) {
+    qWarning("rindel: picture %s is missing or unreadable", qPrintable(name));
+    return pixmap;
+  }
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn)));
+  return pixmap;
+}
+
+QPixmap render(const QString& name, QSize size, qreal ratio) { return render(name, size, size, ratio); }
+
+// The variant a current frame shows before the animation's first step: face
+// parts start with the closed or small form, mirrors, the marker and the faces
+// with variant a.
+char firstFrameVariant(int n) {
+  if (n >= 1 && n <= 40) return (n - 1) / 4 + 1 <= 5 ? 'c' : 'a';
+  return 'a';
+}
+
+bool isFrame(int n) { return (n >= 1 && n <= 40 && (n - 1) % 4 == 0) || n == 47 || n == 51; }
+
+qreal primaryScreenRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+}  // namespace
+
+const char* extraName(Extra e) {
+  for (const ExtraSource& source : kExtras) {
+    if (source.extra == e) return source.name;
+  }
+  return "?";
+}
+
+struct PictureSet::Impl {
+  qreal ratio = 1.0;
+  std::array<QPixmap, kPicCount> pictures;
+  std::array<QPixmap, kExtraCount> extras;
+  QPixmap none;  // what an unknown number gets: an empty cell
+  QIcon icon;
+};
+
+PictureSet::PictureSet() : PictureSet(primaryScreenRatio()) {}
+
+PictureSet::PictureSet(qreal devicePixelRatio) : impl_(new Impl) {
+  registerPictureResources();
+  const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  impl_->ratio = ratio;
+
+  impl_->none = QPixmap(qRound(kCell.width() * ratio), qRound(kCell.height() * ratio));
+  impl_->none.setDevicePixelRatio(ratio);
+  impl_->none.fill(Qt::transparent);
+  impl_->pictures[0] = impl_->none;  // toumei: nothing at all
+
+  for (int n = 1; n < kPicCount; ++n) {
+    if (isFrame(n)) continue;
+    const QSize size = n >= 47 ? kFace : kCell;
+    impl_->pictures[n] = render(QString::fromStdString(picName(Pic(n))), size, ratio);
+  }
+  for (int n = 1; n < kPicCount; ++n) {
+    if (!isFrame(n)) continue;
+    impl_->pictures[n] = impl_->pictures[n + (firstFrameVariant(n) - 'a') + 1];
+  }
+
+  for (std::size_t i = 0; i < kExtras.size(); ++i) {
+    const ExtraSource& source = kExtras[i];
+    const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
+    impl_->extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio);
+  }
+
+  // The window system picks the icon size it needs; offer the usual ones.
+  for (int side : {16, 24, 32, 48, 64}) {
+    impl_->icon.addPixmap(render(QStringLiteral("program_icon"), QSize(side, side), 1.0));
+  }
+}
+
+PictureSet::~PictureSet() { delete impl_; }
+
+const PictureSet& PictureSet::instance() {
+  static const PictureSet set;
+  return set;
+}
+
+const QPixmap& PictureSet::picture(Pic pic) const {
+  const int n = static_cast<int>(pic);
+  if (n < 0 || n >= kPicCount) return impl_->none;
+  return impl_->pictures[n];
+}
+
+const QPixmap& PictureSet::extra(Extra e) const {
+  for (std::size_t i = 0; i < kExtras.size(); ++i) {
+    if (kExtras[i].extra == e) return impl_->extras[i];
+  }
+  return impl_->none;
+}
+
+QIcon PictureSet::programIcon() const { return impl_->icon; }
+
+qreal PictureSet::devicePixelRatio() const { return impl_->ratio; }
+
+}  // namespace rindel::ui
