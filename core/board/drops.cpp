@@ -1,0 +1,47 @@
+#include "core/board/board.h"
+
+namespace rindel {
+
+// Called with the receiving side. Only the start of the pass checks the round:
+// when an overflow ends it, the columns after the overflowing one are still
+// served in the same tick, but no second loss can follow.
+void dropPass(Side& target) {
+  if (!isSet(target.mode.roundActive)) return;
+  for (int c = 1; c <= kColumns; ++c) deliverDrop(target, c);
+}
+
+// The pieces owed to a column come in through row 9 one at a time: each waits
+// until the previous one has fallen out of row 9. A column already full up to
+// row 9 has no room left, so the drop lands in the OUT ZONE and the receiver
+// loses the round.
+void deliverDrop(Side& target, int c) {
+  int32_t& owed = target.st.drops(c);
+  if (owed < 1) return;
+  const int32_t h = target.st.landing(c);
+  if (h == 10) {
+    target.st.board.at(c, 10) = MirrorDown;
+    target.renderBoard();
+    if (isSet(target.mode.roundActive)) {
+      target.st.lost = 1;
+      target.endRound();
+    }
+    return;
+  }
+  if (target.st.board.at(c, 9) != Empty) return;
+  const bool last = owed == 1;
+  owed -= 1;
+  target.st.board.at(c, 9) = MirrorDown;
+  if (h == 9) target.st.landing(c) = 10;
+  target.renderBoard();
+  if (last) resumeIfNoDrops(target.game);
+}
+
+// The attack pauses both players until every drop of both directions is in.
+void resumeIfNoDrops(Game& game) {
+  for (const SideState* s : {&game.match.sideA, &game.match.sideB})
+    for (int32_t n : s->pendingDrops)
+      if (n != 0) return;
+  game.match.boardsIdle = 1;
+}
+
+}  // namespace rindel

@@ -1,0 +1,173 @@
+#include "ui/kit/kit.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <exception>
+
+#include "ui/pictures/picture_set.h"
+
+namespace rindel::ui {
+
+void installGameFonts() {
+  QFont::insertSubstitutions(kGameFontFamily, {QStringLiteral("IPAPGothic"), QStringLiteral("IPA P Gothic"),
+                                               QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+QFont gameFont(int pixelHeight, bool bold) {
+  QFont font(kGameFontFamily);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+QColor qcolor(Color color) {
+  switch (color) {
+    case Color::Black: return QColor(0, 0, 0);
+    case Color::White: return QColor(255, 255, 255);
+    case Color::Red: return QColor(255, 0, 0);
+    case Color::Lime: return QColor(0, 255, 0);
+    case Color::Green: return QColor(0, 128, 0);
+    case Color::Yellow: return QColor(255, 255, 0);
+    case Color::Blue: return QColor(0, 0, 255);
+    case Color::Navy: return QColor(0, 0, 128);
+    case Color::Aqua: return QColor(0, 255, 255);
+    case Color::Fuchsia: return QColor(255, 0, 255);
+    case Color::Purple: return QColor(128, 0, 128);
+    case Color::Teal: return QColor(0, 128, 128);
+  }
+  return QColor(0, 0, 0);
+}
+
+QString underlinedCaption(const QString& caption) {
+  QString html;
+  for (int i = 0; i < caption.size(); ++i) {
+    const QChar ch = caption[i];
+    if (ch == QLatin1Char('&') && i + 1 < caption.size()) {
+      const QChar next = caption[++i];
+      if (next == QLatin1Char('&')) {
+        html += QStringLiteral("&amp;");
+      } else {
+        html += QStringLiteral("<u>") + QString(next).toHtmlEscaped() + QStringLiteral("</u>");
+      }
+    } else {
+      html += QString(ch).toHtmlEscaped();
+    }
+  }
+  return html;
+}
+
+GameLabel::GameLabel(QWidget* parent, const QString& name, QRect geometry, const QString& caption, Color text,
+                     std::optional<Color> background, int pixelHeight, bool bold, Align align)
+    : QLabel(parent), text_(text), background_(background) {
+  setObjectName(name);
+  setGeometry(geometry);
+  setFont(gameFont(pixelHeight, bold));
+  setAlignment((align == Align::Left    ? Qt::AlignLeft
+                : align == Align::Right ? Qt::AlignRight
+                                        : Qt::AlignHCenter) |
+               Qt::AlignTop);
+  setContentsMargins(0, 0, 0, 0);
+  setMargin(0);
+  setIndent(0);
+  setWordWrap(false);
+  setCaption(caption);
+  restyle();
+}
+
+void GameLabel::setCaption(const QString& caption) {
+  if (caption == caption_ && !text().isEmpty()) return;
+  caption_ = caption;
+  if (caption.contains(QLatin1Char('&'))) {
+    setTextFormat(Qt::RichText);
+    setText(underlinedCaption(caption));
+  } else {
+    setTextFormat(Qt::PlainText);
+    setText(caption);
+  }
+}
+
+void GameLabel::setBackground(std::optional<Color> background) {
+  if (background == background_) return;
+  background_ = background;
+  restyle();
+}
+
+void GameLabel::setTextColor(Color text) {
+  if (text == text_) return;
+  text_ = text;
+  restyle();
+}
+
+void GameLabel::restyle() {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, qcolor(text_));
+  if (background_) {
+    pal.setColor(QPalette::Window, qcolor(*background_));
+    setAutoFillBackground(true);
+  } else {
+    setAutoFillBackground(false);
+  }
+  setPalette(pal);
+  update();
+}
+
+PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture)
+    : QLabel(parent), picture_(Pic(-1)) {
+  setObjectName(name);
+  setGeometry(geometry);
+  setContentsMargins(0, 0, 0, 0);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setPicture(picture);
+}
+
+void PictureLabel::setPicture(Pic picture) {
+  if (picture == picture_) return;
+  picture_ = picture;
+  if (picture == kToumei) {
+    clear();  // the empty picture: what lies beneath shows through
+  } else {
+    setPixmap(PictureSet::instance().picture(picture));
+  }
+}
+
+GameForm::GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent)
+    : QDialog(parent), id_(id) {
+  setObjectName(QString::fromLatin1(formName(id)));
+  setWindowTitle(caption);
+  setFixedSize(client);
+  setFont(gameFont(12));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setWindowIcon(PictureSet::instance().programIcon());
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  if (border == Border::CloseBoxOnly) flags |= Qt::WindowSystemMenuHint;
+  setWindowFlags(flags);
+  setSizeGripEnabled(false);
+}
+
+void GameForm::showEvent(QShowEvent* event) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  QDialog::showEvent(event);
+}
+
+void guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+  } catch (...) {
+    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+  }
+}
+
+}  // namespace rindel::ui

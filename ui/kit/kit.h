@@ -1,0 +1,80 @@
+#pragma once
+#include <QDialog>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/match/frontend.h"
+#include "core/match/view.h"
+
+namespace rindel::ui {
+
+// The game's font. The screens ask for "ＭＳ Ｐゴシック"; installGameFonts()
+// substitutes IPA P Gothic, which draws the same captions at the same heights.
+inline const QString kGameFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
+void installGameFonts();
+QFont gameFont(int pixelHeight, bool bold = false);
+
+QColor qcolor(Color color);
+
+// A caption with "&" marks the next letter as its accelerator. Labels show
+// that letter underlined without registering a shortcut of their own (a
+// buddy label's Alt shortcut would collide with the menus').
+QString underlinedCaption(const QString& caption);
+
+enum class Align { Left, Center, Right };
+
+// A fixed-size text label: it never grows with its text. With no background
+// colour it is transparent.
+class GameLabel : public QLabel {
+ public:
+  GameLabel(QWidget* parent, const QString& name, QRect geometry, const QString& caption, Color text,
+            std::optional<Color> background, int pixelHeight, bool bold, Align align = Align::Center);
+  void setCaption(const QString& caption);
+  QString caption() const { return caption_; }
+  void setBackground(std::optional<Color> background);  // nullopt: transparent
+  void setTextColor(Color text);
+  std::optional<Color> background() const { return background_; }
+
+ private:
+  void restyle();
+  QString caption_;
+  Color text_;
+  std::optional<Color> background_;
+};
+
+// A 32 x 24 (or any size) element that shows a copy of a catalogue picture.
+class PictureLabel : public QLabel {
+ public:
+  PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture);
+  void setPicture(Pic picture);
+  Pic shownPicture() const { return picture_; }
+
+ private:
+  Pic picture_;
+};
+
+enum class Border { CloseBoxOnly, Dialog };
+
+// One of the fifteen screens: a fixed client size, a caption, a border and
+// the program icon; black unless told otherwise. Centred when shown.
+class GameForm : public QDialog {
+ public:
+  GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent = nullptr);
+  FormId formId() const { return id_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  FormId id_;
+};
+
+// The program's error policy: an exception escaping a handler or a periodic
+// task ends that handler, its text is shown in a message box, and the game
+// goes on.
+void guarded(const std::function<void()>& handler);
+
+}  // namespace rindel::ui
