@@ -1,0 +1,283 @@
+#include "sound/media_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sound/midi_file.h"
+
+namespace rindel::sound {
+namespace {
+
+bool fail(std::string& problem, std::string text) {
+  problem = std::move(text);
+  return false;
+}
+
+std::string lowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+// Reads the whole file, or says why it cannot.
+bool readFile(const std::string& path, std::string& bytes, std::string& problem) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) return fail(problem, "the file does not exist");
+  if (fs::is_directory(status)) return fail(problem, "it is a folder, not a file");
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+  std::ostringstream all;
+  all << in.rdbuf();
+  bytes = all.str();
+  if (in.bad()) return fail(problem, "the file cannot be read");
+  if (bytes.empty()) return fail(problem, "the file is empty");
+  return true;
+}
+
+std::string sdlError() {
+  const char* text = SDL_GetError();
+  return text && *text ? text : "unknown error";
+}
+
+}  // namespace
+
+struct MediaPlayer::Impl {
+  enum class State { AtStart, Playing, Stopped, Finished };
+
+  AudioOutput& output;
+  int channel;
+  MillisClock clock;
+  std::string fileName;
+  Kind kind = Kind::None;
+  std::string midiBytes;          // the synthesizer reads the tune from here
+  Mix_Music* music = nullptr;
+  Mix_Chunk* chunk = nullptr;
+  int64_t length = 0;
+  State state = State::AtStart;
+  int64_t held = 0;               // the position while not playing
+  int64_t startedAt = 0;          // clock time at which position `held` played
+
+  Impl(AudioOutput& o, int c, MillisClock k) : output(o), channel(c), clock(std::move(k)) {}
+
+  bool open() const { return kind != Kind::None; }
+  bool ownsMusicStream() const { return output.musicOwner == this; }
+
+  // Whether the playing sound has come to its end by now.
+  bool runOut() const {
+    if (state != State::Playing) return state == State::Finished;
+    if (held + (clock() - startedAt) >= length) return true;
+    // A voice is over when its channel falls silent; the music is not (the
+    // synthesizer rings on for seconds after its last note).
+    if (kind == Kind::Voice && chunk) return Mix_Playing(channel) == 0;
+    return false;
+  }
+
+  int64_t position() const {
+    if (runOut()) return length;
+    if (state == State::Playing) return held + (clock() - startedAt);
+    return held;
+  }
+
+  // Brings the state up to date with the clock and the mixer.
+  void settle() {
+    if (state == State::Playing && runOut()) {
+      state = State::Finished;
+      held = length;
+    }
+  }
+
+  void haltSound() {
+    if (kind == Kind::Music && music && ownsMusicStream()) {
+      Mix_ResumeMusic();
+      Mix_HaltMusic();
+      output.musicOwner = nullptr;
+    }
+    if (kind == Kind::Voice && chunk) {
+      Mix_Resume(channel);
+      Mix_HaltChannel(channel);
+    }
+  }
+
+  void startFromBeginning() {
+    haltSound();
+    if (kind == Kind::Music && music) {
+      // The mixer has one music stream: whoever played on it last is halted
+      // and stands at its start.
+      if (output.musicOwner) {
+        auto* other = static_cast<Impl*>(output.musicOwner);
+        other->state = State::AtStart;
+        other->held = 0;
+      }
+      Mix_HaltMusic();
+      if (Mix_PlayMusic(music, 0) == 0) output.musicOwner = this;
+    }
+    if (kind == Kind::Voice && chunk) Mix_PlayChannel(channel, chunk, 0);
+    held = 0;
+    state = State::Playing;
+    startedAt = clock();
+  }
+
+  void resume() {
+    bool resumed = false;
+    if (kind == Kind::Music && music && ownsMusicStream() && Mix_PausedMusic()) {
+      Mix_ResumeMusic();
+      resumed = true;
+    }
+    if (kind == Kind::Voice && chunk && Mix_Paused(channel)) {
+      Mix_Resume(channel);
+      resumed = true;
+    }
+    if (!resumed && (music || chunk)) {
+      // The sound was taken from the mixer meanwhile; what can be played is
+      // its beginning.
+      startFromBeginning();
+      return;
+    }
+    state = State::Playing;
+    startedAt = clock();
+  }
+
+  void play() {
+    if (!open()) return;
+    settle();
+    switch (state) {
+      case State::Playing: return;  // still sounding: goes on
+      case State::AtStart:
+      case State::Finished: startFromBeginning(); return;
+      case State::Stopped: resume(); return;
+    }
+  }
+
+  void stop() {
+    if (!open()) return;
+    settle();
+    if (state == State::Playing) {
+      held = position();
+      state = State::Stopped;
+    }
+    // Also silences the synthesizer's tail after the tune has run out.
+    if (kind == Kind::Music && music && ownsMusicStream()) Mix_PauseMusic();
+    if (kind == Kind::Voice && chunk) Mix_Pause(channel);
+  }
+
+  void rewind() {
+    if (!open()) return;
+    haltSound();
+    state = State::AtStart;
+    held = 0;
+  }
+
+  void close() {
+    haltSound();
+    if (music) Mix_FreeMusic(music);
+    if (chunk) Mix_FreeChunk(chunk);
+    music = nullptr;
+    chunk = nullptr;
+    midiBytes.clear();
+    kind = Kind::None;
+    length = 0;
+    state = State::AtStart;
+    held = 0;
+  }
+
+  bool openMusic(std::string bytes, std::string& problem) {
+    MidiSummary summary;
+    if (!parseMidi(bytes, summary, problem)) return false;
+    if (output.mixerOpen()) {
+      midiBytes = std::move(bytes);
+      SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
+      music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
+      if (!music) {
+        problem = "the MIDI synthesizer cannot play it (" + sdlError() + ")";
+        if (output.soundFont().empty()) problem += "; no General MIDI soundfont is installed (timgm6mb-soundfont)";
+        midiBytes.clear();
+        return false;
+      }
+    }
+    length = summary.lengthMs;
+    return true;
+  }
+
+  bool openVoice(const std::string& bytes, std::string& problem) {
+    // SDL_mixer would decode other formats (even a MIDI tune) as a voice;
+    // a ".wav" must be wave audio.
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+      return fail(problem, "it is not a WAVE file (it does not begin with a RIFF WAVE header)");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return fail(problem, "it cannot be read (" + sdlError() + ")");
+    if (output.mixerOpen()) {
+      chunk = Mix_LoadWAV_RW(rw, 1);
+      if (!chunk) return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
+      const int64_t frames = output.bytesPerFrame() > 0 ? chunk->alen / output.bytesPerFrame() : 0;
+      length = output.frequency() > 0 ? frames * 1000 / output.frequency() : 0;
+      return true;
+    }
+    // Without any mixer the file is still decoded, to check it.
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 size = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &size))
+      return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    length = frameBytes > 0 && spec.freq > 0 ? int64_t(size / frameBytes) * 1000 / spec.freq : 0;
+    SDL_FreeWAV(samples);
+    return true;
+  }
+
+  bool openFile(std::string& error) {
+    close();
+    std::string problem;
+    const std::string ext = lowerExtension(fileName);
+    const Kind wanted = ext == ".mid" ? Kind::Music : ext == ".wav" ? Kind::Voice : Kind::None;
+    std::string bytes;
+    bool ok = false;
+    if (fileName.empty()) {
+      problem = "no file name was given";
+    } else if (wanted == Kind::None) {
+      problem = "only \".mid\" music and \".wav\" voices can be played";
+    } else if (readFile(fileName, bytes, problem)) {
+      ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
+    }
+    if (!ok) {
+      close();
+      error = "Cannot open the sound file \"" + fileName + "\": " + problem + ".";
+      return false;
+    }
+    kind = wanted;
+    return true;
+  }
+};
+
+MediaPlayer::MediaPlayer(AudioOutput& output, int channel, MillisClock clock)
+    : impl_(std::make_unique<Impl>(output, channel, std::move(clock))) {}
+
+MediaPlayer::~MediaPlayer() { impl_->close(); }
+
+void MediaPlayer::setFileName(const std::string& path) { impl_->fileName = path; }
+const std::string& MediaPlayer::fileName() const { return impl_->fileName; }
+bool MediaPlayer::open(std::string& error) { return impl_->openFile(error); }
+void MediaPlayer::close() { impl_->close(); }
+bool MediaPlayer::isOpen() const { return impl_->open(); }
+MediaPlayer::Kind MediaPlayer::kind() const { return impl_->kind; }
+void MediaPlayer::play() { impl_->play(); }
+void MediaPlayer::stop() { impl_->stop(); }
+void MediaPlayer::rewind() { impl_->rewind(); }
+int64_t MediaPlayer::positionMs() const { return impl_->open() ? impl_->position() : 0; }
+int64_t MediaPlayer::lengthMs() const { return impl_->length; }
+bool MediaPlayer::atEnd() const { return impl_->open() && impl_->runOut(); }
+bool MediaPlayer::isPlaying() const {
+  return impl_->open() && impl_->state == Impl::State::Playing && !impl_->runOut();
+}
+
+}  // namespace rindel::sound
