@@ -224,13 +224,13 @@ struct MediaPlayer::Impl {
       return true;
     }
     // Without any mixer the file is still decoded, to check it.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* samples = nullptr;
     Uint32 size = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &size))
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &samples, &size))
       return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
-    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    length = frameBytes > 0 && spec.freq > 0 ? int64_t(size / frameBytes) * 1000 / spec.freq : 0;
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    length = frameBytes > 0 && wavFormat.freq > 0 ? int64_t(size / frameBytes) * 1000 / wavFormat.freq : 0;
     SDL_FreeWAV(samples);
     return true;
   }

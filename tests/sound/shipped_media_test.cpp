@@ -50,18 +50,18 @@ struct Pcm {
 };
 
 bool loadPcm(const std::string& path, Pcm& pcm, std::string& problem) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wavFormat;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buffer, &length)) {
     problem = SDL_GetError();
     return false;
   }
-  pcm.rate = spec.freq;
-  pcm.channels = spec.channels;
-  pcm.sixteenBit = SDL_AUDIO_BITSIZE(spec.format) == 16;
+  pcm.rate = wavFormat.freq;
+  pcm.channels = wavFormat.channels;
+  pcm.sixteenBit = SDL_AUDIO_BITSIZE(wavFormat.format) == 16;
   SDL_AudioCVT cvt;
-  SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
+  SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, wavFormat.channels, wavFormat.freq);
   std::vector<Uint8> work(size_t(length) * std::max(1, cvt.len_mult));
   std::copy(buffer, buffer + length, work.begin());
   SDL_FreeWAV(buffer);
