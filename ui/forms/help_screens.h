@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+
+#include "core/match/game.h"
+#include "ui/kit/kit.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace rindel::ui {
+
+// The help menu's six screens. They hold no game state and run no periodic
+// tasks: five fixed layouts and the how-to-play text. Each is shown modally
+// above the screen it was opened from, so a round beneath keeps running.
+
+// "操作表(&W)": the keys of both players.
+class TSousaForm : public GameForm {
+ public:
+  explicit TSousaForm(rindel::Game& game, QWidget* parent = nullptr);
+};
+
+// "遊び方(&P)": the how-to-play text, read once at start-up. The player may
+// type into it; that stays until the program ends and is never saved.
+class THelpForm : public GameForm {
+ public:
+  explicit THelpForm(rindel::Game& game, QWidget* parent = nullptr);
+  // Replaces the text with the file's (UTF-8 when it is valid UTF-8,
+  // otherwise Shift-JIS). False, and the text unchanged, when it cannot be read.
+  bool loadText(const QString& path);
+  QPlainTextEdit* memo() const { return memo_; }
+
+ private:
+  QPlainTextEdit* memo_;
+};
+
+// "ビジュアルヘルプ(&V)": what each mirror makes of its neighbour.
+class TVhelpForm : public GameForm {
+ public:
+  explicit TVhelpForm(rindel::Game& game, QWidget* parent = nullptr);
+};
+
+// "テクニック(&T)": mirror chains that build long runs.
+class TTekuForm : public GameForm {
+ public:
+  explicit TTekuForm(rindel::Game& game, QWidget* parent = nullptr);
+};
+
+// "キャラクター紹介(&C)": the two sisters.
+class TChForm : public GameForm {
+ public:
+  explicit TChForm(rindel::Game& game, QWidget* parent = nullptr);
+};
+
+// "バージョン情報(&A)": the version box; Enter closes it.
+class TAboutBox : public GameForm {
+ public:
+  explicit TAboutBox(rindel::Game& game, QWidget* parent = nullptr);
+  QPushButton* okButton() const { return ok_; }
+
+ private:
+  QPushButton* ok_;
+};
+
+}  // namespace rindel::ui
