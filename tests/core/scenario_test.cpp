@@ -52,6 +52,87 @@ TEST(VersusScenario, ARunScoresAndAttacks) {
   EXPECT_TRUE(voice);
 }
 
+// Two attacks on the same column in one tick: a MirrorUp stack in column 6
+// turns into nine eyes while a shorter stack completes row 1, so board B is
+// owed two mirrors in its column 1. One arrives at once; the second waits for
+// the first to fall, and meanwhile "PAUSE" covers both sides. Played from the
+// editor and the keys alone.
+class KeyPlayer {
+ public:
+  std::string script;
+  int cursor[2][2] = {{3, 3}, {3, 3}};  // [side][slot cursor, column cursor]
+
+  void moveTo(int side, int which, int target) {
+    const char left = side == 0 ? 'a' : '4';
+    const char right = side == 0 ? 'd' : '6';
+    int& cur = cursor[side][which];
+    for (; cur > target; --cur) script += std::string("key ") + left + "\n";
+    for (; cur < target; ++cur) script += std::string("key ") + right + "\n";
+  }
+  // Player 1 takes from slot `slot` and drops into column `column`; player 2
+  // drops harmless MirrorUps all over its board meanwhile.
+  void turn(int slot, int column) {
+    static const int bSlots[] = {1, 2, 6};
+    const int bSlot = bSlots[(turns_ / 8) % 3];
+    const int bColumn = 1 + turns_ % 6;
+    ++turns_;
+    moveTo(0, 0, slot);
+    script += "key s\n";
+    moveTo(1, 0, bSlot);
+    script += "key 5\n";
+    cursor[0][1] = slot;
+    cursor[1][1] = bSlot;
+    script += "wait 300\n";
+    moveTo(0, 1, column);
+    script += "key s\n";
+    moveTo(1, 1, bColumn);
+    script += "key 5\n";
+    for (int i = 0; i < 3; ++i) script += "wait 100\nprint\n";
+  }
+
+ private:
+  int turns_ = 0;
+};
+
+TEST(VersusScenario, TwoAttacksOnOneColumnShowThePause) {
+  KeyPlayer play;
+  play.script = std::string(rindel::testing::kVersusReady);
+  // Slots 1, 2 and 6 hand out MirrorUp, 3 and 4 eyes, 5 noses.
+  const int pieces[] = {0, 6, 6, 1, 1, 2, 6};
+  for (int slot = 1; slot <= 6; ++slot) {
+    for (int p = 1; p <= 8; ++p) {
+      play.script += "edit pa" + std::to_string(slot) + std::to_string(p) + " " + std::to_string(pieces[slot]) + "\n";
+    }
+  }
+  play.script += "stage 15\nwait 100\n";
+  const int plan[][2] = {{3, 1}, {3, 2}, {3, 3}, {5, 5}, {1, 4}, {1, 4}, {1, 6}, {1, 6}, {1, 6}, {1, 6},
+                         {1, 6}, {1, 6}, {2, 6}, {2, 6}, {3, 6}};
+  for (const auto& step : plan) play.turn(step[0], step[1]);
+  play.script += "wait 140\n";
+  play.turn(3, 4);  // the eye that sets the stack in column 4 going
+  for (int i = 0; i < 10; ++i) play.script += "wait 100\nprint\n";
+
+  auto r = runScript(play.script);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  int pausedAt = -1;
+  for (size_t i = 0; i < r.prints.size(); ++i) {
+    if (r[i]["versus"]["pause"] == nlohmann::json({"PAUSE", "PAUSE", "PAUSE", "PAUSE"})) {
+      pausedAt = static_cast<int>(i);
+      break;
+    }
+  }
+  ASSERT_GE(pausedAt, 0) << "the pause never showed";
+  const auto& paused = r[pausedAt]["versus"];
+  EXPECT_EQ(paused["boardsIdle"], 0);
+  EXPECT_EQ(paused["A"]["score"], 700);  // nine eyes (600) and four in row 1 (100)
+  EXPECT_EQ(paused["B"]["pendingDrops"][0], 1);
+  const auto& after = r[pausedAt + 1]["versus"];
+  EXPECT_EQ(after["pause"], nlohmann::json({"", "", "", ""}));
+  EXPECT_EQ(after["boardsIdle"], 1);
+  EXPECT_EQ(after["B"]["pendingDrops"], nlohmann::json({0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.last()["versus"]["roundActive"], 1);
+}
+
 // Random play: both players press random keys at random moments on every
 // stage; after every task the engine's invariants hold.
 struct Invariants {
