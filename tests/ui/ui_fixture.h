@@ -1,0 +1,172 @@
+#pragma once
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shell/shell.h"
+#include "ui/forms/help_screens.h"
+#include "ui/forms/main_sound.h"
+#include "ui/forms/result_dialogs.h"
+#include "ui/forms/screen_set.h"
+#include "ui/forms/title_form.h"
+#include "ui/forms/training_form.h"
+#include "ui/forms/versus_form.h"
+#include "ui/pictures/picture_set.h"
+
+namespace rindel::ui::testing {
+
+// Players that only note what the game asked of them. A file opens when it
+// exists, as with the real players.
+class NotedSound : public MainSound {
+ public:
+  bool open(PlayerId player, const std::string& path, std::string& error) override {
+    calls.push_back(std::string("open ") + playerName(player) + " " + baseName(path));
+    if (QFile::exists(QString::fromStdString(path))) return true;
+    error = "cannot open " + path;
+    return false;
+  }
+  void rewind(PlayerId player) override { calls.push_back(std::string("rewind ") + playerName(player)); }
+  void play(PlayerId player) override { calls.push_back(std::string("play ") + playerName(player)); }
+  void stop(PlayerId player) override { calls.push_back(std::string("stop ") + playerName(player)); }
+  bool atEnd(PlayerId) override { return false; }
+  std::vector<std::string> calls;
+};
+
+// The message boxes open at the moment.
+inline std::vector<QMessageBox*> openMessages() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// Watches the modal screens from a timer of its own, which keeps firing
+// while a handler waits inside a dialog. The test's own code waits beneath
+// that dialog until it closes, so whatever must happen while it is open
+// happens here.
+class ModalWatch {
+ public:
+  explicit ModalWatch(std::function<void(QWidget*)> onModal, int intervalMs = 20) : onModal_(std::move(onModal)) {
+    timer_.setInterval(intervalMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { onModal_(QApplication::activeModalWidget()); });
+    timer_.start();
+  }
+
+ private:
+  std::function<void(QWidget*)> onModal_;
+  QTimer timer_;
+};
+
+constexpr const char* kStartFiles[] = {"Velmo.mid", "TOVA1.wav", "LIRRA1.wav", "TOVA2.wav", "TOVA3.wav",
+                                       "LIRRA2.wav", "LIRRA3.wav", "Velmo.txt"};
+
+// A whole program in a start directory of its own, holding every file the
+// start-up step needs (unless told otherwise). The program's end is noted
+// instead of quitting the test.
+class ScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUpWithout({}); }
+
+  void SetUpWithout(const std::vector<std::string>& missing) {
+    screens_.reset();
+    ASSERT_TRUE(dir_.isValid());
+    for (const char* name : kStartFiles) {
+      if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
+      writeFile(name, name == std::string("Velmo.txt") ? "遊び方\n" : "data");
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    auto sound = std::make_unique<NotedSound>();
+    sound_ = sound.get();
+    screens_ = std::make_unique<ScreenSet>(std::move(sound));
+    // The start directory was taken now; later moves do not change it.
+    QDir::setCurrent(before);
+    screens_->endProgram = [this] { ++ended_; };
+  }
+
+  void TearDown() override {
+    for (QMessageBox* box : openMessages()) box->done(QMessageBox::Ok);
+    screens_.reset();
+  }
+
+  void writeFile(const char* name, const char* text) {
+    QFile f(dir_.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  Game& game() { return screens_->game(); }
+
+  // The title screen shown and its start-up step done.
+  void startTitle() {
+    screens_->showTitle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MenuForm));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->one1()->isEnabled(); }, 3000));
+  }
+
+  // The versus screen in front, as the mode button leaves it.
+  void openVersus() {
+    startTitle();
+    MenuForm->two1()->click();
+    ASSERT_TRUE(MainForm->isVisible());
+    QApplication::setActiveWindow(MainForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+  }
+  void openTraining() {
+    startTitle();
+    MenuForm->one1()->click();
+    ASSERT_TRUE(SubForm->isVisible());
+    QApplication::setActiveWindow(SubForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SubForm));
+  }
+
+  template <typename T = QWidget>
+  static T* child(QWidget* form, const char* name) {
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static QString caption(QWidget* form, const char* name) {
+    GameLabel* l = child<GameLabel>(form, name);
+    return l != nullptr ? l->caption() : QString();
+  }
+
+  // The client area below the menu bar as the player sees it.
+  static QImage shot(TPlayScreen* form) {
+    return form->clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // A picture of the set as it looks drawn over a background.
+  static QImage over(const QImage& background, Pic pic) {
+    QImage image = background.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, PictureSet::instance().picture(pic));
+    return image;
+  }
+  static QImage solid(QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+  }
+  static QImage picture(Pic pic) { return over(solid(QSize(32, 24), Qt::black), pic); }
+
+  QTemporaryDir dir_;
+  NotedSound* sound_ = nullptr;
+  std::unique_ptr<ScreenSet> screens_;
+  int ended_ = 0;
+};
+
+}  // namespace rindel::ui::testing

@@ -1,0 +1,351 @@
+#include "ui/forms/play_screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/forms/help_screens.h"
+#include "ui/forms/screen_set.h"
+#include "ui/forms/st15_form.h"
+#include "ui/forms/title_form.h"
+#include "ui/pictures/picture_set.h"
+
+namespace rindel::ui {
+
+void FollowedCaption::show(const std::string& text) {
+  if (label_ == nullptr || text == shown_) return;
+  shown_ = text;
+  label_->setCaption(QString::fromStdString(text));
+}
+
+namespace {
+
+// "ステージ１" .. "ステージ１４": the stage numbers in full-width digits.
+QString stageCaption(int n) {
+  if (n == kCustomStage) return QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ");
+  QString digits = QString::number(n);
+  for (QChar& ch : digits) ch = QChar(0xFF10 + (ch.unicode() - '0'));
+  return QStringLiteral("ステージ") + digits;
+}
+
+// Ctrl+F1 .. Ctrl+F10 for stages 1 to 10, Shift+F1 .. Shift+F5 for the rest.
+QKeySequence stageShortcut(int n) {
+  if (n <= 10) return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_F1 + n - 1)));
+  return QKeySequence(QKeyCombination(Qt::ShiftModifier, Qt::Key(Qt::Key_F1 + n - 11)));
+}
+
+// The six empty-cell tiles side by side: what the column cursor moves over.
+QPixmap columnStripPicture() {
+  const PictureSet& pictures = PictureSet::instance();
+  const qreal ratio = pictures.picture(emptyTile(1)).devicePixelRatio();
+  QPixmap strip((QSizeF(kColumns * 32, 24) * ratio).toSize());
+  strip.setDevicePixelRatio(ratio);
+  strip.fill(Qt::black);
+  QPainter painter(&strip);
+  for (int c = 1; c <= kColumns; ++c) painter.drawPixmap(QPoint(32 * (c - 1), 0), pictures.picture(emptyTile(c)));
+  return strip;
+}
+
+QString cellName(QChar letter, int c, int r) {
+  return QString(letter) + QString::number(c) + (r == kRows ? QStringLiteral("x") : QString::number(r));
+}
+
+// The desktop's own colours, fixed against the black of the screen around.
+QPalette desktopPalette() {
+  QPalette palette = QApplication::palette();
+  palette.setResolveMask(~QPalette::ResolveMask(0));
+  return palette;
+}
+
+template <typename Form>
+void showModally(Form* form) {
+  if (form != nullptr) form->exec();
+}
+
+}  // namespace
+
+void addHelpItems(QMenu* menu) {
+  struct Item {
+    const char* name;
+    QString caption;
+    std::function<void()> show;
+  };
+  const Item items[] = {
+      {"sousashow", QStringLiteral("操作表(&W)"), [] { showModally(SousaForm); }},
+      {"playshow", QStringLiteral("遊び方(&P)"), [] { showModally(HelpForm); }},
+      {"vhelpshow", QStringLiteral("ビジュアルヘルプ(&V)"), [] { showModally(VhelpForm); }},
+      {"tekushow", QStringLiteral("テクニック(&T)"), [] { showModally(TekuForm); }},
+      {"chshow", QStringLiteral("キャラクター紹介(&C)"), [] { showModally(ChForm); }},
+  };
+  for (const Item& item : items) {
+    QAction* action = menu->addAction(item.caption);
+    action->setObjectName(QString::fromLatin1(item.name));
+    QObject::connect(action, &QAction::triggered, menu, [show = item.show] { guarded(show); });
+  }
+  menu->addSeparator()->setObjectName(QStringLiteral("N9"));
+  QAction* about = menu->addAction(QStringLiteral("バージョン情報(&A)"));
+  about->setObjectName(QStringLiteral("aboutshow"));
+  QObject::connect(about, &QAction::triggered, menu, [] { guarded([] { showModally(AboutBox); }); });
+}
+
+TPlayScreen::TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent)
+    : GameForm(id, caption, client, Border::CloseBoxOnly, parent), game_(game), view_(game.viewOf(id)) {
+  // The stated size is the client area below the menu bar, so the window
+  // grows by the menu bar's height.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("MainMenu1"));
+  menuBar_->setPalette(desktopPalette());
+  menuBar_->setFont(QApplication::font());
+  menuBar_->setAutoFillBackground(true);
+  menuBar_->setFocusPolicy(Qt::NoFocus);
+  layout->setMenuBar(menuBar_);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setFixedSize(client);
+  layout->addWidget(client_);
+  // The screen itself takes the keys: it has no child that could eat them.
+  setFocusPolicy(Qt::StrongFocus);
+  A_.left = 16;
+  B_.left = 448;
+}
+
+GameLabel* TPlayScreen::label(const QString& name, QRect geometry, const QString& caption, Color text,
+                              Color background, int pixelHeight, bool bold, Align align) {
+  return new GameLabel(client_, name, geometry, caption, text, background, pixelHeight, bold, align);
+}
+
+void TPlayScreen::bar(const QString& name, QRect geometry) {
+  label(name, geometry, QString(), Color::Black, Color::Teal, 12, false);
+}
+
+void TPlayScreen::outZone(SideWidgets& side, const QString& name) {
+  label(name, QRect(side.left, 16, 192, 24), QStringLiteral("OUT ZONE"), Color::Black, Color::Red, 24, true);
+}
+
+void TPlayScreen::boardCells(SideWidgets& side, QChar letter) {
+  const SideView& view = &side == &A_ ? view_.A : view_.B;
+  for (int c = 1; c <= kColumns; ++c) {
+    for (int r = 1; r <= kRows; ++r) {
+      const QRect geometry(side.left + 32 * (c - 1), 232 - 24 * (r - 1), 32, 24);
+      side.cells[(c - 1) * kRows + (r - 1)] = new PictureLabel(client_, cellName(letter, c, r), geometry, view.cell(c, r));
+    }
+  }
+}
+
+void TPlayScreen::phaseLabels(SideWidgets& side, const QString& what, const QString& itime, const QString& itimeOf,
+                              const QString& where, const QString& ptime, const QString& ptimeOf) {
+  const int x = side.left;
+  side.what = label(what, QRect(x, 256, 128, 24), QStringLiteral("WHAT ?"), Color::Yellow, Color::Red, 24, true);
+  side.itime = FollowedCaption(label(itime, QRect(x + 128, 256, 24, 24), QStringLiteral("10"), Color::Black,
+                                     Color::Yellow, 24, false, Align::Right));
+  label(itimeOf, QRect(x + 152, 256, 40, 24), QStringLiteral("/10"), Color::Black, Color::Yellow, 24, false,
+        Align::Right);
+  side.where = label(where, QRect(x, 328, 128, 24), QStringLiteral("WHERE ?"), Color::Yellow, Color::Green, 24, true);
+  side.ptime = FollowedCaption(label(ptime, QRect(x + 128, 328, 24, 24), QStringLiteral("10"), Color::Black,
+                                     Color::Lime, 24, false, Align::Right));
+  label(ptimeOf, QRect(x + 152, 328, 40, 24), QStringLiteral("/10"), Color::Black, Color::Lime, 24, false,
+        Align::Right);
+}
+
+void TPlayScreen::slotCursor(SideWidgets& side, const QString& name) {
+  side.yaji = new QLabel(client_);
+  side.yaji->setObjectName(name);
+  side.yaji->setGeometry(side.left + 64, 280, 32, 24);
+  side.yaji->setPixmap(PictureSet::instance().extra(Extra::SlotCursor));
+}
+
+void TPlayScreen::slotRow(SideWidgets& side, const QString& prefix) {
+  const SideView& view = &side == &A_ ? view_.A : view_.B;
+  for (int s = 1; s <= kSlots; ++s) {
+    side.offers[s - 1] = new PictureLabel(client_, prefix + QString::number(s),
+                                         QRect(side.left + 32 * (s - 1), 304, 32, 24), view.slotFrame[s - 1]);
+  }
+}
+
+void TPlayScreen::columnStrip(SideWidgets& side, const QString& name) {
+  auto* strip = new QLabel(client_);
+  strip->setObjectName(name);
+  strip->setGeometry(side.left, 352, kColumns * 32, 24);
+  strip->setPixmap(columnStripPicture());
+}
+
+void TPlayScreen::columnCursor(SideWidgets& side, const QString& name) {
+  const SideView& view = &side == &A_ ? view_.A : view_.B;
+  side.aya = new PictureLabel(client_, name, QRect(side.left + 64, 352, 32, 24), view.ayaPicture);
+}
+
+void TPlayScreen::pauseLabels(SideWidgets& side, const QString& slotName, const QString& stripName) {
+  side.pau1 = label(slotName, QRect(side.left, 304, 192, 24), QStringLiteral("PAUSE"), Color::White, Color::Black,
+                    24, true);
+  side.pau2 = label(stripName, QRect(side.left, 352, 192, 24), QStringLiteral("PAUSE"), Color::White, Color::Black,
+                    24, true);
+  side.pau1Text = FollowedCaption(side.pau1);
+  side.pau2Text = FollowedCaption(side.pau2);
+}
+
+QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& caption,
+                              std::function<void()> handler, bool checkable) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  action->setCheckable(checkable);
+  connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { command(handler); });
+  return action;
+}
+
+void TPlayScreen::buildMenus(bool training) {
+  const FormId id = formId();
+  QMenu* game1 = menuBar_->addMenu(QStringLiteral("ゲーム(&G)"));
+  game1->setObjectName(QStringLiteral("game1"));
+  game1->menuAction()->setObjectName(QStringLiteral("game1"));
+  for (int n = 1; n <= kCustomStage; ++n) {
+    QAction* item = addItem(game1, QStringLiteral("stage%1").arg(n), stageCaption(n), [this, n] { stageClick(n); },
+                            true);
+    item->setShortcut(stageShortcut(n));
+    item->setShortcutContext(Qt::WindowShortcut);
+    stageItems_[n] = item;
+  }
+  game1->addSeparator()->setObjectName(QStringLiteral("N1"));
+  addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), [this] { title1Click(); });
+  game1->addSeparator()->setObjectName(QStringLiteral("N2"));
+  addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), [this] { end1Click(); });
+
+  QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
+  option1->setObjectName(QStringLiteral("option1"));
+  option1->menuAction()->setObjectName(QStringLiteral("option1"));
+  auto submenu = [&](const QString& name, const QString& caption) {
+    QMenu* sub = option1->addMenu(caption);
+    sub->setObjectName(name);
+    sub->menuAction()->setObjectName(name);
+    return sub;
+  };
+  if (training) {
+    QMenu* playsl = submenu(QStringLiteral("playsl"), QStringLiteral("プレイヤーの選択"));
+    playP1_ = addItem(playsl, QStringLiteral("playP1"), QStringLiteral("TOVA"), [this] { game_.playP1Click(); }, true);
+    playP2_ = addItem(playsl, QStringLiteral("playP2"), QStringLiteral("LIRRA"), [this] { game_.playP2Click(); }, true);
+    option1->addSeparator()->setObjectName(QStringLiteral("N3"));
+  }
+  QMenu* bgmsl = submenu(QStringLiteral("bgmsl"), QStringLiteral("BGM"));
+  bon1_ = addItem(bgmsl, QStringLiteral("bon1"), QStringLiteral("ON"), [this, id] { game_.bon1Click(id); }, true);
+  boff1_ = addItem(bgmsl, QStringLiteral("boff1"), QStringLiteral("OFF"), [this, id] { game_.boff1Click(id); }, true);
+  QMenu* wavesl = submenu(QStringLiteral("wavesl"), QStringLiteral("効果音"));
+  won1_ = addItem(wavesl, QStringLiteral("won1"), QStringLiteral("ON"), [this, id] { game_.won1Click(id); }, true);
+  woff1_ = addItem(wavesl, QStringLiteral("woff1"), QStringLiteral("OFF"), [this, id] { game_.woff1Click(id); }, true);
+  option1->addSeparator()->setObjectName(QStringLiteral("N4"));
+  addItem(option1, QStringLiteral("st15sl"), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
+          [] { showModally(St15Form); });
+
+  QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help1->setObjectName(QStringLiteral("help1"));
+  help1->menuAction()->setObjectName(QStringLiteral("help1"));
+  addHelpItems(help1);
+  syncMenus();
+  layout()->activate();  // the window takes its final size now, not at first show
+}
+
+QAction* TPlayScreen::item(const QString& name) const { return menuBar_->findChild<QAction*>(name); }
+
+void TPlayScreen::command(const std::function<void()>& handler) {
+  guarded(handler);
+  sync();
+}
+
+void TPlayScreen::stageClick(int n) { game_.loadStage(formId(), n); }
+
+void TPlayScreen::title1Click() {
+  game_.leaveScreen(formId());
+  close();  // the close handler shows the title screen
+}
+
+void TPlayScreen::end1Click() {
+  ending_ = true;
+  close();
+  ending_ = false;
+  if (MenuForm != nullptr) MenuForm->close();
+}
+
+void TPlayScreen::keyPressEvent(QKeyEvent* event) {
+  // The game reads characters: "a", "D", "5" from the keypad alike. Keys
+  // without one (Escape, arrows, F keys) do nothing here; Escape in
+  // particular must not close the screen.
+  const QString text = event->text();
+  if (!text.isEmpty()) {
+    const char16_t ch = text.front().unicode();
+    if (ch >= 0x20 && ch < 0x7F) command([this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
+  }
+  event->accept();
+}
+
+void TPlayScreen::closeEvent(QCloseEvent* event) {
+  // Leaving abandons the round; the boards stay as they are for the next visit.
+  guarded([this] { game_.leaveScreen(formId()); });
+  sync();
+  event->accept();
+  if (!ending_ && MenuForm != nullptr) MenuForm->show();
+}
+
+void TPlayScreen::reject() { close(); }
+
+void TPlayScreen::renderBoard(int side) {
+  SideWidgets& widgets = side == 0 ? A_ : B_;
+  const SideView& view = side == 0 ? view_.A : view_.B;
+  for (size_t i = 0; i < widgets.cells.size(); ++i) {
+    if (widgets.cells[i] != nullptr) widgets.cells[i]->setPicture(view.cells[i]);
+  }
+}
+
+void TPlayScreen::sync() {
+  syncContent();
+  stage_.show(view_.stage);
+  syncMenus();
+}
+
+void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const SideState& state, const PauseLabel& pau1,
+                           const PauseLabel& pau2) {
+  for (size_t i = 0; i < widgets.cells.size(); ++i) widgets.cells[i]->setPicture(view.cells[i]);
+  for (int s = 0; s < kSlots; ++s) widgets.offers[s]->setPicture(view.slotFrame[s]);
+  auto place = [&](QWidget* cursor, int32_t position) {
+    if (position < 1 || position > kSlots) return;  // a cursor only ever stands over a slot or column
+    const int x = widgets.left + 32 * (position - 1);
+    if (cursor->x() != x) cursor->move(x, cursor->y());
+  };
+  place(widgets.yaji, state.slotCursor);
+  place(widgets.aya, state.columnCursor);
+  widgets.aya->setPicture(view.ayaPicture);
+  widgets.what->setBackground(view.whatColor);
+  widgets.where->setBackground(view.whereColor);
+  widgets.itime.show(view.itime);
+  widgets.ptime.show(view.ptime);
+  widgets.score.show(view.score);
+  widgets.win.show(view.win);
+  widgets.pau1->setBackground(pau1.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
+  widgets.pau1Text.show(pau1.text);
+  widgets.pau2->setBackground(pau2.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
+  widgets.pau2Text.show(pau2.text);
+}
+
+void TPlayScreen::syncMenus() {
+  auto mark = [](QAction* action, bool checked) {
+    if (action != nullptr && action->isChecked() != checked) action->setChecked(checked);
+  };
+  const MenuView& menu = view_.menu;
+  for (int n = 1; n <= kCustomStage; ++n) {
+    QAction* item = stageItems_[n];
+    if (item == nullptr) continue;
+    mark(item, menu.stageChecked[n]);
+    if (item->isEnabled() != menu.stageEnabled[n]) item->setEnabled(menu.stageEnabled[n]);
+  }
+  mark(bon1_, menu.bon1);
+  mark(boff1_, menu.boff1);
+  mark(won1_, menu.won1);
+  mark(woff1_, menu.woff1);
+  mark(playP1_, menu.playP1);
+  mark(playP2_, menu.playP2);
+}
+
+}  // namespace rindel::ui

@@ -1,0 +1,137 @@
+#include "ui/forms/title_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QKeyEvent>
+
+#include "ui/forms/play_screen.h"
+#include "ui/forms/screen_set.h"
+#include "ui/forms/training_form.h"
+#include "ui/forms/versus_form.h"
+#include "ui/pictures/picture_set.h"
+
+namespace rindel::ui {
+
+namespace {
+const QString kScreenHint = QStringLiteral("右クリックでヘルプメニュー");
+}
+
+TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
+    : GameForm(FormId::MenuForm, QStringLiteral("Rindel Ver1.0 - タイトル"), QSize(602, 433), Border::CloseBoxOnly,
+               parent),
+      game_(game) {
+  const PictureSet& pictures = PictureSet::instance();
+  auto* image1 = new QLabel(this);
+  image1->setObjectName(QStringLiteral("Image1"));
+  image1->setGeometry(0, 0, 600, 216);
+  image1->setPixmap(pictures.extra(Extra::Title));
+
+  face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
+  face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);
+  new GameLabel(this, QStringLiteral("Label2"), QRect(72, 328, 96, 21), QStringLiteral("TOVA"), Color::Aqua,
+                std::nullopt, 21, true);
+  new GameLabel(this, QStringLiteral("Label3"), QRect(432, 328, 96, 21), QStringLiteral("LIRRA"), Color::Fuchsia,
+                std::nullopt, 21, true);
+
+  one1_ = button(QStringLiteral("one1"), QRect(232, 232, 137, 33), QStringLiteral("一人で特訓(&O)"),
+                 QStringLiteral("対戦プレーではありません"), pictures.extra(Extra::ButtonOne));
+  two1_ = button(QStringLiteral("two1"), QRect(232, 280, 137, 33), QStringLiteral("二人で対戦(&B)"),
+                 QStringLiteral("一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
+  end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QStringLiteral("終了(&X)"),
+                 QStringLiteral("ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
+  connect(one1_, &QPushButton::clicked, this, [this] { guarded([this] { one1Click(); }); });
+  connect(two1_, &QPushButton::clicked, this, [this] { guarded([this] { two1Click(); }); });
+  connect(end1_, &QPushButton::clicked, this, [this] { close(); });
+
+  new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
+                QStringLiteral("Presented by the Rindel team"), Color::White, std::nullopt, 27, false);
+
+  // Holds the start directory: the working directory when the screen is made.
+  auto* directory = new QLabel(QDir::currentPath(), this);
+  directory->setObjectName(QStringLiteral("DirectoryListBox1"));
+  directory->setGeometry(224, 56, 145, 97);
+  directory->hide();
+
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("PopupMenu1"));
+  addHelpItems(popup_);
+  sync();
+}
+
+QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QString& caption, const QString& hint,
+                               const QPixmap& picture) {
+  auto* b = new QPushButton(QIcon(picture), caption, this);
+  b->setObjectName(name);
+  b->setGeometry(geometry);
+  b->setIconSize(QSize(24, 24));
+  b->setFont(gameFont(16, true));
+  b->setPalette(QApplication::palette());
+  QPalette pal = b->palette();
+  pal.setColor(QPalette::ButtonText, Qt::black);
+  b->setPalette(pal);
+  b->setProperty("hint", hint);
+  b->setEnabled(false);
+  b->setAutoDefault(false);
+  return b;
+}
+
+void TMenuForm::sync() {
+  const bool enabled = game_.shell.buttonsEnabled;
+  for (QPushButton* b : {one1_, two1_, end1_}) {
+    if (b->isEnabled() != enabled) b->setEnabled(enabled);
+  }
+  if (game_.shell.hintsOn != hintsShown_) {
+    hintsShown_ = game_.shell.hintsOn;
+    setToolTip(hintsShown_ ? kScreenHint : QString());
+    for (QPushButton* b : {one1_, two1_, end1_}) b->setToolTip(hintsShown_ ? b->property("hint").toString() : QString());
+  }
+  face1_->setPicture(game_.shell.face1);
+  face2_->setPicture(game_.shell.face2);
+}
+
+void TMenuForm::one1Click() {
+  game_.one1Click();
+  hide();
+  if (SubForm != nullptr) {
+    SubForm->sync();
+    SubForm->show();
+    SubForm->activateWindow();
+  }
+}
+
+void TMenuForm::two1Click() {
+  game_.two1Click();
+  hide();
+  if (MainForm != nullptr) {
+    MainForm->sync();
+    MainForm->show();
+    MainForm->activateWindow();
+  }
+}
+
+void TMenuForm::closeEvent(QCloseEvent* event) {
+  // The main window: closing it, by its close box or a "終了(&X)", ends the
+  // program at once, also before the start-up step has finished.
+  event->accept();
+  if (ScreenSet* screens = ScreenSet::instance(); screens != nullptr && screens->endProgram) screens->endProgram();
+}
+
+void TMenuForm::contextMenuEvent(QContextMenuEvent* event) {
+  popup_->popup(event->globalPos());
+  event->accept();
+}
+
+void TMenuForm::keyPressEvent(QKeyEvent* event) {
+  // Escape would hide the main window and leave the program running unseen.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  GameForm::keyPressEvent(event);
+}
+
+void TMenuForm::reject() { close(); }
+
+}  // namespace rindel::ui
