@@ -60,6 +60,9 @@ AudioOutput::AudioOutput() {
   soundFont_ = findSoundFont();
   if (!soundFont_.empty()) Mix_SetSoundFonts(soundFont_.c_str());
 
+  // The game ends through its windows; SDL must not swallow the signals
+  // that ask the process to stop.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
     Mix_Init(MIX_INIT_MID);

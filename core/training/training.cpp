@@ -21,7 +21,7 @@ void tickStageTime(Game& game) {
   if (!isSet(t.boardsIdle) || !isSet(t.roundActive)) return;
   if (t.timeLeft == 1) {
     t.timeLeft = 0;
-    game.trainingView.cantime = "0";
+    game.trainingView.cantime = std::to_string(t.timeLeft);
     t.boardsIdle = 0;
     dropMirrors(game);
     t.timeLeft = t.stageTime;
