@@ -291,6 +291,9 @@ void Simulator::execute(const std::string& line) {
     front_ = "title";
   } else if (cmd == "end") {
     argc(0);
+    // The title's button is disabled until the start-up step has run, and a
+    // modal screen keeps the one beneath out of reach.
+    if (modalOpen() || (!onPlayScreen && !game_.shell.buttonsEnabled)) return refuse(line);
     throw Exit{0};
   } else if (cmd == "stage") {
     argc(1);

@@ -140,11 +140,18 @@ TEST(SimContract, BadLinesStopWithStatus2) {
   }
 }
 
-// Disabled controls are refused and reported as such.
+// Disabled controls are refused and reported as such; `end` ends the
+// program at once, output flushed.
 TEST(SimContract, RefusedCommands) {
-  auto r = runScript("mode versus\nwait 500\nmode training\nstage 2\ntitle\nstage 1\nok\nend\nprint\n");
+  auto r = runScript("mode versus\nend\nwait 500\nmode training\nstage 2\nmenu playP3\n");
+  EXPECT_EQ(r.exitCode, 2);  // playP3 is no menu item
+  r = runScript("mode versus\nend\nwait 500\nmode training\nstage 2\ntitle\nstage 1\nok\nprint\nend\nprint\n");
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.prints.empty());  // `end` ends the program before the print
+  ASSERT_EQ(r.prints.size(), 1u);  // the program ended before the last print
+  std::vector<std::string> refused;
+  for (const auto& e : eventsOf(r, "refused")) refused.push_back(e["command"]);
+  EXPECT_EQ(refused, (std::vector<std::string>{"mode versus", "end", "stage 2", "stage 1", "ok"}));
+  EXPECT_EQ(r.last()["front"], "title");
 }
 
 // A wait that ends while a result dialog is open leaves it open: the next
