@@ -132,7 +132,8 @@ bool Simulator::openPlayer(PlayerId player, const std::string& path, std::string
   const std::string file = baseName(path);
   soundEvent(player, "open", file);
   if (failing_.count(file) != 0) {
-    error = "ファイル " + path + " を開けません (見つかりません)";
+    // The same words the desktop program's players use for a missing file.
+    error = "Cannot open the sound file \"" + path + "\": the file does not exist.";
     return false;
   }
   if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
