@@ -115,34 +115,23 @@ TMw2Form::TMw2Form(rindel::Game& /*game*/, QWidget* parent)
   buildVersus(this, false);
 }
 
-TSwForm::TSwForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::SwForm, kCaption, QSize(290, 290), Border::Dialog, parent), game_(game) {
-  buildTraining(this, game.trainingResult, true, face_, name_, result_);
+TTrainingResultForm::TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent)
+    : GameForm(id, kCaption, QSize(290, 290), Border::Dialog, parent), game_(game), won_(won) {
+  buildTraining(this, game.trainingResult, won, face_, name_, result_);
 }
 
-void TSwForm::refresh() {
+void TTrainingResultForm::refresh() {
   const TrainingResultView& look = game_.trainingResult;
-  applyLook(look, look.swface, face_, name_, result_);
+  applyLook(look, won_ ? look.swface : look.slface, face_, name_, result_);
 }
 
-void TSwForm::showEvent(QShowEvent* event) {
+void TTrainingResultForm::showEvent(QShowEvent* event) {
   refresh();
   GameForm::showEvent(event);
 }
 
-TSlForm::TSlForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::SlForm, kCaption, QSize(290, 290), Border::Dialog, parent), game_(game) {
-  buildTraining(this, game.trainingResult, false, face_, name_, result_);
-}
+TSwForm::TSwForm(rindel::Game& game, QWidget* parent) : TTrainingResultForm(game, FormId::SwForm, true, parent) {}
 
-void TSlForm::refresh() {
-  const TrainingResultView& look = game_.trainingResult;
-  applyLook(look, look.slface, face_, name_, result_);
-}
-
-void TSlForm::showEvent(QShowEvent* event) {
-  refresh();
-  GameForm::showEvent(event);
-}
+TSlForm::TSlForm(rindel::Game& game, QWidget* parent) : TTrainingResultForm(game, FormId::SlForm, false, parent) {}
 
 }  // namespace rindel::ui

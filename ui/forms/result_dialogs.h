@@ -27,39 +27,38 @@ class TMw2Form : public GameForm {
   void refresh() {}
 };
 
-// A training stage was won: the chosen character's happy face.
-class TSwForm : public GameForm {
+// The two training dialogs share one column for the chosen character; the
+// face, name and colours follow the character choice each time they show.
+class TTrainingResultForm : public GameForm {
   Q_OBJECT
  public:
-  explicit TSwForm(rindel::Game& game, QWidget* parent = nullptr);
   // Takes the chosen character's face, name and colours from the game.
   void refresh();
 
  protected:
+  TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent);
   void showEvent(QShowEvent* event) override;
 
  private:
   rindel::Game& game_;
+  bool won_;
   PictureLabel* face_ = nullptr;
   GameLabel* name_ = nullptr;
   GameLabel* result_ = nullptr;
 };
 
+// A training stage was won: the chosen character's happy face.
+class TSwForm : public TTrainingResultForm {
+  Q_OBJECT
+ public:
+  explicit TSwForm(rindel::Game& game, QWidget* parent = nullptr);
+};
+
 // A training stage was lost: the chosen character's eyes-closed face.
-class TSlForm : public GameForm {
+class TSlForm : public TTrainingResultForm {
   Q_OBJECT
  public:
   explicit TSlForm(rindel::Game& game, QWidget* parent = nullptr);
-  void refresh();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  rindel::Game& game_;
-  PictureLabel* face_ = nullptr;
-  GameLabel* name_ = nullptr;
-  GameLabel* result_ = nullptr;
 };
 
 }  // namespace rindel::ui
