@@ -43,89 +43,48 @@ bool isResultDialog(FormId form) {
 
 }  // namespace
 
-Simulator::Simulator(std::string startDir) : game_(*this, std::move(startDir)) {
-  // Timers that fall due together run by screen in creation order, then by
-  // timer number.
-  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
-    std::vector<Task>& list = game_.tasks(form);
-    std::vector<Task*> ordered;
-    for (Task& t : list) ordered.push_back(&t);
-    std::sort(ordered.begin(), ordered.end(), [](Task* a, Task* b) { return a->timer < b->timer; });
-    for (Task* t : ordered) tasks_.push_back({form, t, t->enabled ? t->periodMs : kNever});
-  }
-}
+Simulator::Simulator(std::string startDir) : game_(*this, std::move(startDir)) {}
 
 // --- the clock ---
 
-int64_t Simulator::nextDue() const {
-  int64_t next = kNever;
-  for (const SimTask& t : tasks_) {
-    if (!t.running && t.task->enabled && t.due < next) next = t.due;
-  }
-  return next;
-}
-
-void Simulator::runDueAt(int64_t t) {
-  now_ = std::max(now_, t);
-  for (SimTask& task : tasks_) {
-    if (!task.running && task.task->enabled && task.due == t) runTask(task);
-  }
-}
-
-void Simulator::runTask(SimTask& task) {
-  const int64_t period = task.task->periodMs;
-  task.running = true;
-  task.due = now_ + period;
-  task.task->run();
-  task.running = false;
-  // A handler that waited in a dialog does not catch up on the ticks it
-  // missed: its timer goes on from the next one due.
-  if (task.task->enabled) {
-    while (task.due < now_) task.due += period;
-  }
-}
-
 void Simulator::advance() {
-  for (;;) {
-    const int64_t next = nextDue();
-    if (next > waitUntil_) break;
-    runDueAt(next);
-  }
-  now_ = std::max(now_, waitUntil_);
+  // A wait typed while a dialog opened inside this one was open moves the
+  // end further on; the clock goes on until the latest end.
+  Scheduler& clock = game_.scheduler();
+  do {
+    clock.advanceTo(waitUntil_);
+  } while (waitUntil_ != kNever && clock.now() < waitUntil_);
 }
 
 // --- Frontend ---
 
 void Simulator::showResultDialog(FormId dialog) {
-  event("{\"t\": " + std::to_string(now_) + ", \"event\": \"dialog\", \"form\": \"" + formName(dialog) + "\"}");
+  event("{\"t\": " + std::to_string(now()) + ", \"event\": \"dialog\", \"form\": \"" + formName(dialog) + "\"}");
   modal_.push_back(dialog);
-  const int64_t closeAt = now_ + dialogsMs_;
+  Scheduler& clock = game_.scheduler();
+  const int64_t closeAt = clock.now() + dialogsMs_;
+  const auto closing = [this] { return closeTopResultDialog_; };
   for (;;) {
     if (closeTopResultDialog_) {
       closeTopResultDialog_ = false;
       break;
     }
-    const int64_t next = nextDue();
-    const int64_t limit = std::min(closeAt, waitUntil_);
-    if (next <= limit) {
-      runDueAt(next);
-      continue;
-    }
     if (closeAt <= waitUntil_) {
-      now_ = std::max(now_, closeAt);
+      clock.advanceTo(closeAt);
       break;
     }
-    // The wait ran out with the dialog still open: the script goes on while
+    // The wait runs out with the dialog still open: the script goes on while
     // it stays open, and later waits count towards its closing.
-    now_ = std::max(now_, waitUntil_);
+    clock.advanceUntil(waitUntil_, closing);
+    if (closeTopResultDialog_) continue;
     if (!step()) throw Exit{0};
   }
   modal_.pop_back();
-  event("{\"t\": " + std::to_string(now_) + ", \"event\": \"closed\", \"form\": \"" + formName(dialog) + "\"}");
+  event("{\"t\": " + std::to_string(now()) + ", \"event\": \"closed\", \"form\": \"" + formName(dialog) + "\"}");
 }
 
 void Simulator::showMessage(const std::string& text) {
-  event("{\"t\": " + std::to_string(now_) + ", \"event\": \"message\", \"text\": " + quote(text) + "}");
+  event("{\"t\": " + std::to_string(now()) + ", \"event\": \"message\", \"text\": " + quote(text) + "}");
 }
 
 bool Simulator::openPlayer(PlayerId player, const std::string& path, std::string& error) {
@@ -157,25 +116,19 @@ bool Simulator::playerAtEnd(PlayerId player) { return player == PlayerId::MediaB
 
 bool Simulator::loadHelpText(const std::string& path) { return failing_.count(baseName(path)) == 0; }
 
-void Simulator::timerEnabled(FormId form, int timer, bool enabled) {
-  for (SimTask& t : tasks_) {
-    if (t.form == form && t.task->timer == timer) t.due = enabled ? now_ + t.task->periodMs : kNever;
-  }
-}
-
 // --- events and output ---
 
 void Simulator::event(const std::string& json) { events_.push_back(json); }
 
 void Simulator::soundEvent(PlayerId player, const char* op, const std::string& file) {
-  std::string json = "{\"t\": " + std::to_string(now_) + ", \"event\": \"sound\", \"player\": \"" +
+  std::string json = "{\"t\": " + std::to_string(now()) + ", \"event\": \"sound\", \"player\": \"" +
                      playerName(player) + "\", \"op\": \"" + op + "\"";
   if (!file.empty()) json += ", \"file\": " + quote(file);
   event(json + "}");
 }
 
 void Simulator::refuse(const std::string& command) {
-  event("{\"t\": " + std::to_string(now_) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}");
+  event("{\"t\": " + std::to_string(now()) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}");
 }
 
 void Simulator::print() {
@@ -186,7 +139,7 @@ void Simulator::print() {
   for (size_t i = 0; i < events_.size(); ++i) events += (i ? ", " : "") + events_[i];
   events += "]";
   events_.clear();
-  *out_ << "{\"t\": " << now_ << ", \"front\": " << quote(front_)
+  *out_ << "{\"t\": " << now() << ", \"front\": " << quote(front_)
         << ", \"buttonsEnabled\": " << (game_.shell.buttonsEnabled ? 1 : 0)
         << ", \"animationPhase\": " << game_.shell.animationPhase << ", \"modal\": " << modal
         << ", \"versus\": " << versusJson(game_) << ", \"training\": " << trainingJson(game_)
@@ -251,7 +204,7 @@ void Simulator::execute(const std::string& line) {
     argc(1);
     const int64_t ms = number(1);
     if (ms < 0) fail("a wait cannot go back in time");
-    waitUntil_ = now_ + ms;
+    waitUntil_ = now() + ms;
     // Outside a dialog the wait runs the clock here; inside one, the dialog's
     // own loop goes on counting.
     if (!modalOpen() || !isResultDialog(modal_.back())) {
@@ -327,7 +280,7 @@ void Simulator::execute(const std::string& line) {
     if (item == nullptr) fail("unknown menu item");
     if (modalOpen() || (item->playScreensOnly && !onPlayScreen)) return refuse(line);
     modal_.push_back(item->form);
-    event("{\"t\": " + std::to_string(now_) + ", \"event\": \"dialog\", \"form\": \"" + formName(item->form) + "\"}");
+    event("{\"t\": " + std::to_string(now()) + ", \"event\": \"dialog\", \"form\": \"" + formName(item->form) + "\"}");
   } else if (cmd == "ok" || (cmd == "editor" && tok.size() == 2 && tok[1] == "ok")) {
     if (cmd == "ok") argc(0);
     const bool editorOnTop = modalOpen() && modal_.back() == FormId::St15Form;
@@ -346,7 +299,7 @@ void Simulator::execute(const std::string& line) {
       return;
     }
     modal_.pop_back();
-    event("{\"t\": " + std::to_string(now_) + ", \"event\": \"closed\", \"form\": \"" + formName(top) + "\"}");
+    event("{\"t\": " + std::to_string(now()) + ", \"event\": \"closed\", \"form\": \"" + formName(top) + "\"}");
   } else if (cmd == "edit") {
     if (tok.size() < 2) fail("expected an input name");
     const std::string& name = tok[1];

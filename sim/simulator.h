@@ -20,19 +20,14 @@ class Simulator : private Frontend {
   int run(std::istream& in, std::ostream& out, std::ostream& err);
 
   Game& game() { return game_; }
-  int64_t now() const { return now_; }
+  const Game& game() const { return game_; }
+  int64_t now() const { return game_.scheduler().now(); }
 
  private:
-  struct SimTask {
-    FormId form;
-    Task* task;
-    int64_t due;
-    bool running = false;
-  };
   struct Exit {
     int code;
   };
-  static constexpr int64_t kNever = INT64_MAX;
+  static constexpr int64_t kNever = Scheduler::kNever;
 
   // Frontend
   void showResultDialog(FormId dialog) override;
@@ -43,13 +38,8 @@ class Simulator : private Frontend {
   void stopPlayer(PlayerId player) override;
   bool playerAtEnd(PlayerId player) override;
   bool loadHelpText(const std::string& path) override;
-  void timerEnabled(FormId form, int timer, bool enabled) override;
 
-  // The clock: runs every task that falls due up to `waitUntil_`, or up to
-  // `limit` when that comes first; returns the next due time left.
-  int64_t nextDue() const;
-  void runDueAt(int64_t t);
-  void runTask(SimTask& task);
+  // The clock: runs every task that falls due up to `waitUntil_`.
   void advance();
 
   // One line of the script; false at the end of the input.
@@ -65,8 +55,6 @@ class Simulator : private Frontend {
   bool modalOpen() const { return !modal_.empty(); }
 
   Game game_;
-  std::vector<SimTask> tasks_;
-  int64_t now_ = 0;
   int64_t waitUntil_ = 0;
   int64_t dialogsMs_ = 0;
   std::string front_ = "title";

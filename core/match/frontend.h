@@ -53,10 +53,6 @@ class Frontend {
 
   // Loads the how-to-play text into its screen; false when it cannot be read.
   virtual bool loadHelpText(const std::string& /*path*/) { return true; }
-
-  // A timer of a screen was switched on or off; its next tick comes one
-  // period after it was switched on.
-  virtual void timerEnabled(FormId, int /*timer*/, bool /*enabled*/) {}
 };
 
 }  // namespace rindel

@@ -52,6 +52,11 @@ void Side::playEffect(PlayerId player) { game.playEffect(mode, player); }
 Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
   initialStartDir_ = std::move(startDir);
   buildTasks();
+  // Tasks that fall due together run by screen in creation order: the title
+  // screen first, the picture holder, then the two play screens.
+  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
+    scheduler_.addScreen(form, tasks(form));
+  }
 }
 
 Side Game::versusSide(int index) {
@@ -95,8 +100,7 @@ Task* Game::task(FormId form, int timer) {
 void Game::setTaskEnabled(FormId form, int timer, bool enabled) {
   Task* t = task(form, timer);
   if (t == nullptr || t->enabled == enabled) return;
-  t->enabled = enabled;
-  frontend.timerEnabled(form, timer, enabled);
+  scheduler_.setEnabled(form, timer, enabled);
 }
 
 void Game::buildTasks() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock/scheduler.h"
 #include "core/match/frontend.h"
 #include "core/match/state.h"
 #include "core/match/view.h"
@@ -12,16 +13,6 @@
 namespace rindel {
 
 class Game;
-
-// One periodic task of a screen: its timer number, its period and what it
-// does. Every task runs from the creation of its screen to the end of the
-// program and checks its own guards.
-struct Task {
-  int timer;
-  int periodMs;
-  bool enabled;
-  std::function<void()> run;
-};
 
 // One board as the rules see it: the side's state, its screen elements, the
 // flags of its mode, and in versus the opponent that receives its attacks.
@@ -64,6 +55,9 @@ class Game {
   std::vector<Task>& tasks(FormId form);
   Task* task(FormId form, int timer);
   void setTaskEnabled(FormId form, int timer, bool enabled);
+  // The one clock every screen's tasks run on; the front ends advance it.
+  Scheduler& scheduler() { return scheduler_; }
+  const Scheduler& scheduler() const { return scheduler_; }
 
   // Sides as the rules see them.
   Side versusSide(int index);
@@ -109,6 +103,7 @@ class Game {
 
   std::string initialStartDir_;  // the working directory when the title screen was created
   std::vector<Task> titleTasks_, ugokuTasks_, versusTasks_, trainingTasks_, none_;
+  Scheduler scheduler_;
 };
 
 }  // namespace rindel

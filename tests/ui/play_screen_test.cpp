@@ -223,9 +223,15 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return game().versusView.A.slotFrame[0] != kSlotStart; }, 1500));
-  // Four eyes stacked in column 1 of player 1: a run.
-  for (int r = 1; r <= 4; ++r) game().match.sideA.board.at(1, r) = Eye;
+  // Four eyes in column 1 and four noses in column 2 of player 1: two runs in
+  // one pass, both aimed at column 1 of player 2, so the second drop has to
+  // wait for the first to fall and the pause lasts a whole tick.
+  for (int r = 1; r <= 4; ++r) {
+    game().match.sideA.board.at(1, r) = Eye;
+    game().match.sideA.board.at(2, r) = Nose;
+  }
   game().match.sideA.landing(1) = 5;
+  game().match.sideA.landing(2) = 5;
   game().versusSide(0).renderBoard();
   auto* pau1a = child<GameLabel>(MainForm, "pau1a");
   ASSERT_TRUE(QTest::qWaitFor([&] { return pau1a->background().has_value(); }, 1000));
@@ -234,7 +240,7 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
     EXPECT_TRUE(greyOnly(region(image, r))) << r.x() << "," << r.y();
   }
   for (const char* name : {"pau1a", "pau2a", "pau1b", "pau2b"}) EXPECT_EQ(caption(MainForm, name), QStringLiteral("PAUSE"));
-  EXPECT_EQ(caption(MainForm, "scoreA"), QStringLiteral("100"));
+  EXPECT_EQ(caption(MainForm, "scoreA"), QStringLiteral("210"));
   // The pause lifts within a tick of the attack having landed.
   ASSERT_TRUE(QTest::qWaitFor([&] { return isSet(game().match.boardsIdle); }, 1000));
   QElapsedTimer idle;

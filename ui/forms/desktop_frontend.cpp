@@ -54,14 +54,4 @@ bool DesktopFrontend::loadHelpText(const std::string& path) {
   return HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
 }
 
-void DesktopFrontend::timerEnabled(FormId form, int timer, bool enabled) {
-  QTimer* t = screens_.timer(form, timer);
-  if (t == nullptr) return;
-  if (enabled) {
-    t->start();
-  } else {
-    t->stop();
-  }
-}
-
 }  // namespace rindel::ui

@@ -26,7 +26,7 @@ class DesktopFrontend : public Frontend {
   bool playerAtEnd(PlayerId player) override;
 
   bool loadHelpText(const std::string& path) override;
-  void timerEnabled(FormId form, int timer, bool enabled) override;
+  
 
  private:
   ScreenSet& screens_;

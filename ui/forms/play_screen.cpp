@@ -251,7 +251,11 @@ void TPlayScreen::buildMenus(bool training) {
 QAction* TPlayScreen::item(const QString& name) const { return menuBar_->findChild<QAction*>(name); }
 
 void TPlayScreen::command(const std::function<void()>& handler) {
-  guarded(handler);
+  if (ScreenSet* screens = ScreenSet::instance()) {
+    screens->input(handler);
+  } else {
+    guarded(handler);
+  }
   sync();
 }
 

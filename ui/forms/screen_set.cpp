@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTimer>
 
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
@@ -34,9 +33,6 @@ TSubForm* SubForm = nullptr;
 
 namespace {
 ScreenSet* current = nullptr;
-// The versus screen's last run detection (rows of side B) and its pause display.
-constexpr int kVersusLastRunTimer = 32;
-constexpr int kVersusPauseTimer = 35;
 }  // namespace
 
 ScreenSet* ScreenSet::instance() { return current; }
@@ -54,7 +50,6 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
 
   // Creation order: the title screen first, the play screens last.
   MenuForm = new TMenuForm(game);
-  makeTimers(FormId::MenuForm, MenuForm);
   AboutBox = new TAboutBox(game);
   ChForm = new TChForm(game);
   HelpForm = new THelpForm(game);
@@ -66,20 +61,22 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   St15Form = new TSt15Form(game);
   TekuForm = new TTekuForm(game);
   UgokuForm = new TUgokuForm(game);
-  makeTimers(FormId::UgokuForm, UgokuForm);
   VhelpForm = new TVhelpForm(game);
   MainForm = new TMainForm(game);
-  makeTimers(FormId::MainForm, MainForm);
   SubForm = new TSubForm(game);
-  makeTimers(FormId::SubForm, SubForm);
 
-  // The timers start with the event loop, all at one moment, so tasks of the
-  // same period fall due together and wake the program once.
-  QTimer::singleShot(0, MenuForm, [this] { startTimers(); });
+  // Time counts from this moment; the first tick is handled once the event
+  // loop runs. Tasks that fall due together wake the program once.
+  clock_ = std::make_unique<GameClock>(game.scheduler());
+  game.scheduler().afterTask = [this](FormId form) { syncScreen(form); };
+  game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
+  clock_->rearm();
 }
 
 ScreenSet::~ScreenSet() {
-  for (TaskTimer& t : timers_) t.qtimer->stop();
+  game_->scheduler().afterTask = nullptr;
+  game_->scheduler().taskGuard = nullptr;
+  clock_.reset();
   // Play screens first: their timers' handlers reach into the other screens.
   delete SubForm;
   delete MainForm;
@@ -114,52 +111,11 @@ ScreenSet::~ScreenSet() {
   if (current == this) current = nullptr;
 }
 
-void ScreenSet::makeTimers(FormId form, QObject* owner) {
-  std::vector<Task>& tasks = game_->tasks(form);
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    auto* qtimer = new QTimer(owner);
-    qtimer->setObjectName(QStringLiteral("Timer%1").arg(tasks[i].timer));
-    qtimer->setTimerType(Qt::PreciseTimer);
-    qtimer->setInterval(tasks[i].periodMs);
-    // A handler that opens a modal dialog waits in it; Qt does not fire this
-    // timer again until it returns, while every other timer goes on.
-    QObject::connect(qtimer, &QTimer::timeout, owner, [this, form, i] {
-      guarded(game_->tasks(form)[i].run);
-      syncScreen(form);
-    });
-    timers_.push_back({form, tasks[i].timer, qtimer});
-  }
-}
-
-void ScreenSet::startTimers() {
-  if (timersStarted_) return;
-  timersStarted_ = true;
-  // Timers of one period fall due together and run in the order they were
-  // started. The versus pause display goes right after the run detection and
-  // before the attack lands on the other board: a run being cleared then
-  // always shows "PAUSE" for one tick, which the players see as the attack.
-  std::vector<TaskTimer*> order;
-  for (TaskTimer& t : timers_) {
-    if (!(t.form == FormId::MainForm && t.timer == kVersusPauseTimer)) order.push_back(&t);
-    if (t.form == FormId::MainForm && t.timer == kVersusLastRunTimer) {
-      if (QTimer* pause = timer(FormId::MainForm, kVersusPauseTimer)) {
-        for (TaskTimer& p : timers_) {
-          if (p.qtimer == pause) order.push_back(&p);
-        }
-      }
-    }
-  }
-  for (TaskTimer* t : order) {
-    const Task* task = game_->task(t->form, t->timer);
-    if (task != nullptr && task->enabled && !t->qtimer->isActive()) t->qtimer->start();
-  }
-}
-
-QTimer* ScreenSet::timer(FormId form, int timerNumber) const {
-  for (const TaskTimer& t : timers_) {
-    if (t.form == form && t.timer == timerNumber) return t.qtimer;
-  }
-  return nullptr;
+void ScreenSet::input(const std::function<void()>& handler) {
+  clock_->catchUp();
+  guarded(handler);
+  syncScreens();
+  clock_->rearm();
 }
 
 void ScreenSet::showTitle() {

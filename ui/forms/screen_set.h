@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/match/game.h"
+#include "ui/forms/game_clock.h"
 #include "ui/forms/main_sound.h"
 
-class QObject;
-class QTimer;
 
 namespace rindel::ui {
 
@@ -52,7 +51,7 @@ extern TSubForm* SubForm;
 // The whole desktop program: the game, its front end and every screen,
 // created once in the order the game needs them (the title screen first, as
 // it takes the working directory as the start directory) and destroyed
-// together. Each screen's periodic tasks run on timers of their own.
+// together. Every screen's periodic tasks run on the game's one clock.
 class ScreenSet {
  public:
   // The start directory is the working directory at this moment. Without a
@@ -69,15 +68,15 @@ class ScreenSet {
   DesktopFrontend& frontend() { return *frontend_; }
   QString startDir() const { return startDir_; }
 
-  // Shows the title screen (the event loop then starts the timers).
+  // Shows the title screen (the event loop then starts the clock).
   void showTitle();
-  // Starts every timer whose task is enabled; runs by itself once the event
-  // loop is up, so calling it earlier only starts them sooner.
-  void startTimers();
-  bool timersStarted() const { return timersStarted_; }
 
-  // The timer of a screen's task (MenuForm, UgokuForm, MainForm, SubForm).
-  QTimer* timer(FormId form, int timerNumber) const;
+  // The game's clock; tests switch it to manual time.
+  GameClock& clock() { return *clock_; }
+  // Every input of the player goes through here: the clock first comes up
+  // to the input's own moment, then the handler runs under the error
+  // policy, then the screens show the outcome.
+  void input(const std::function<void()>& handler);
 
   // Brings every screen up to date with the game.
   void syncScreens();
@@ -88,19 +87,11 @@ class ScreenSet {
   std::function<void()> endProgram;
 
  private:
-  struct TaskTimer {
-    FormId form;
-    int timer;
-    QTimer* qtimer;
-  };
-  void makeTimers(FormId form, QObject* owner);
-
   QString startDir_;
   std::unique_ptr<MainSound> sound_;
   std::unique_ptr<DesktopFrontend> frontend_;
   std::unique_ptr<rindel::Game> game_;
-  std::vector<TaskTimer> timers_;
-  bool timersStarted_ = false;
+  std::unique_ptr<GameClock> clock_;
 };
 
 }  // namespace rindel::ui

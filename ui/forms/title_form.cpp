@@ -41,8 +41,11 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
                  QStringLiteral("一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
   end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QStringLiteral("終了(&X)"),
                  QStringLiteral("ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
-  connect(one1_, &QPushButton::clicked, this, [this] { guarded([this] { one1Click(); }); });
-  connect(two1_, &QPushButton::clicked, this, [this] { guarded([this] { two1Click(); }); });
+  auto input = [](const std::function<void()>& handler) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->input(handler);
+  };
+  connect(one1_, &QPushButton::clicked, this, [this, input] { input([this] { one1Click(); }); });
+  connect(two1_, &QPushButton::clicked, this, [this, input] { input([this] { two1Click(); }); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "core/match/frontend.h"
+
+namespace rindel {
+
+// One periodic task of a screen: its timer number, its period and what it
+// does. Every task runs from the creation of its screen to the end of the
+// program and checks its own guards.
+struct Task {
+  int timer;
+  int periodMs;
+  bool enabled;
+  std::function<void()> run;
+};
+
+// The game's one clock. It owns no time source: a front end says how far
+// time has come (`advanceTo`) and the scheduler runs every periodic task
+// that fell due on the way, at its own due time, so the same inputs at the
+// same moments always give the same game, in the window and in rindel-sim.
+//
+// Tasks that fall due together run by screen in creation order, then by
+// timer number. A task whose handler is still running (it opened a result
+// dialog and waits in it) is never run again until it returns; it then goes
+// on from its next due tick without catching up the ones it missed. A
+// front end that shows a modal dialog from inside a task keeps calling
+// `advanceTo` meanwhile, so the other tasks go on.
+class Scheduler {
+ public:
+  static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+  // Adds the tasks of one screen; screens are added in creation order.
+  // The tasks stay owned by the caller and must outlive the scheduler.
+  void addScreen(FormId form, std::vector<Task>& tasks);
+
+  int64_t now() const { return now_; }
+  // The earliest due time of a task that may run now, or kNever.
+  int64_t nextDue() const;
+  // Runs, in order, every task due at or before `ms`; afterwards now() is
+  // `ms` (time never goes back: an earlier `ms` only runs nothing).
+  void advanceTo(int64_t ms);
+  // Advances to `ms` but stops early once `stop` says so after a task ran;
+  // returns true when it stopped early. The simulator's dialogs close this way.
+  bool advanceUntil(int64_t ms, const std::function<bool()>& stop);
+
+  // A task switched on ticks one period later; switched off it never runs.
+  void setEnabled(FormId form, int timer, bool enabled);
+  bool enabled(FormId form, int timer) const;
+
+  // Holds every task of a screen (the player's pause): nothing of it runs
+  // while held, and on release each task's next tick comes as long after
+  // the release as it was due after the hold, so the screen goes on
+  // exactly where it stopped.
+  void hold(FormId form, bool held);
+  bool held(FormId form) const;
+
+  // Called after every task run (the desktop refreshes that screen).
+  std::function<void(FormId)> afterTask;
+  // Runs a task's handler; the desktop puts its error policy here, so a
+  // task that throws ends only that tick. Without it the handler is called
+  // directly.
+  std::function<void(const std::function<void()>&)> taskGuard;
+
+  // How many task runs so far (for benchmarks and wake-up counts).
+  int64_t runs() const { return runs_; }
+
+ private:
+  struct Entry {
+    FormId form;
+    Task* task;
+    int64_t due;
+    bool running = false;
+  };
+  struct Hold {
+    FormId form;
+    int64_t since;
+  };
+  bool runnable(const Entry& e) const;
+  void runEntry(Entry& e);
+
+  std::vector<Entry> entries_;  // in run order for equal due times
+  std::vector<Hold> holds_;
+  int64_t now_ = 0;
+  int64_t runs_ = 0;
+};
+
+}  // namespace rindel

@@ -1,0 +1,55 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/clock/scheduler.h"
+
+namespace rindel::ui {
+
+// Drives the game's scheduler from one precise single-shot timer, armed for
+// the next due time, on a monotonic clock counted from the moment the
+// screens were created. The timer keeps firing inside a modal dialog's own
+// event loop, so the game goes on beneath it.
+//
+// Tests switch it to a manual clock: time then moves only by advanceBy(),
+// never by itself, so a test plays a round in virtual time and cannot flake.
+class GameClock : public QObject {
+ public:
+  explicit GameClock(Scheduler& scheduler, QObject* parent = nullptr);
+
+  // The game time now: real milliseconds since the start, or the manual time.
+  int64_t now() const;
+  // Runs every task due by now and arms the timer for the next one. Every
+  // input calls this first, so it happens at its own moment.
+  void catchUp();
+  // Arms the timer for the next due task (after a timer was switched on).
+  void rearm();
+
+  // Tests: from now on time stands still unless moved by advanceBy().
+  void useManualTime();
+  bool manual() const { return manual_; }
+  // Manual time only: moves the time on by `ms` and runs what falls due.
+  void advanceBy(int64_t ms);
+  // Replays: the game time is never let past this moment until it is raised.
+  void setCeiling(int64_t ms) { ceiling_ = ms; }
+
+  // How often the timer woke the program (for measuring idle cost).
+  int64_t wakeUps() const { return wakeUps_; }
+
+ private:
+  void fire();
+
+  Scheduler& scheduler_;
+  QElapsedTimer elapsed_;
+  QTimer timer_;
+  bool manual_ = false;
+  int64_t manualNow_ = 0;
+  int64_t ceiling_ = Scheduler::kNever;
+  int64_t wakeUps_ = 0;
+};
+
+}  // namespace rindel::ui
