@@ -1,26 +1,32 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/match/game.h"
+#include "core/navigation/navigation.h"
+#include "core/report/event_log.h"
+#include "core/script/script.h"
 
 namespace rindel::sim {
 
 // The headless front end: the whole game on a virtual clock, driven by a
-// script of commands, writing what it sees as JSON.
+// script of commands, writing what it sees as JSON. Its players are
+// stand-ins that only report what they were told; its dialogs stay open
+// for the virtual time the script asks for.
 class Simulator : private Frontend {
  public:
   explicit Simulator(std::string startDir = ".");
 
   // Runs the script; returns the exit status (0 at its end or on `end`,
-  // 2 on a line it does not understand).
+  // 2 on a line it does not understand or cannot accept).
   int run(std::istream& in, std::ostream& out, std::ostream& err);
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }
+  Navigation& navigation() { return navigation_; }
   int64_t now() const { return game_.scheduler().now(); }
 
  private:
@@ -28,14 +34,14 @@ class Simulator : private Frontend {
     int code;
   };
   static constexpr int64_t kNever = Scheduler::kNever;
+  using Handler = void (Simulator::*)(const script::Command&);
+  static const std::map<std::string, Handler>& handlers();
 
-  // Frontend
+  // Frontend: the stand-in players and the dialogs' own waiting.
   void showResultDialog(FormId dialog) override;
-  void showMessage(const std::string& text) override;
   bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
   void rewindPlayer(PlayerId player) override;
   void playPlayer(PlayerId player) override;
-  void stopPlayer(PlayerId player) override;
   bool playerAtEnd(PlayerId player) override;
   bool loadHelpText(const std::string& path) override;
 
@@ -44,25 +50,42 @@ class Simulator : private Frontend {
 
   // One line of the script; false at the end of the input.
   bool step();
-  void execute(const std::string& line);
-  void fail(const std::string& why);
-  void refuse(const std::string& command);
-  void event(const std::string& json);
-  void soundEvent(PlayerId player, const char* op, const std::string& file = "");
+  void execute(const script::Command& command);
+  [[noreturn]] void fail(const std::string& why);
+  void refuse() { log_.refused(command_); }
   void print();
+  Side fixtureSide(const script::Command& command);
 
-  FormId frontForm() const;
-  bool modalOpen() const { return !modal_.empty(); }
+  // The commands, one handler each.
+  void doWait(const script::Command& c);
+  void doMode(const script::Command& c);
+  void doLeave(const script::Command& c);
+  void doEnd(const script::Command& c);
+  void doStage(const script::Command& c);
+  void doKey(const script::Command& c);
+  void doMenu(const script::Command& c);
+  void doOpen(const script::Command& c);
+  void doOk(const script::Command& c);
+  void doEdit(const script::Command& c);
+  void doDialogs(const script::Command& c);
+  void doMediaFail(const script::Command& c);
+  void doMediaOk(const script::Command& c);
+  void doMusicEnd(const script::Command& c);
+  void doStartDir(const script::Command& c);
+  void doFixture(const script::Command& c);
+  void doPrint(const script::Command& c);
 
+  report::EventLog log_;
+  report::LoggedFrontend frontend_;
   Game game_;
+  Navigation navigation_;
+
   int64_t waitUntil_ = 0;
   int64_t dialogsMs_ = 0;
-  std::string front_ = "title";
-  std::vector<FormId> modal_;
+  bool dialogsHold_ = false;     // `dialogs hold`: result dialogs stay open until `ok`
   bool closeTopResultDialog_ = false;
-  std::set<std::string> failing_;
+  std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
   bool musicAtEnd_ = false;
-  std::vector<std::string> events_;
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;

@@ -90,6 +90,11 @@ class Game {
   void startTrainingRound();
   void endTrainingRound();
 
+  // The directory the start-up step takes the media files from; a replay
+  // sets the one its recording was made in.
+  void setStartDirectory(std::string dir) { initialStartDir_ = std::move(dir); }
+  const std::string& startDirectory() const { return initialStartDir_; }
+
   ModeFlags& modeOf(FormId screen);
   PlayView& viewOf(FormId screen);
 

@@ -1,8 +1,11 @@
-#include "sim/json.h"
+#include "core/report/state_json.h"
 
+#include "core/navigation/navigation.h"
+
+#include <cstdio>
 #include <sstream>
 
-namespace rindel::sim {
+namespace rindel::report {
 namespace {
 
 template <typename Range, typename Fn>
@@ -82,9 +85,55 @@ std::string fileOr(const std::string& path, const char* fallback) {
 
 }  // namespace
 
+namespace {
+
+// The length of the UTF-8 sequence starting at `i`, or 0 when it is not a
+// well-formed one (overlong forms, surrogates and cut sequences included).
+size_t utf8Length(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  size_t n = 0;
+  uint32_t cp = 0;
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    cp = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    cp = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string quote(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char ch : text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char ch = static_cast<unsigned char>(text[i]);
+    const size_t n = utf8Length(text, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
+      ++i;
+      continue;
+    }
+    if (n > 1) {
+      out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    ++i;
     switch (ch) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -104,13 +153,13 @@ std::string quote(const std::string& text) {
   return out + "\"";
 }
 
-std::string versusJson(Game& game) {
+std::string versusJson(const Game& game) {
   const PlayView& view = game.versusView;
   return "{" + modeJson(game.match, view, false) + ", \"A\": " + sideJson(game.match.sideA, view.A, view.A.win) +
          ", \"B\": " + sideJson(game.match.sideB, view.B, view.B.win) + "}";
 }
 
-std::string trainingJson(Game& game) {
+std::string trainingJson(const Game& game) {
   const TrainingState& t = game.training;
   const PlayView& view = game.trainingView;
   std::vector<int> enabled;
@@ -134,13 +183,13 @@ std::string trainingJson(Game& game) {
   return o.str();
 }
 
-std::string editorJson(Game& game) {
+std::string editorJson(const Game& game) {
   std::ostringstream o;
   o << "{";
   for (int s = 1; s <= kSlots; ++s) {
     for (int p = 1; p <= kQueueLength; ++p) {
       const std::string name = "pa" + std::to_string(s) + std::to_string(p);
-      o << quote(name) << ": " << quote(*game.custom.input(name)) << ", ";
+      o << quote(name) << ": " << quote(game.custom.grid[(s - 1) * kQueueLength + (p - 1)]) << ", ";
     }
   }
   o << "\"psc\": " << quote(game.custom.psc) << ", \"ptm\": " << quote(game.custom.ptm)
@@ -148,4 +197,22 @@ std::string editorJson(Game& game) {
   return o.str();
 }
 
-}  // namespace rindel::sim
+std::string stateJson(const Game& game, const Navigation& navigation, const std::vector<std::string>& events) {
+  std::string modal = "[";
+  for (size_t i = 0; i < navigation.modal().size(); ++i) {
+    modal += (i ? ", \"" : "\"") + std::string(formName(navigation.modal()[i])) + "\"";
+  }
+  modal += "]";
+  std::string eventList = "[";
+  for (size_t i = 0; i < events.size(); ++i) eventList += (i ? ", " : "") + events[i];
+  eventList += "]";
+  std::ostringstream o;
+  o << "{\"t\": " << game.scheduler().now() << ", \"front\": " << quote(screenName(navigation.front()))
+    << ", \"buttonsEnabled\": " << (game.shell.buttonsEnabled ? 1 : 0)
+    << ", \"animationPhase\": " << game.shell.animationPhase << ", \"modal\": " << modal
+    << ", \"versus\": " << versusJson(game) << ", \"training\": " << trainingJson(game)
+    << ", \"editor\": " << editorJson(game) << ", \"events\": " << eventList << "}";
+  return o.str();
+}
+
+}  // namespace rindel::report

@@ -1,0 +1,132 @@
+#include "core/navigation/navigation.h"
+
+#include <algorithm>
+
+#include "core/match/game.h"
+
+namespace rindel {
+
+const char* screenName(Screen screen) {
+  switch (screen) {
+    case Screen::Title: return "title";
+    case Screen::Versus: return "versus";
+    case Screen::Training: return "training";
+  }
+  return "?";
+}
+
+FormId formOf(Screen screen) {
+  switch (screen) {
+    case Screen::Versus: return FormId::MainForm;
+    case Screen::Training: return FormId::SubForm;
+    case Screen::Title: break;
+  }
+  return FormId::MenuForm;
+}
+
+const std::vector<ModalItem>& modalItems() {
+  static const std::vector<ModalItem> items = {
+      {"sousashow", FormId::SousaForm, false}, {"playshow", FormId::HelpForm, false},
+      {"vhelpshow", FormId::VhelpForm, false}, {"tekushow", FormId::TekuForm, false},
+      {"chshow", FormId::ChForm, false},       {"aboutshow", FormId::AboutBox, false},
+      {"st15sl", FormId::St15Form, true},
+  };
+  return items;
+}
+
+const ModalItem* modalItem(std::string_view name) {
+  for (const ModalItem& item : modalItems()) {
+    if (name == item.name) return &item;
+  }
+  return nullptr;
+}
+
+bool isResultDialog(FormId form) {
+  return form == FormId::Mw1Form || form == FormId::Mw2Form || form == FormId::SwForm || form == FormId::SlForm;
+}
+
+std::optional<FormId> Navigation::top() const {
+  if (modal_.empty()) return std::nullopt;
+  return modal_.back();
+}
+
+bool Navigation::canChooseMode() const { return front_ == Screen::Title && game_.shell.buttonsEnabled && !modalOpen(); }
+
+bool Navigation::canLeave() const { return onPlayScreen() && !modalOpen(); }
+
+// The title's exit stays disabled until the start-up step has run; a modal
+// screen keeps the one beneath out of reach.
+bool Navigation::canEnd() const { return !modalOpen() && (onPlayScreen() || game_.shell.buttonsEnabled); }
+
+bool Navigation::canChooseStage(int n) const {
+  return onPlayScreen() && !modalOpen() && game_.stageEnabled(frontForm(), n);
+}
+
+bool Navigation::canUseMenu(std::string_view item) const {
+  const bool character = item == "playP1" || item == "playP2";
+  return onPlayScreen() && !modalOpen() && (!character || front_ == Screen::Training);
+}
+
+bool Navigation::canOpen(const ModalItem& item) const { return !modalOpen() && (!item.playScreensOnly || onPlayScreen()); }
+
+bool Navigation::chooseMode(Screen mode) {
+  if (mode == Screen::Title || !canChooseMode()) return false;
+  if (mode == Screen::Versus) {
+    game_.two1Click();
+  } else {
+    game_.one1Click();
+  }
+  front_ = mode;
+  return true;
+}
+
+bool Navigation::leave() {
+  if (!canLeave()) return false;
+  game_.leaveScreen(frontForm());
+  front_ = Screen::Title;
+  return true;
+}
+
+bool Navigation::chooseStage(int n) {
+  if (!canChooseStage(n)) return false;
+  game_.loadStage(frontForm(), n);
+  return true;
+}
+
+bool Navigation::useMenu(std::string_view item) {
+  if (!canUseMenu(item)) return false;
+  const FormId screen = frontForm();
+  if (item == "bon1") game_.bon1Click(screen);
+  if (item == "boff1") game_.boff1Click(screen);
+  if (item == "won1") game_.won1Click(screen);
+  if (item == "woff1") game_.woff1Click(screen);
+  if (item == "playP1") game_.playP1Click();
+  if (item == "playP2") game_.playP2Click();
+  return true;
+}
+
+bool Navigation::open(const ModalItem& item) {
+  if (!canOpen(item)) return false;
+  modal_.push_back(item.form);
+  return true;
+}
+
+Navigation::Closing Navigation::closeTop() {
+  Closing result;
+  if (modal_.empty()) return result;
+  if (modal_.back() == FormId::St15Form) {
+    // The editor closes only when every input passes its validation.
+    result.message = game_.custom.validate();
+    if (result.message) return result;
+  }
+  modal_.pop_back();
+  result.closed = true;
+  return result;
+}
+
+void Navigation::dialogClosed(FormId form) {
+  const auto it = std::find(modal_.rbegin(), modal_.rend(), form);
+  if (it != modal_.rend()) modal_.erase(std::next(it).base());
+}
+
+}  // namespace rindel

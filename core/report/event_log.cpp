@@ -1,0 +1,73 @@
+#include "core/report/event_log.h"
+
+#include "core/report/state_json.h"
+#include "core/shell/shell.h"
+
+namespace rindel::report {
+
+void EventLog::add(std::string json) {
+  if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
+  events_.push_back(std::move(json));
+}
+
+void EventLog::sound(PlayerId player, const char* op, const std::string& file) {
+  std::string json = "{\"t\": " + std::to_string(clock_()) + ", \"event\": \"sound\", \"player\": \"" +
+                     playerName(player) + "\", \"op\": \"" + op + "\"";
+  if (!file.empty()) json += ", \"file\": " + quote(file);
+  add(json + "}");
+}
+
+void EventLog::dialog(FormId form) {
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"dialog\", \"form\": \"" + formName(form) + "\"}");
+}
+
+void EventLog::closed(FormId form) {
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"closed\", \"form\": \"" + formName(form) + "\"}");
+}
+
+void EventLog::message(const std::string& text) {
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"message\", \"text\": " + quote(text) + "}");
+}
+
+void EventLog::refused(const std::string& command) {
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}");
+}
+
+std::vector<std::string> EventLog::take() {
+  std::vector<std::string> out;
+  out.swap(events_);
+  return out;
+}
+
+void LoggedFrontend::showResultDialog(FormId dialog) {
+  log_.dialog(dialog);
+  inner_.showResultDialog(dialog);
+  log_.closed(dialog);
+}
+
+void LoggedFrontend::showMessage(const std::string& text) {
+  log_.message(text);
+  inner_.showMessage(text);
+}
+
+bool LoggedFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+  log_.sound(player, "open", baseName(path));
+  return inner_.openPlayer(player, path, error);
+}
+
+void LoggedFrontend::rewindPlayer(PlayerId player) {
+  log_.sound(player, "rewind");
+  inner_.rewindPlayer(player);
+}
+
+void LoggedFrontend::playPlayer(PlayerId player) {
+  log_.sound(player, "play");
+  inner_.playPlayer(player);
+}
+
+void LoggedFrontend::stopPlayer(PlayerId player) {
+  log_.sound(player, "stop");
+  inner_.stopPlayer(player);
+}
+
+}  // namespace rindel::report

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/match/frontend.h"
+
+namespace rindel::report {
+
+// What happened since the last `print`, in order, as the JSON events of
+// the simulator's output: sounds the players were told to make, dialogs
+// opened and closed, message boxes, refused controls.
+class EventLog {
+ public:
+  explicit EventLog(std::function<int64_t()> clock) : clock_(std::move(clock)) {}
+
+  void sound(PlayerId player, const char* op, const std::string& file = "");
+  void dialog(FormId form);
+  void closed(FormId form);
+  void message(const std::string& text);
+  void refused(const std::string& command);
+
+  // Hands over the events and starts a new list.
+  std::vector<std::string> take();
+  const std::vector<std::string>& events() const { return events_; }
+
+  // A script that never prints would let the list grow for ever; past this
+  // many the oldest are dropped (a `print` shows the newest).
+  static constexpr size_t kMaxEvents = 100000;
+
+ private:
+  void add(std::string json);
+  std::function<int64_t()> clock_;
+  std::vector<std::string> events_;
+};
+
+// A front end seen through the log: every call the game makes of the world
+// outside is written to the log the same way in the window and in
+// rindel-sim, then passed on. A recording's final state therefore lists the
+// same events in both.
+class LoggedFrontend : public Frontend {
+ public:
+  LoggedFrontend(Frontend& inner, EventLog& log) : inner_(inner), log_(log) {}
+
+  void boardRendered(FormId screen, int side) override { inner_.boardRendered(screen, side); }
+  void showResultDialog(FormId dialog) override;
+  void showMessage(const std::string& text) override;
+  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
+  void rewindPlayer(PlayerId player) override;
+  void playPlayer(PlayerId player) override;
+  void stopPlayer(PlayerId player) override;
+  bool playerAtEnd(PlayerId player) override { return inner_.playerAtEnd(player); }
+  bool loadHelpText(const std::string& path) override { return inner_.loadHelpText(path); }
+
+ private:
+  Frontend& inner_;
+  EventLog& log_;
+};
+
+}  // namespace rindel::report
