@@ -50,7 +50,7 @@ std::vector<std::string> editorInputs() {
 // The command table: each command with the rules of its arguments.
 const std::vector<CommandRule>& rules() {
   static const std::vector<CommandRule> table = {
-      {"wait", {number(0, kMaxWaitMs, "a wait of 0 to a virtual year (ms)")}},
+      {"wait", {number(0, kMaxWaitMs, "a wait of 0 to a virtual day (ms)")}},
       {"mode", {word({"versus", "training"}, "versus or training")}},
       {"title", {}},
       {"close", {}},
@@ -171,7 +171,7 @@ ParseResult parseLine(std::string_view raw, int lineNumber) {
     const auto value = parseInteger(cmd.args[0]);
     if (!value) return fail("expected a number or hold");
     if (*value < 0) return fail("a dialog cannot stay open for negative time");
-    if (*value > kMaxWaitMs) return fail("out of range, expected at most a virtual year (ms)");
+    if (*value > kMaxWaitMs) return fail("out of range, expected at most a virtual day (ms)");
     cmd.numbers.push_back(*value);
   }
   if (cmd.name == "wait" && cmd.numbers[0] < 0) return fail("a wait cannot go back in time");

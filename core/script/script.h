@@ -15,9 +15,10 @@ namespace rindel::script {
 // writes, so a bad line is caught before anything of it runs.
 
 // The longest stretch of virtual time one `wait` or `dialogs` may ask for:
-// a virtual year. Beyond it a script is refused rather than left to run
-// for ever or to overflow the clock.
-constexpr int64_t kMaxWaitMs = 365LL * 24 * 3600 * 1000;
+// a virtual day, which the simulator plays through in about a second.
+// Beyond it a line is refused rather than left to run for ever or to
+// overflow the clock; longer games are written as several waits.
+constexpr int64_t kMaxWaitMs = 24LL * 3600 * 1000;
 
 // The fixture commands write straight into the state, so their values are
 // bounded by that state's own ranges.

@@ -19,7 +19,7 @@ TEST(SimLimits, FixtureValuesOutsideTheirStateAreBadLines) {
       "put A 1 2 11",  "put A 1 2 -1",   "put A 0 1 1",  "put A 1 11 1",    "landing A 1 0",
       "landing A 1 12", "landing A 1 -5", "drops A 1 -1", "slotcount A 0 1", "slotcount A 1 10",
       "slotcount A 1 0", "refillforward A 2", "setscore A 2147483648", "setscore A -2147483649",
-      "wait -1",       "wait 9223372036854775807", "wait 31536000001", "dialogs 31536000001", "dialogs soon",
+      "wait -1",       "wait 9223372036854775807", "wait 86400001", "dialogs 86400001", "dialogs soon",
       "stage 0",
   };
   for (const char* line : bad) {
@@ -31,10 +31,10 @@ TEST(SimLimits, FixtureValuesOutsideTheirStateAreBadLines) {
   // The edges themselves are fine.
   auto r = runScript(std::string(rindel::testing::kVersusReady) +
                      "put A 6 10 10\nlanding A 6 11\nsetscore B -2147483648\nsetscore A 2147483647\n"
-                     "slotcount A 6 9\nwait 31536000000\nprint\n");
+                     "slotcount A 6 9\nwait 86400000\nprint\n");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.last()["versus"]["A"]["scoreLabel"], "2147483647");
-  EXPECT_EQ(r.last()["t"], 31536000000 + 500);
+  EXPECT_EQ(r.last()["t"], 86400000 + 500);
 }
 
 // With `dialogs hold` a result dialog stays open until `ok`, however long
