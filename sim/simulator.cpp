@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/report/state_json.h"
+#include "core/script/fixtures.h"
 #include "core/shell/shell.h"
 
 namespace rindel::sim {
@@ -257,33 +258,8 @@ void Simulator::doStartDir(const script::Command& c) {
   game_.setStartDirectory(c.text);
 }
 
-Side Simulator::fixtureSide(const script::Command& c) {
-  const bool training = navigation_.front() == Screen::Training;
-  if (training && c.args[0] == "B") fail("the training screen has side A only");
-  return training ? game_.trainingSide() : game_.versusSide(c.args[0] == "A" ? 0 : 1);
-}
-
-// Test fixtures write straight into a side's state; the parser has checked
-// every value against the range of what it writes.
 void Simulator::doFixture(const script::Command& c) {
-  Side side = fixtureSide(c);
-  const std::vector<int64_t>& n = c.numbers;
-  const auto i32 = [](int64_t v) { return static_cast<int32_t>(v); };
-  if (c.name == "put") {
-    side.st.board.at(i32(n[0]), i32(n[1])) = i32(n[2]);
-    side.renderBoard();
-  } else if (c.name == "landing") {
-    side.st.landing(i32(n[0])) = i32(n[1]);
-  } else if (c.name == "drops") {
-    side.st.drops(i32(n[0])) = i32(n[1]);
-  } else if (c.name == "setscore") {
-    side.st.score = i32(n[0]);
-    side.view.score = std::to_string(side.st.score);
-  } else if (c.name == "slotcount") {
-    side.st.supply.count(i32(n[0])) = i32(n[1]);
-  } else if (c.name == "refillforward") {
-    side.st.supply.refillForward = i32(n[0]);
-  }
+  if (auto why = script::applyFixture(game_, navigation_, c)) fail(*why);
 }
 
 void Simulator::doPrint(const script::Command&) { print(); }

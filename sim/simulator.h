@@ -54,7 +54,6 @@ class Simulator : private Frontend {
   [[noreturn]] void fail(const std::string& why);
   void refuse() { log_.refused(command_); }
   void print();
-  Side fixtureSide(const script::Command& command);
 
   // The commands, one handler each.
   void doWait(const script::Command& c);

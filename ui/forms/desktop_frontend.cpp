@@ -1,5 +1,7 @@
 #include "ui/forms/desktop_frontend.h"
 
+#include "core/shell/shell.h"
+
 #include <QMessageBox>
 #include <QTimer>
 
@@ -24,8 +26,16 @@ void DesktopFrontend::boardRendered(FormId screen, int side) {
 }
 
 void DesktopFrontend::showResultDialog(FormId dialog) {
-  // The screen beneath shows the final position before the dialog opens.
+  // The screen beneath shows the final position before the dialog opens;
+  // the clock goes on while it is open.
   screens_.syncScreens();
+  screens_.clock().rearm();
+  screens_.navigation().dialogShown(dialog);
+  struct Closed {
+    ScreenSet& screens;
+    FormId dialog;
+    ~Closed() { screens.navigation().dialogClosed(dialog); }
+  } closed{screens_, dialog};
   auto run = [](auto* form) {
     if (form == nullptr) return;
     form->refresh();
@@ -42,16 +52,59 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
 
 void DesktopFrontend::showMessage(const std::string& text) { showGameMessage(QString::fromStdString(text)); }
 
-bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
-  return sound_.open(player, path, error);
+// A file that failed to open, or opens again after failing, is written to
+// the recording just before the tick that opened it, with the window's own
+// message, so the replay meets the same failure.
+void DesktopFrontend::noteOpen(const std::string& path, bool opened, const std::string& error) {
+  const std::string file = baseName(path);
+  const int64_t now = screens_.game().scheduler().now();
+  if (!opened) {
+    screens_.recorder().noteBeforeTick(now, "mediafail " + file + (error.empty() ? "" : " " + error));
+    failedBefore_.insert(file);
+  } else if (failedBefore_.erase(file) != 0) {
+    screens_.recorder().noteBeforeTick(now, "mediaok " + file);
+  }
 }
-void DesktopFrontend::rewindPlayer(PlayerId player) { sound_.rewind(player); }
-void DesktopFrontend::playPlayer(PlayerId player) { sound_.play(player); }
+
+bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+  if (const auto forced = forcedFailures_.find(baseName(path)); forced != forcedFailures_.end()) {
+    error = forced->second;
+    return false;
+  }
+  const bool opened = sound_.open(player, path, error);
+  noteOpen(path, opened, error);
+  return opened;
+}
+
+void DesktopFrontend::rewindPlayer(PlayerId player) {
+  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+  sound_.rewind(player);
+}
+
+void DesktopFrontend::playPlayer(PlayerId player) {
+  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+  sound_.play(player);
+}
+
 void DesktopFrontend::stopPlayer(PlayerId player) { sound_.stop(player); }
-bool DesktopFrontend::playerAtEnd(PlayerId player) { return sound_.atEnd(player); }
+
+bool DesktopFrontend::playerAtEnd(PlayerId player) {
+  if (player != PlayerId::MediaBgm) return sound_.atEnd(player);
+  // During a replay the tune ends when the recording says so, whatever the
+  // speakers do; otherwise the moment is written down for the replay.
+  if (!replaying_ && !musicEnded_ && sound_.atEnd(player)) {
+    musicEnded_ = true;
+    screens_.recorder().noteBeforeTick(screens_.game().scheduler().now(), "musicend");
+  }
+  return musicEnded_;
+}
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
-  return HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
+  if (forcedFailures_.count(baseName(path)) != 0) return false;
+  const bool loaded = HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
+  noteOpen(path, loaded, std::string());
+  return loaded;
 }
 
 }  // namespace rindel::ui

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <map>
+#include <set>
+
 #include "core/match/frontend.h"
 
 namespace rindel::ui {
@@ -26,11 +29,24 @@ class DesktopFrontend : public Frontend {
   bool playerAtEnd(PlayerId player) override;
 
   bool loadHelpText(const std::string& path) override;
+
+  // Replays: from now on the media file fails to open with this text (or
+  // opens again), and the tune's end comes only when the recording says so.
+  void forceFailure(const std::string& file, const std::string& text) { forcedFailures_[file] = text; }
+  void clearFailure(const std::string& file) { forcedFailures_.erase(file); }
+  void setReplaying(bool replaying) { replaying_ = replaying; }
+  void forceMusicEnd() { musicEnded_ = true; }
   
 
  private:
+  void noteOpen(const std::string& path, bool opened, const std::string& error);
+
   ScreenSet& screens_;
   MainSound& sound_;
+  std::map<std::string, std::string> forcedFailures_;
+  std::set<std::string> failedBefore_;  // files whose last open failed
+  bool replaying_ = false;
+  bool musicEnded_ = false;   // the tune reached its end (seen, or replayed)
 };
 
 // The game's own message box: a critical icon, the program's title, OK.

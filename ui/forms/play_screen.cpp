@@ -59,9 +59,9 @@ QPalette desktopPalette() {
   return palette;
 }
 
-template <typename Form>
-void showModally(Form* form) {
-  if (form != nullptr) form->exec();
+// A help or settings screen, by its menu item, through the navigation.
+void openModal(const char* item) {
+  if (ScreenSet* screens = ScreenSet::instance()) screens->openModal(item);
 }
 
 }  // namespace
@@ -70,24 +70,21 @@ void addHelpItems(QMenu* menu) {
   struct Item {
     const char* name;
     QString caption;
-    std::function<void()> show;
   };
   const Item items[] = {
-      {"sousashow", QStringLiteral("操作表(&W)"), [] { showModally(SousaForm); }},
-      {"playshow", QStringLiteral("遊び方(&P)"), [] { showModally(HelpForm); }},
-      {"vhelpshow", QStringLiteral("ビジュアルヘルプ(&V)"), [] { showModally(VhelpForm); }},
-      {"tekushow", QStringLiteral("テクニック(&T)"), [] { showModally(TekuForm); }},
-      {"chshow", QStringLiteral("キャラクター紹介(&C)"), [] { showModally(ChForm); }},
+      {"sousashow", QStringLiteral("操作表(&W)")},       {"playshow", QStringLiteral("遊び方(&P)")},
+      {"vhelpshow", QStringLiteral("ビジュアルヘルプ(&V)")}, {"tekushow", QStringLiteral("テクニック(&T)")},
+      {"chshow", QStringLiteral("キャラクター紹介(&C)")},
   };
   for (const Item& item : items) {
     QAction* action = menu->addAction(item.caption);
     action->setObjectName(QString::fromLatin1(item.name));
-    QObject::connect(action, &QAction::triggered, menu, [show = item.show] { guarded(show); });
+    QObject::connect(action, &QAction::triggered, menu, [name = item.name] { openModal(name); });
   }
   menu->addSeparator()->setObjectName(QStringLiteral("N9"));
   QAction* about = menu->addAction(QStringLiteral("バージョン情報(&A)"));
   about->setObjectName(QStringLiteral("aboutshow"));
-  QObject::connect(about, &QAction::triggered, menu, [] { guarded([] { showModally(AboutBox); }); });
+  QObject::connect(about, &QAction::triggered, menu, [] { openModal("aboutshow"); });
 }
 
 TPlayScreen::TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent)
@@ -189,12 +186,13 @@ void TPlayScreen::pauseLabels(SideWidgets& side, const QString& slotName, const 
   side.pau2Text = FollowedCaption(side.pau2);
 }
 
-QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& caption,
+QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& caption, std::string script,
                               std::function<void()> handler, bool checkable) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(name);
   action->setCheckable(checkable);
-  connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { command(handler); });
+  connect(action, &QAction::triggered, this,
+          [this, script = std::move(script), handler = std::move(handler)] { command(script, handler); });
   return action;
 }
 
@@ -204,16 +202,16 @@ void TPlayScreen::buildMenus(bool training) {
   game1->setObjectName(QStringLiteral("game1"));
   game1->menuAction()->setObjectName(QStringLiteral("game1"));
   for (int n = 1; n <= kCustomStage; ++n) {
-    QAction* item = addItem(game1, QStringLiteral("stage%1").arg(n), stageCaption(n), [this, n] { stageClick(n); },
-                            true);
+    QAction* item = addItem(game1, QStringLiteral("stage%1").arg(n), stageCaption(n), "stage " + std::to_string(n),
+                            [this, n] { stageClick(n); }, true);
     item->setShortcut(stageShortcut(n));
     item->setShortcutContext(Qt::WindowShortcut);
     stageItems_[n] = item;
   }
   game1->addSeparator()->setObjectName(QStringLiteral("N1"));
-  addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), [this] { title1Click(); });
+  addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), "title", [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
-  addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), [this] { end1Click(); });
+  addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), std::string(), [this] { end1Click(); });
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -226,19 +224,27 @@ void TPlayScreen::buildMenus(bool training) {
   };
   if (training) {
     QMenu* playsl = submenu(QStringLiteral("playsl"), QStringLiteral("プレイヤーの選択"));
-    playP1_ = addItem(playsl, QStringLiteral("playP1"), QStringLiteral("TOVA"), [this] { game_.playP1Click(); }, true);
-    playP2_ = addItem(playsl, QStringLiteral("playP2"), QStringLiteral("LIRRA"), [this] { game_.playP2Click(); }, true);
+    playP1_ = addItem(playsl, QStringLiteral("playP1"), QStringLiteral("TOVA"), "menu playP1", [this] { useMenu("playP1"); },
+                      true);
+    playP2_ = addItem(playsl, QStringLiteral("playP2"), QStringLiteral("LIRRA"), "menu playP2",
+                      [this] { useMenu("playP2"); }, true);
     option1->addSeparator()->setObjectName(QStringLiteral("N3"));
   }
   QMenu* bgmsl = submenu(QStringLiteral("bgmsl"), QStringLiteral("BGM"));
-  bon1_ = addItem(bgmsl, QStringLiteral("bon1"), QStringLiteral("ON"), [this, id] { game_.bon1Click(id); }, true);
-  boff1_ = addItem(bgmsl, QStringLiteral("boff1"), QStringLiteral("OFF"), [this, id] { game_.boff1Click(id); }, true);
+  bon1_ = addItem(bgmsl, QStringLiteral("bon1"), QStringLiteral("ON"), "menu bon1", [this] { useMenu("bon1"); }, true);
+  boff1_ = addItem(bgmsl, QStringLiteral("boff1"), QStringLiteral("OFF"), "menu boff1", [this] { useMenu("boff1"); },
+                   true);
   QMenu* wavesl = submenu(QStringLiteral("wavesl"), QStringLiteral("効果音"));
-  won1_ = addItem(wavesl, QStringLiteral("won1"), QStringLiteral("ON"), [this, id] { game_.won1Click(id); }, true);
-  woff1_ = addItem(wavesl, QStringLiteral("woff1"), QStringLiteral("OFF"), [this, id] { game_.woff1Click(id); }, true);
+  won1_ = addItem(wavesl, QStringLiteral("won1"), QStringLiteral("ON"), "menu won1", [this] { useMenu("won1"); }, true);
+  woff1_ = addItem(wavesl, QStringLiteral("woff1"), QStringLiteral("OFF"), "menu woff1", [this] { useMenu("woff1"); },
+                   true);
   option1->addSeparator()->setObjectName(QStringLiteral("N4"));
-  addItem(option1, QStringLiteral("st15sl"), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
-          [] { showModally(St15Form); });
+  QAction* editor = option1->addAction(QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"));
+  editor->setObjectName(QStringLiteral("st15sl"));
+  connect(editor, &QAction::triggered, this, [this] {
+    openModal("st15sl");
+    sync();
+  });
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
@@ -250,23 +256,56 @@ void TPlayScreen::buildMenus(bool training) {
 
 QAction* TPlayScreen::item(const QString& name) const { return menuBar_->findChild<QAction*>(name); }
 
-void TPlayScreen::command(const std::function<void()>& handler) {
+void TPlayScreen::command(const std::string& script, const std::function<void()>& handler) {
   if (ScreenSet* screens = ScreenSet::instance()) {
-    screens->input(handler);
+    screens->input(script, handler);
   } else {
     guarded(handler);
   }
   sync();
 }
 
-void TPlayScreen::stageClick(int n) { game_.loadStage(formId(), n); }
+void TPlayScreen::useMenu(const char* item) {
+  if (ScreenSet* screens = ScreenSet::instance()) {
+    screens->navigation().useMenu(item);
+    return;
+  }
+  const FormId id = formId();
+  const std::string name = item;
+  if (name == "bon1") game_.bon1Click(id);
+  if (name == "boff1") game_.boff1Click(id);
+  if (name == "won1") game_.won1Click(id);
+  if (name == "woff1") game_.woff1Click(id);
+  if (name == "playP1") game_.playP1Click();
+  if (name == "playP2") game_.playP2Click();
+}
+
+void TPlayScreen::stageClick(int n) {
+  if (ScreenSet* screens = ScreenSet::instance()) {
+    screens->navigation().chooseStage(n);
+  } else {
+    game_.loadStage(formId(), n);
+  }
+}
 
 void TPlayScreen::title1Click() {
-  game_.leaveScreen(formId());
+  leave();
   close();  // the close handler shows the title screen
 }
 
+void TPlayScreen::leave() {
+  ScreenSet* screens = ScreenSet::instance();
+  if (screens != nullptr && screens->navigation().frontForm() == formId()) {
+    screens->navigation().leave();
+  } else {
+    game_.leaveScreen(formId());
+  }
+}
+
 void TPlayScreen::end1Click() {
+  // The session ends here, as it stands: the recording takes this state
+  // before the screens close.
+  if (ScreenSet* screens = ScreenSet::instance()) screens->finishRecording();
   ending_ = true;
   close();
   ending_ = false;
@@ -280,14 +319,24 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   if (!text.isEmpty()) {
     const char16_t ch = text.front().unicode();
-    if (ch >= 0x20 && ch < 0x7F) command([this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
+    if (ch > 0x20 && ch < 0x7F) {
+      command("key " + std::string(1, static_cast<char>(ch)),
+              [this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
+    }
   }
   event->accept();
 }
 
 void TPlayScreen::closeEvent(QCloseEvent* event) {
-  // Leaving abandons the round; the boards stay as they are for the next visit.
-  guarded([this] { game_.leaveScreen(formId()); });
+  // Leaving abandons the round; the boards stay as they are for the next
+  // visit. The close box is an input of its own; after "タイトルへ移動(&R)"
+  // or "終了(&X)" there is nothing left to leave.
+  ScreenSet* screens = ScreenSet::instance();
+  if (screens != nullptr && !ending_ && screens->navigation().frontForm() == formId()) {
+    screens->input("close", [this] { leave(); });
+  } else if (screens == nullptr) {
+    guarded([this] { game_.leaveScreen(formId()); });
+  }
   sync();
   event->accept();
   if (!ending_ && MenuForm != nullptr) MenuForm->show();

@@ -100,9 +100,12 @@ class TPlayScreen : public GameForm {
   FollowedCaption stage_;
 
  private:
-  QAction* addItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler,
-                   bool checkable = false);
-  void command(const std::function<void()>& handler);
+  QAction* addItem(QMenu* menu, const QString& name, const QString& caption, std::string script,
+                   std::function<void()> handler, bool checkable = false);
+  // A player's input on this screen, written to the recording as `script`.
+  void command(const std::string& script, const std::function<void()>& handler);
+  void useMenu(const char* item);
+  void leave();
   void syncMenus();
 
   std::array<QAction*, 16> stageItems_{};

@@ -1,8 +1,10 @@
 #include "ui/forms/screen_set.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 
+#include "core/report/state_json.h"
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
@@ -45,7 +47,10 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   // The start directory is where the program was started from, not where
   // the program file lies: the music, voices and help text are looked for there.
   startDir_ = QDir::currentPath();
-  game_ = std::make_unique<rindel::Game>(*frontend_, startDir_.toStdString());
+  log_ = std::make_unique<report::EventLog>([this] { return game_ ? game_->scheduler().now() : 0; });
+  logged_ = std::make_unique<report::LoggedFrontend>(*frontend_, *log_);
+  game_ = std::make_unique<rindel::Game>(*logged_, startDir_.toStdString());
+  navigation_ = std::make_unique<Navigation>(*game_);
   Game& game = *game_;
 
   // Creation order: the title screen first, the play screens last.
@@ -70,12 +75,15 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   clock_ = std::make_unique<GameClock>(game.scheduler());
   game.scheduler().afterTask = [this](FormId form) { syncScreen(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
+  GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   clock_->rearm();
 }
 
 ScreenSet::~ScreenSet() {
+  finishRecording();
   game_->scheduler().afterTask = nullptr;
   game_->scheduler().taskGuard = nullptr;
+  GameForm::closingHook = nullptr;
   clock_.reset();
   // Play screens first: their timers' handlers reach into the other screens.
   delete SubForm;
@@ -111,11 +119,75 @@ ScreenSet::~ScreenSet() {
   if (current == this) current = nullptr;
 }
 
-void ScreenSet::input(const std::function<void()>& handler) {
+void ScreenSet::input(const std::string& command, const std::function<void()>& handler) {
   clock_->catchUp();
+  if (!command.empty()) recorder_.note(game_->scheduler().now(), command);
   guarded(handler);
   syncScreens();
   clock_->rearm();
+}
+
+namespace {
+QDialog* modalForm(FormId form) {
+  switch (form) {
+    case FormId::SousaForm: return SousaForm;
+    case FormId::HelpForm: return HelpForm;
+    case FormId::VhelpForm: return VhelpForm;
+    case FormId::TekuForm: return TekuForm;
+    case FormId::ChForm: return ChForm;
+    case FormId::AboutBox: return AboutBox;
+    case FormId::St15Form: return St15Form;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+void ScreenSet::openModal(const std::string& name) {
+  const ModalItem* item = modalItem(name);
+  if (item == nullptr) return;
+  input("open " + name, [this, item] {
+    QDialog* dialog = modalForm(item->form);
+    if (dialog == nullptr || !navigation_->open(*item)) return;
+    log_->dialog(item->form);
+    dialog->exec();  // the clock goes on inside; the screen's closing takes it off
+  });
+}
+
+std::optional<bool> ScreenSet::modalClosing(FormId form) {
+  if (navigation_->top() != form) return std::nullopt;  // not opened as the player's modal screen
+  if (isResultDialog(form)) {
+    // Closed by OK, the close box or Escape alike; the round flow takes it
+    // off once the dialog has returned.
+    input("ok", [] {});
+    return true;
+  }
+  bool closed = false;
+  input("ok", [this, form, &closed] {
+    const Navigation::Closing closing = navigation_->closeTop();
+    if (closing.message) {
+      logged_->showMessage(*closing.message);
+      return;
+    }
+    log_->closed(form);
+    closed = true;
+  });
+  return closed;
+}
+
+void ScreenSet::startRecording() {
+  recorder_.start(startDir_.toStdString(),
+                  QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+}
+
+std::string ScreenSet::stateJson() const {
+  return report::stateJson(*game_, *navigation_, log_->events());
+}
+
+void ScreenSet::finishRecording() {
+  if (!recorder_.active()) return;
+  clock_->catchUp();
+  const std::string script = recorder_.finish(game_->scheduler().now(), stateJson());
+  if (recordingFinished) recordingFinished(script);
 }
 
 void ScreenSet::showTitle() {

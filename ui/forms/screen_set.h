@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/match/game.h"
+#include "core/navigation/navigation.h"
+#include "core/replay/recorder.h"
+#include "core/report/event_log.h"
 #include "ui/forms/game_clock.h"
 #include "ui/forms/main_sound.h"
 
@@ -74,9 +77,34 @@ class ScreenSet {
   // The game's clock; tests switch it to manual time.
   GameClock& clock() { return *clock_; }
   // Every input of the player goes through here: the clock first comes up
-  // to the input's own moment, then the handler runs under the error
-  // policy, then the screens show the outcome.
-  void input(const std::function<void()>& handler);
+  // to the input's own moment, the input is written to the session's
+  // recording as the script command that does the same in rindel-sim (none
+  // when `command` is empty), then the handler runs under the error policy,
+  // then the screens show the outcome.
+  void input(const std::string& command, const std::function<void()>& handler);
+  void input(const std::function<void()>& handler) { input(std::string(), handler); }
+
+  // Which screen is in front and which modal screens are open: the same
+  // rules rindel-sim follows.
+  Navigation& navigation() { return *navigation_; }
+  report::EventLog& eventLog() { return *log_; }
+
+  // A help or settings screen by its menu item ("sousashow", "st15sl"...),
+  // shown modally above the screen in front; returns when it is closed.
+  void openModal(const std::string& item);
+  // A modal screen's OK or close box. False (the screen stays) when the
+  // custom stage settings hold a bad input: its message has been shown.
+  // Nothing when the screen was not opened by the navigation.
+  std::optional<bool> modalClosing(FormId form);
+
+  // The session's recording. It starts with the screens; finishing it
+  // writes the final state and hands the script to `recordingFinished`.
+  replay::Recorder& recorder() { return recorder_; }
+  void startRecording();
+  void finishRecording();
+  std::function<void(const std::string& script)> recordingFinished;
+  // The state as rindel-sim's `print` writes it, with the events so far.
+  std::string stateJson() const;
 
   // Brings every screen up to date with the game.
   void syncScreens();
@@ -90,7 +118,11 @@ class ScreenSet {
   QString startDir_;
   std::unique_ptr<MainSound> sound_;
   std::unique_ptr<DesktopFrontend> frontend_;
+  std::unique_ptr<report::EventLog> log_;
+  std::unique_ptr<report::LoggedFrontend> logged_;
   std::unique_ptr<rindel::Game> game_;
+  std::unique_ptr<Navigation> navigation_;
+  replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
 };
 

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QStyleOptionComplex>
 
+#include "core/replay/recorder.h"
+#include "ui/forms/screen_set.h"
+
 namespace rindel::ui {
 namespace {
 
@@ -139,7 +142,13 @@ QComboBox* TSt15Form::makeInput(const QString& name, QRect geometry, int first, 
   const std::string key = name.toStdString();
   connect(box, &QComboBox::editTextChanged, this, [this, key](const QString& text) {
     if (loading_) return;
-    game_.custom.edit(key, text.toStdString());
+    const std::string typed = text.toStdString();
+    if (ScreenSet* screens = ScreenSet::instance()) {
+      screens->input(replay::oneLine(typed).empty() ? "edit " + key : "edit " + key + " " + replay::oneLine(typed),
+                     [this, key, typed] { game_.custom.edit(key, typed); });
+    } else {
+      game_.custom.edit(key, typed);
+    }
   });
   return box;
 }
@@ -164,12 +173,16 @@ bool TSt15Form::checkInputs() {
   return false;
 }
 
-void TSt15Form::return1Click() {
-  if (checkInputs()) accept();
-}
+void TSt15Form::return1Click() { accept(); }
 
-void TSt15Form::reject() {
-  if (checkInputs()) QDialog::reject();
+void TSt15Form::done(int result) {
+  if (isVisible()) {
+    // Opened from a menu, the navigation validates (and records the try);
+    // on its own the window checks its boxes itself.
+    const std::optional<bool> verdict = closingHook ? closingHook(this) : std::nullopt;
+    if (verdict ? !*verdict : !checkInputs()) return;
+  }
+  QDialog::done(result);
 }
 
 void TSt15Form::showEvent(QShowEvent* event) {
@@ -183,12 +196,8 @@ void TSt15Form::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (checkInputs()) {
-    accept();
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  event->ignore();
+  reject();
 }
 
 }  // namespace rindel::ui

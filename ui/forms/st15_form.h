@@ -29,7 +29,9 @@ class TSt15Form : public GameForm {
   bool checkInputs();
 
  public slots:
-  void reject() override;  // Escape must not slip past the validation
+  // OK, the close box and Escape all end here: the window closes only when
+  // every box passes its validation.
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

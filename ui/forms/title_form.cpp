@@ -41,11 +41,11 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
                  QStringLiteral("一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
   end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QStringLiteral("終了(&X)"),
                  QStringLiteral("ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
-  auto input = [](const std::function<void()>& handler) {
-    if (ScreenSet* screens = ScreenSet::instance()) screens->input(handler);
+  auto input = [](const char* script, const std::function<void()>& handler) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->input(script, handler);
   };
-  connect(one1_, &QPushButton::clicked, this, [this, input] { input([this] { one1Click(); }); });
-  connect(two1_, &QPushButton::clicked, this, [this, input] { input([this] { two1Click(); }); });
+  connect(one1_, &QPushButton::clicked, this, [this, input] { input("mode training", [this] { one1Click(); }); });
+  connect(two1_, &QPushButton::clicked, this, [this, input] { input("mode versus", [this] { two1Click(); }); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
@@ -95,7 +95,9 @@ void TMenuForm::sync() {
 }
 
 void TMenuForm::one1Click() {
-  game_.one1Click();
+  if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {
+    return;
+  }
   hide();
   if (SubForm != nullptr) {
     SubForm->sync();
@@ -105,7 +107,9 @@ void TMenuForm::one1Click() {
 }
 
 void TMenuForm::two1Click() {
-  game_.two1Click();
+  if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Versus)) {
+    return;
+  }
   hide();
   if (MainForm != nullptr) {
     MainForm->sync();
@@ -118,7 +122,10 @@ void TMenuForm::closeEvent(QCloseEvent* event) {
   // The main window: closing it, by its close box or a "終了(&X)", ends the
   // program at once, also before the start-up step has finished.
   event->accept();
-  if (ScreenSet* screens = ScreenSet::instance(); screens != nullptr && screens->endProgram) screens->endProgram();
+  if (ScreenSet* screens = ScreenSet::instance(); screens != nullptr) {
+    screens->finishRecording();  // the session ends as it stands now
+    if (screens->endProgram) screens->endProgram();
+  }
 }
 
 void TMenuForm::contextMenuEvent(QContextMenuEvent* event) {

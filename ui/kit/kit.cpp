@@ -160,6 +160,14 @@ void GameForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+void GameForm::done(int result) {
+  if (isVisible() && closingHook) {
+    const std::optional<bool> verdict = closingHook(this);
+    if (verdict && !*verdict) return;
+  }
+  QDialog::done(result);
+}
+
 void guarded(const std::function<void()>& handler) {
   try {
     handler();

@@ -65,6 +65,14 @@ class GameForm : public QDialog {
   GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent = nullptr);
   FormId formId() const { return id_; }
 
+  // Every closing of a shown screen (OK, the close box, Escape) asks this
+  // first: false keeps the screen open, nothing means the screen is not one
+  // the navigation opened and closes as it would by itself. The screen set
+  // puts its navigation here, so a modal screen's closing is an input like
+  // any other.
+  static inline std::function<std::optional<bool>(GameForm*)> closingHook;
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
