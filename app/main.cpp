@@ -1,8 +1,34 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
 
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "ui/forms/replay_files.h"
+#include "ui/forms/replay_player.h"
 #include "ui/forms/screen_set.h"
+#include "ui/forms/title_form.h"
+#include "ui/forms/training_form.h"
+#include "ui/forms/versus_form.h"
 #include "ui/kit/kit.h"
 #include "ui/pictures/picture_set.h"
+
+namespace {
+
+// After a replay the program goes on at the title screen.
+void backToTitle(rindel::ui::ScreenSet& screens) {
+  using namespace rindel;
+  if (ui::TPlayScreen* front = screens.navigation().front() == Screen::Versus     ? static_cast<ui::TPlayScreen*>(ui::MainForm)
+                               : screens.navigation().front() == Screen::Training ? static_cast<ui::TPlayScreen*>(ui::SubForm)
+                                                                                  : nullptr) {
+    if (!screens.navigation().modalOpen()) front->title1Click();
+    front->close();
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,7 +42,73 @@ int main(int argc, char** argv) {
   // dialog closing while the title is hidden must not.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  rindel::ui::ScreenSet screens;
-  screens.showTitle();
-  return QApplication::exec();
+  QCommandLineParser options;
+  options.setApplicationDescription(QStringLiteral("Rindel, a puzzle game for two"));
+  options.addHelpOption();
+  const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write this session as a rindel-sim script to FILE."),
+                                  QStringLiteral("FILE"));
+  const QCommandLineOption replay(QStringLiteral("replay"), QStringLiteral("Play the recording FILE back, then go on."),
+                                  QStringLiteral("FILE"));
+  options.addOption(record);
+  options.addOption(replay);
+  options.process(app);
+
+  std::optional<QString> replayFile;
+  if (options.isSet(replay)) replayFile = options.value(replay);
+  const QString recordFile = options.value(record);
+  bool fromCommandLine = true;
+
+  for (;;) {
+    std::vector<rindel::script::Command> commands;
+    if (replayFile) {
+      auto loaded = rindel::ui::loadReplay(*replayFile);
+      if (auto* error = std::get_if<QString>(&loaded)) {
+        // A bad recording changes nothing: from the terminal it is refused,
+        // from the menu the program simply goes on.
+        if (fromCommandLine) {
+          std::fprintf(stderr, "rindel: %s\n", qPrintable(*error));
+          return 2;
+        }
+        replayFile.reset();
+      } else {
+        commands = std::get<std::vector<rindel::script::Command>>(std::move(loaded));
+      }
+    }
+
+    rindel::ui::ScreenSet screens;
+    std::optional<QString> nextReplay;
+    screens.replayRequested = [&](const QString& path) {
+      nextReplay = path;
+      QCoreApplication::quit();
+    };
+    // Every session is kept as a script, a replay only when asked to.
+    if (!replayFile || !recordFile.isEmpty()) {
+      screens.startRecording();
+      screens.recordingFinished = [&](const std::string& script) {
+        if (!recordFile.isEmpty()) {
+          QString error;
+          if (!rindel::ui::writeScript(recordFile, script, error)) {
+            std::fprintf(stderr, "rindel: cannot write %s: %s\n", qPrintable(recordFile), qPrintable(error));
+          }
+        } else {
+          rindel::ui::saveSession(script);
+        }
+      };
+    }
+    std::unique_ptr<rindel::ui::ReplayPlayer> player;
+    if (replayFile) {
+      player = std::make_unique<rindel::ui::ReplayPlayer>(screens, std::move(commands));
+      player->onFinished = [&screens] {
+        screens.finishRecording();
+        backToTitle(screens);
+      };
+      player->start();
+    }
+    screens.showTitle();
+    const int status = QApplication::exec();
+    player.reset();
+    if (!nextReplay) return status;
+    replayFile = nextReplay;
+    fromCommandLine = false;
+  }
 }

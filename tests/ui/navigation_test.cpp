@@ -51,46 +51,41 @@ class MissingMusic : public ScreensTest {
   void SetUp() override { SetUpWithout({"Velmo.mid"}); }
 };
 
-TEST_F(MissingMusic, ButtonsStayOffAndOneMessageAtATimeUntilTheFileIsThere) {
-  size_t most = 0;
-  int shown = 0;
-  QMessageBox* last = nullptr;
-  QStringList texts;
-  bool buttonsOffMeanwhile = true;
-  QElapsedTimer open;
-  ModalWatch watch([&](QWidget*) {
-    const auto boxes = openMessages();
-    most = std::max(most, boxes.size());
-    if (boxes.empty()) return;
-    buttonsOffMeanwhile = buttonsOffMeanwhile && !MenuForm->one1()->isEnabled();
-    // A new box may take the place in memory of the last one: mark each.
-    if (!boxes.front()->property("seen").toBool()) {
-      last = boxes.front();
-      last->setProperty("seen", true);
-      texts << last->text();
-      ++shown;
-      open.start();
-      EXPECT_EQ(last->windowTitle(), QStringLiteral("Rindel Ver1.0"));
-      EXPECT_EQ(last->icon(), QMessageBox::Critical);
-    }
-    // The first message is left open a while: no second one piles up behind
-    // it. Once it is closed the step tries again and fails again; the file
-    // is put in place while the second one is open.
-    if (shown == 1 && open.elapsed() > 1200) last->done(QMessageBox::Ok);
-    if (shown == 2) {
-      writeFile("Velmo.mid", "data");
-      last->done(QMessageBox::Ok);
-    }
-  });
+// A missing file keeps the buttons off and shows one message, which never
+// holds the game up: the start-up step goes on trying every 500 ms (the box
+// shows the newest try) and succeeds once the file is there; the stale
+// message then goes away by itself.
+TEST_F(MissingMusic, OneMessageAtATimeWhileTheStepGoesOnTryingUntilTheFileIsThere) {
+  screens_->clock().useManualTime();
   screens_->showTitle();
-  ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->one1()->isEnabled(); }, 6000));
-  QTest::qWait(700);
-  EXPECT_EQ(shown, 2);
+  size_t most = 0;
+  for (int tick = 0; tick < 6; ++tick) {
+    screens_->clock().advanceBy(500);
+    most = std::max(most, openMessages().size());
+    EXPECT_FALSE(MenuForm->one1()->isEnabled());
+  }
   EXPECT_EQ(most, 1u);
-  EXPECT_TRUE(buttonsOffMeanwhile);
-  ASSERT_EQ(texts.size(), 2);
-  EXPECT_TRUE(texts[0].contains(QStringLiteral("Velmo.mid")));
+  EXPECT_EQ(count(sound_->calls, "open MediaBgm Velmo.mid"), 6);
+  ASSERT_EQ(openMessages().size(), 1u);
+  QMessageBox* box = openMessages().front();
+  EXPECT_TRUE(box->text().contains(QStringLiteral("Velmo.mid")));
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Rindel Ver1.0"));
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  writeFile("Velmo.mid", "data");
+  screens_->clock().advanceBy(500);
+  EXPECT_TRUE(MenuForm->one1()->isEnabled());
   EXPECT_TRUE(openMessages().empty());
+}
+
+// The message of a failed start does not trap the player: the title's
+// close box still ends the program while the step goes on trying.
+TEST_F(MissingMusic, TheTitlesCloseBoxEndsTheProgramWhileTheMessageIsOpen) {
+  screens_->clock().useManualTime();
+  screens_->showTitle();
+  screens_->clock().advanceBy(1000);
+  ASSERT_EQ(openMessages().size(), 1u);
+  MenuForm->close();
+  EXPECT_EQ(ended_, 1);
 }
 
 TEST_F(Navigation, TitleCloseBoxEndsTheProgramAlsoBeforeStartUp) {

@@ -50,7 +50,21 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
   }
 }
 
-void DesktopFrontend::showMessage(const std::string& text) { showGameMessage(QString::fromStdString(text)); }
+// The game's messages never hold the game up: the handler that gave one
+// goes on at once, as in rindel-sim, and one box at a time shows the
+// newest text. The box leaves every window usable, so a player can still
+// close the title screen while the start-up step keeps retrying.
+void DesktopFrontend::showMessage(const std::string& text) {
+  if (!messageBox_) {
+    messageBox_ = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), QString(),
+                                                QMessageBox::Ok);
+    messageBox_->setObjectName(QStringLiteral("GameMessage"));
+    messageBox_->setWindowModality(Qt::NonModal);
+  }
+  messageBox_->setText(QString::fromStdString(text));
+  if (!messageBox_->isVisible()) messageBox_->show();
+  messageBox_->raise();
+}
 
 // A file that failed to open, or opens again after failing, is written to
 // the recording just before the tick that opened it, with the window's own

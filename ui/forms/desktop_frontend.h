@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 
+#include <QMessageBox>
+
 #include <map>
+#include <memory>
 #include <set>
 
 #include "core/match/frontend.h"
@@ -36,6 +39,11 @@ class DesktopFrontend : public Frontend {
   void clearFailure(const std::string& file) { forcedFailures_.erase(file); }
   void setReplaying(bool replaying) { replaying_ = replaying; }
   void forceMusicEnd() { musicEnded_ = true; }
+  QMessageBox* messageBox() const { return messageBox_.get(); }
+  // Closes the message box (its news is out of date).
+  void dismissMessage() {
+    if (messageBox_) messageBox_->hide();
+  }
   
 
  private:
@@ -47,6 +55,8 @@ class DesktopFrontend : public Frontend {
   std::set<std::string> failedBefore_;  // files whose last open failed
   bool replaying_ = false;
   bool musicEnded_ = false;   // the tune reached its end (seen, or replayed)
+  std::unique_ptr<QMessageBox> messageBox_;  // the one message box of the game
+
 };
 
 // The game's own message box: a critical icon, the program's title, OK.

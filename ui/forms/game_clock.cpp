@@ -12,8 +12,9 @@ GameClock::GameClock(Scheduler& scheduler, QObject* parent) : QObject(parent), s
 }
 
 int64_t GameClock::now() const {
-  const int64_t t = manual_ ? manualNow_ : elapsed_.elapsed();
-  return std::max(std::min(t, ceiling_), scheduler_.now());
+  // A manual clock stands exactly where the game is: only advanceBy moves it.
+  if (manual_) return scheduler_.now();
+  return std::max(std::min<int64_t>(elapsed_.elapsed(), ceiling_), scheduler_.now());
 }
 
 void GameClock::fire() {
@@ -39,14 +40,14 @@ void GameClock::rearm() {
 
 void GameClock::useManualTime() {
   manual_ = true;
-  manualNow_ = scheduler_.now();
   timer_.stop();
 }
 
+// Counted from where the game stands now: called inside a dialog that a task
+// opened on the way, it moves on from that dialog's moment.
 void GameClock::advanceBy(int64_t ms) {
   if (!manual_ || ms < 0) return;
-  manualNow_ = std::max(manualNow_, scheduler_.now()) + ms;
-  scheduler_.advanceTo(manualNow_);
+  scheduler_.advanceTo(scheduler_.now() + ms);
 }
 
 }  // namespace rindel::ui

@@ -37,6 +37,9 @@ class GameClock : public QObject {
   // Replays: the game time is never let past this moment until it is raised.
   void setCeiling(int64_t ms) { ceiling_ = ms; }
 
+  // Real milliseconds since the start, whatever the game time.
+  int64_t realElapsed() const { return elapsed_.elapsed(); }
+
   // How often the timer woke the program (for measuring idle cost).
   int64_t wakeUps() const { return wakeUps_; }
 
@@ -47,7 +50,6 @@ class GameClock : public QObject {
   QElapsedTimer elapsed_;
   QTimer timer_;
   bool manual_ = false;
-  int64_t manualNow_ = 0;
   int64_t ceiling_ = Scheduler::kNever;
   int64_t wakeUps_ = 0;
 };

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/forms/help_screens.h"
+#include "ui/forms/replay_files.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -212,6 +215,10 @@ void TPlayScreen::buildMenus(bool training) {
   addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), "title", [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
   addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), std::string(), [this] { end1Click(); });
+  game1->addSeparator()->setObjectName(QStringLiteral("replaySeparator"));
+  QAction* replay = game1->addAction(QCoreApplication::translate("TPlayScreen", "リプレイを開く(&Y)..."));
+  replay->setObjectName(QStringLiteral("replayOpen"));
+  connect(replay, &QAction::triggered, this, [this] { openReplay(); });
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -300,6 +307,23 @@ void TPlayScreen::leave() {
   } else {
     game_.leaveScreen(formId());
   }
+}
+
+void TPlayScreen::openReplay() {
+  ScreenSet* screens = ScreenSet::instance();
+  if (screens == nullptr || !screens->replayRequested) return;
+  const QString path = QFileDialog::getOpenFileName(this, QCoreApplication::translate("TPlayScreen", "リプレイを開く"), replaysFolder(),
+                                                    QCoreApplication::translate("TPlayScreen", "リプレイ (*.txt);;すべてのファイル (*)"));
+  if (path.isEmpty()) return;
+  // The whole file is checked first: a bad one changes nothing.
+  auto loaded = loadReplay(path);
+  if (auto* error = std::get_if<QString>(&loaded)) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Rindel Ver1.0"), QCoreApplication::translate("TPlayScreen", "このリプレイは再生できません:\n%1").arg(*error),
+                    QMessageBox::Ok, this);
+    box.exec();
+    return;
+  }
+  screens->replayRequested(path);
 }
 
 void TPlayScreen::end1Click() {

@@ -66,6 +66,7 @@ class TPlayScreen : public GameForm {
   void stageClick(int n);
   void title1Click();
   void end1Click();
+  void openReplay();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

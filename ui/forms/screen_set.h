@@ -103,6 +103,9 @@ class ScreenSet {
   void startRecording();
   void finishRecording();
   std::function<void(const std::string& script)> recordingFinished;
+  // The game menu's replay item: the program ends this session and plays
+  // the recording (already checked) in a fresh one.
+  std::function<void(const QString& path)> replayRequested;
   // The state as rindel-sim's `print` writes it, with the events so far.
   std::string stateJson() const;
 

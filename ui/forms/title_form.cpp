@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 
+#include "ui/forms/desktop_frontend.h"
 #include "ui/forms/play_screen.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/training_form.h"
@@ -82,6 +83,10 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
 
 void TMenuForm::sync() {
   const bool enabled = game_.shell.buttonsEnabled;
+  // A start that finally found its files leaves no stale error on screen.
+  if (enabled && !one1_->isEnabled()) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->frontend().dismissMessage();
+  }
   for (QPushButton* b : {one1_, two1_, end1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
   }
