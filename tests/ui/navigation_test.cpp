@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -37,12 +36,7 @@ TEST_F(Navigation, StartUpOpensThePlayersFromTheStartDirectoryAndEnablesTheButto
   // The faces come alive once the step is done.
   auto* face1 = MenuForm->findChild<PictureLabel*>(QStringLiteral("face1"));
   std::set<Pic> faces;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 1700) {
-    faces.insert(face1->shownPicture());
-    QTest::qWait(25);
-  }
+  time().advanceWatching(1700, [&] { faces.insert(face1->shownPicture()); });
   EXPECT_GE(faces.size(), 2u);
 }
 
@@ -57,34 +51,32 @@ TEST_F(MissingMusic, ButtonsStayOffAndOneMessageAtATimeUntilTheFileIsThere) {
   QMessageBox* last = nullptr;
   QStringList texts;
   bool buttonsOffMeanwhile = true;
-  QElapsedTimer open;
-  ModalWatch watch([&](QWidget*) {
-    const auto boxes = openMessages();
-    most = std::max(most, boxes.size());
-    if (boxes.empty()) return;
-    buttonsOffMeanwhile = buttonsOffMeanwhile && !MenuForm->one1()->isEnabled();
-    // A new box may take the place in memory of the last one: mark each.
-    if (!boxes.front()->property("seen").toBool()) {
-      last = boxes.front();
-      last->setProperty("seen", true);
-      texts << last->text();
-      ++shown;
-      open.start();
-      EXPECT_EQ(last->windowTitle(), QStringLiteral("Rindel Ver1.0"));
-      EXPECT_EQ(last->icon(), QMessageBox::Critical);
-    }
+  ModalHook hook([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    last = box;
+    texts << box->text();
+    ++shown;
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Rindel Ver1.0"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
     // The first message is left open a while: no second one piles up behind
-    // it. Once it is closed the step tries again and fails again; the file
-    // is put in place while the second one is open.
-    if (shown == 1 && open.elapsed() > 1200) last->done(QMessageBox::Ok);
-    if (shown == 2) {
-      writeFile("Velmo.mid", "data");
-      last->done(QMessageBox::Ok);
+    // it (it would show inside this call). Once it is closed the step tries
+    // again and fails again; the file is put in place while the second one
+    // is open.
+    if (shown == 1) {
+      time().advanceWatching(1200, [&] {
+        most = std::max(most, openMessages().size());
+        buttonsOffMeanwhile = buttonsOffMeanwhile && !MenuForm->one1()->isEnabled();
+      });
     }
+    if (shown == 2) writeFile("Velmo.mid", "data");
+    most = std::max(most, openMessages().size());
+    buttonsOffMeanwhile = buttonsOffMeanwhile && !MenuForm->one1()->isEnabled();
+    box->done(QMessageBox::Ok);
   });
   screens_->showTitle();
-  ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->one1()->isEnabled(); }, 6000));
-  QTest::qWait(700);
+  ASSERT_TRUE(time().advanceUntil([] { return MenuForm->one1()->isEnabled(); }, 6000));
+  time().advance(700);
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(most, 1u);
   EXPECT_TRUE(buttonsOffMeanwhile);
@@ -137,7 +129,7 @@ TEST_F(Navigation, VersusCloseBoxReturnsToTheTitleWithTheBoardsKept) {
   auto* a21 = child<PictureLabel>(MainForm, "a21");
   EXPECT_EQ(a21->shownPicture(), pieceStill(Nose, 'a'));
   const QString before = caption(MainForm, "itimeA");
-  QTest::qWait(1300);
+  time().advance(1300);
   EXPECT_EQ(caption(MainForm, "itimeA"), before);
 }
 
@@ -173,15 +165,15 @@ TEST_F(Navigation, CountdownsGoOnWhileAHelpScreenIsOpen) {
   MainForm->item(QStringLiteral("stage1"))->trigger();
   QWidget* modal = nullptr;
   QString during;
-  QTimer::singleShot(2400, [&] {
-    modal = QApplication::activeModalWidget();
+  ModalHook hook([&](QWidget* shown) {
+    modal = shown;
+    time().advance(2400);
     during = caption(MainForm, "itimeA");
     SousaForm->close();
   });
   MainForm->item(QStringLiteral("sousashow"))->trigger();  // returns once it is closed
   EXPECT_EQ(modal, SousaForm);
-  EXPECT_LE(during.toInt(), 8);
-  EXPECT_GE(during.toInt(), 7);
+  EXPECT_EQ(during.toInt(), 8);
 }
 
 TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
@@ -190,13 +182,18 @@ TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
   game().match.sideB.whatTime = 1;  // player 2's countdown runs out at the next second
   QWidget* modal = nullptr;
   QString winA;
-  ModalWatch watch([&](QWidget* w) {
-    if (w == nullptr || modal != nullptr) return;
+  int64_t shownAt = -1;
+  ModalHook hook([&](QWidget* w) {
+    if (modal != nullptr) return;
     modal = w;
+    shownAt = time().now();
     winA = caption(MainForm, "winA");
     static_cast<QDialog*>(w)->done(0);
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return modal != nullptr; }, 2500));
+  ASSERT_TRUE(time().advanceUntil([&] { return modal != nullptr; }, 2500));
+  // At the countdown's first tick after the stage was chosen: every whole
+  // second from the start, and the start-up step took the first half.
+  EXPECT_EQ(shownAt, 1000);
   EXPECT_EQ(modal, Mw1Form);
   EXPECT_EQ(winA, QStringLiteral("1"));
   EXPECT_TRUE(MainForm->isVisible());
@@ -207,16 +204,16 @@ TEST_F(Navigation, AFailingTaskShowsItsTextAndTheGameGoesOn) {
   MainForm->item(QStringLiteral("stage1"))->trigger();
   game().tasks(FormId::MainForm)[0].run = [] { throw std::runtime_error("slot picture lost"); };
   QString text;
-  ModalWatch watch([&](QWidget* w) {
+  ModalHook hook([&](QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr) {
       text = box->text();
       box->done(QMessageBox::Ok);
     }
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 2000));
+  ASSERT_TRUE(time().advanceUntil([&] { return !text.isEmpty(); }, 2000));
   EXPECT_EQ(text, QStringLiteral("slot picture lost"));
   // The countdown of the same screen is not held up by it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return caption(MainForm, "itimeA").toInt() <= 8; }, 3000));
+  ASSERT_TRUE(time().advanceUntil([&] { return caption(MainForm, "itimeA").toInt() <= 8; }, 3000));
   EXPECT_TRUE(MainForm->isVisible());
 }
 
