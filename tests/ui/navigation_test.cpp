@@ -48,13 +48,11 @@ class MissingMusic : public ScreensTest {
 TEST_F(MissingMusic, ButtonsStayOffAndOneMessageAtATimeUntilTheFileIsThere) {
   size_t most = 0;
   int shown = 0;
-  QMessageBox* last = nullptr;
   QStringList texts;
   bool buttonsOffMeanwhile = true;
   ModalHook hook([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
-    last = box;
     texts << box->text();
     ++shown;
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Rindel Ver1.0"));
@@ -191,8 +189,8 @@ TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
     static_cast<QDialog*>(w)->done(0);
   });
   ASSERT_TRUE(time().advanceUntil([&] { return modal != nullptr; }, 2500));
-  // At the countdown's first tick after the stage was chosen: every whole
-  // second from the start, and the start-up step took the first half.
+  // At the countdown's first tick after the stage was chosen (at 500 ms,
+  // once the start-up step had run): it ticks every whole second.
   EXPECT_EQ(shownAt, 1000);
   EXPECT_EQ(modal, Mw1Form);
   EXPECT_EQ(winA, QStringLiteral("1"));

@@ -234,15 +234,16 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   game().versusSide(0).renderBoard();
   auto* pau1a = child<GameLabel>(MainForm, "pau1a");
   ASSERT_TRUE(time().advanceUntil([&] { return pau1a->background().has_value(); }, 1000));
+  const int64_t pausedAt = time().now();
   const QImage image = shot(MainForm);
   for (QRect r : {QRect(16, 304, 192, 24), QRect(16, 352, 192, 24), QRect(448, 304, 192, 24), QRect(448, 352, 192, 24)}) {
     EXPECT_TRUE(greyOnly(region(image, r))) << r.x() << "," << r.y();
   }
   for (const char* name : {"pau1a", "pau2a", "pau1b", "pau2b"}) EXPECT_EQ(caption(MainForm, name), QStringLiteral("PAUSE"));
   EXPECT_EQ(caption(MainForm, "scoreA"), QStringLiteral("210"));
-  // The pause lifts at the first pause tick (Timer35) that finds the boards
-  // idle, the one of the very moment the attack has landed: it runs after
-  // the drop passes of the same tick.
+  // The pause lifts in the very tick the boards fall idle once the attack
+  // has landed: the pause display (Timer35) runs after that tick's drop
+  // passes, not a tick later.
   int64_t idleAt = -1;
   ASSERT_TRUE(time().advanceUntil(
       [&] {
@@ -250,6 +251,7 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
         return !pau1a->background().has_value();
       },
       1000));
+  EXPECT_GT(idleAt, pausedAt);
   EXPECT_EQ(time().now(), idleAt);
   for (const char* name : {"pau1a", "pau2a", "pau1b", "pau2b"}) EXPECT_EQ(caption(MainForm, name), QString());
   EXPECT_EQ(region(shot(MainForm), QRect(16, 304, 32, 24)), picture(game().versusView.A.slotFrame[0]));
