@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -37,12 +36,7 @@ TEST_F(Navigation, StartUpOpensThePlayersFromTheStartDirectoryAndEnablesTheButto
   // The faces come alive once the step is done.
   auto* face1 = MenuForm->findChild<PictureLabel*>(QStringLiteral("face1"));
   std::set<Pic> faces;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 1700) {
-    faces.insert(face1->shownPicture());
-    QTest::qWait(25);
-  }
+  time().advanceWatching(1700, [&] { faces.insert(face1->shownPicture()); });
   EXPECT_GE(faces.size(), 2u);
 }
 
@@ -132,7 +126,7 @@ TEST_F(Navigation, VersusCloseBoxReturnsToTheTitleWithTheBoardsKept) {
   auto* a21 = child<PictureLabel>(MainForm, "a21");
   EXPECT_EQ(a21->shownPicture(), pieceStill(Nose, 'a'));
   const QString before = caption(MainForm, "itimeA");
-  QTest::qWait(1300);
+  time().advance(1300);
   EXPECT_EQ(caption(MainForm, "itimeA"), before);
 }
 
@@ -168,15 +162,15 @@ TEST_F(Navigation, CountdownsGoOnWhileAHelpScreenIsOpen) {
   MainForm->item(QStringLiteral("stage1"))->trigger();
   QWidget* modal = nullptr;
   QString during;
-  QTimer::singleShot(2400, [&] {
-    modal = QApplication::activeModalWidget();
+  ModalHook hook([&](QWidget* shown) {
+    modal = shown;
+    time().advance(2400);
     during = caption(MainForm, "itimeA");
     SousaForm->close();
   });
   MainForm->item(QStringLiteral("sousashow"))->trigger();  // returns once it is closed
   EXPECT_EQ(modal, SousaForm);
-  EXPECT_LE(during.toInt(), 8);
-  EXPECT_GE(during.toInt(), 7);
+  EXPECT_EQ(during.toInt(), 8);
 }
 
 TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
@@ -185,13 +179,18 @@ TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
   game().match.sideB.whatTime = 1;  // player 2's countdown runs out at the next second
   QWidget* modal = nullptr;
   QString winA;
-  ModalWatch watch([&](QWidget* w) {
-    if (w == nullptr || modal != nullptr) return;
+  int64_t shownAt = -1;
+  ModalHook hook([&](QWidget* w) {
+    if (modal != nullptr) return;
     modal = w;
+    shownAt = time().now();
     winA = caption(MainForm, "winA");
     static_cast<QDialog*>(w)->done(0);
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return modal != nullptr; }, 2500));
+  ASSERT_TRUE(time().advanceUntil([&] { return modal != nullptr; }, 2500));
+  // At the countdown's first tick after the stage was chosen (at 500 ms,
+  // once the start-up step had run): it ticks every whole second.
+  EXPECT_EQ(shownAt, 1000);
   EXPECT_EQ(modal, Mw1Form);
   EXPECT_EQ(winA, QStringLiteral("1"));
   EXPECT_TRUE(MainForm->isVisible());
@@ -202,16 +201,16 @@ TEST_F(Navigation, AFailingTaskShowsItsTextAndTheGameGoesOn) {
   MainForm->item(QStringLiteral("stage1"))->trigger();
   game().tasks(FormId::MainForm)[0].run = [] { throw std::runtime_error("slot picture lost"); };
   QString text;
-  ModalWatch watch([&](QWidget* w) {
+  ModalHook hook([&](QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr) {
       text = box->text();
       box->done(QMessageBox::Ok);
     }
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 2000));
+  ASSERT_TRUE(time().advanceUntil([&] { return !text.isEmpty(); }, 2000));
   EXPECT_EQ(text, QStringLiteral("slot picture lost"));
   // The countdown of the same screen is not held up by it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return caption(MainForm, "itimeA").toInt() <= 8; }, 3000));
+  ASSERT_TRUE(time().advanceUntil([&] { return caption(MainForm, "itimeA").toInt() <= 8; }, 3000));
   EXPECT_TRUE(MainForm->isVisible());
 }
 

@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 
 #include <optional>
@@ -212,7 +211,7 @@ TEST_F(PlayScreens, PauseCoversTheSlotsUntilTheFirstStageThenShowsThem) {
   }
   MainForm->item(QStringLiteral("stage1"))->trigger();
   // Once the slots have shown their offers, each slot shows its own frame.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return game().versusView.A.slotFrame[0] != kSlotStart; }, 1500));
+  ASSERT_TRUE(time().advanceUntil([&] { return game().versusView.A.slotFrame[0] != kSlotStart; }, 1500));
   image = shot(MainForm);
   EXPECT_EQ(region(image, QRect(16, 304, 32, 24)), picture(game().versusView.A.slotFrame[0]));
   EXPECT_EQ(region(image, QRect(16, 352, 192, 24)), region(image, QRect(448, 352, 192, 24)));
@@ -222,7 +221,7 @@ TEST_F(PlayScreens, PauseCoversTheSlotsUntilTheFirstStageThenShowsThem) {
 TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return game().versusView.A.slotFrame[0] != kSlotStart; }, 1500));
+  ASSERT_TRUE(time().advanceUntil([&] { return game().versusView.A.slotFrame[0] != kSlotStart; }, 1500));
   // Four eyes in column 1 and four noses in column 2 of player 1: two runs in
   // one pass, both aimed at column 1 of player 2, so the second drop has to
   // wait for the first to fall and the pause lasts a whole tick.
@@ -234,19 +233,26 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   game().match.sideA.landing(2) = 5;
   game().versusSide(0).renderBoard();
   auto* pau1a = child<GameLabel>(MainForm, "pau1a");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pau1a->background().has_value(); }, 1000));
+  ASSERT_TRUE(time().advanceUntil([&] { return pau1a->background().has_value(); }, 1000));
+  const int64_t pausedAt = time().now();
   const QImage image = shot(MainForm);
   for (QRect r : {QRect(16, 304, 192, 24), QRect(16, 352, 192, 24), QRect(448, 304, 192, 24), QRect(448, 352, 192, 24)}) {
     EXPECT_TRUE(greyOnly(region(image, r))) << r.x() << "," << r.y();
   }
   for (const char* name : {"pau1a", "pau2a", "pau1b", "pau2b"}) EXPECT_EQ(caption(MainForm, name), QStringLiteral("PAUSE"));
   EXPECT_EQ(caption(MainForm, "scoreA"), QStringLiteral("210"));
-  // The pause lifts within a tick of the attack having landed.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return isSet(game().match.boardsIdle); }, 1000));
-  QElapsedTimer idle;
-  idle.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !pau1a->background().has_value(); }, 1000));
-  EXPECT_LT(idle.elapsed(), 200);
+  // The pause lifts in the very tick the boards fall idle once the attack
+  // has landed: the pause display (Timer35) runs after that tick's drop
+  // passes, not a tick later.
+  int64_t idleAt = -1;
+  ASSERT_TRUE(time().advanceUntil(
+      [&] {
+        if (idleAt < 0 && isSet(game().match.boardsIdle)) idleAt = time().now();
+        return !pau1a->background().has_value();
+      },
+      1000));
+  EXPECT_GT(idleAt, pausedAt);
+  EXPECT_EQ(time().now(), idleAt);
   for (const char* name : {"pau1a", "pau2a", "pau1b", "pau2b"}) EXPECT_EQ(caption(MainForm, name), QString());
   EXPECT_EQ(region(shot(MainForm), QRect(16, 304, 32, 24)), picture(game().versusView.A.slotFrame[0]));
 }
@@ -255,15 +261,12 @@ TEST_F(PlayScreens, SlotsAnimateThroughTheFramesOfTheirPiece) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
   auto* sa1 = child<PictureLabel>(MainForm, "sa1");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return game().match.sideA.supply.piece(1) != Empty; }, 1000));
+  ASSERT_TRUE(time().advanceUntil([&] { return game().match.sideA.supply.piece(1) != Empty; }, 1000));
   const int piece = game().match.sideA.supply.piece(1);
   std::vector<Pic> seen;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 2600) {
+  time().advanceWatching(2600, [&] {
     if (seen.empty() || seen.back() != sa1->shownPicture()) seen.push_back(sa1->shownPicture());
-    QTest::qWait(20);
-  }
+  });
   const std::set<Pic> distinct(seen.begin() + 1, seen.end());
   EXPECT_EQ(distinct, (std::set<Pic>{pieceStill(piece, 'a'), pieceStill(piece, 'b'), pieceStill(piece, 'c')}));
   // A piece swells and shrinks (or glints) through its middle frame: never

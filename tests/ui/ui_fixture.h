@@ -19,12 +19,14 @@
 #include "core/shell/shell.h"
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
+#include "ui/forms/modal_hook.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/pictures/picture_set.h"
+#include "tests/ui/virtual_time.h"
 
 namespace rindel::ui::testing {
 
@@ -55,9 +57,8 @@ inline std::vector<QMessageBox*> openMessages() {
 }
 
 // Watches the modal screens from a timer of its own, which keeps firing
-// while a handler waits inside a dialog. The test's own code waits beneath
-// that dialog until it closes, so whatever must happen while it is open
-// happens here.
+// while a handler waits inside a dialog. Real time only: a test that needs
+// the game to move inside a dialog uses ModalHook and moves the clock there.
 class ModalWatch {
  public:
   explicit ModalWatch(std::function<void(QWidget*)> onModal, int intervalMs = 20) : onModal_(std::move(onModal)) {
@@ -82,6 +83,7 @@ class ScreensTest : public ::testing::Test {
   void SetUp() override { SetUpWithout({}); }
 
   void SetUpWithout(const std::vector<std::string>& missing) {
+    time_.reset();
     screens_.reset();
     ASSERT_TRUE(dir_.isValid());
     for (const char* name : kStartFiles) {
@@ -93,6 +95,9 @@ class ScreensTest : public ::testing::Test {
     auto sound = std::make_unique<NotedSound>();
     sound_ = sound.get();
     screens_ = std::make_unique<ScreenSet>(std::move(sound));
+    // Time moves only when the test says so.
+    screens_->clock().useManualTime();
+    time_ = std::make_unique<VirtualTime>(*screens_);
     // The start directory was taken now; later moves do not change it.
     QDir::setCurrent(before);
     screens_->endProgram = [this] { ++ended_; };
@@ -100,6 +105,7 @@ class ScreensTest : public ::testing::Test {
 
   void TearDown() override {
     for (QMessageBox* box : openMessages()) box->done(QMessageBox::Ok);
+    time_.reset();
     screens_.reset();
   }
 
@@ -110,12 +116,13 @@ class ScreensTest : public ::testing::Test {
   }
 
   Game& game() { return screens_->game(); }
+  VirtualTime& time() { return *time_; }
 
   // The title screen shown and its start-up step done.
   void startTitle() {
     screens_->showTitle();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MenuForm));
-    ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->one1()->isEnabled(); }, 3000));
+    ASSERT_TRUE(time().advanceUntil([] { return MenuForm->one1()->isEnabled(); }, 3000));
   }
 
   // The versus screen in front, as the mode button leaves it.
@@ -166,6 +173,7 @@ class ScreensTest : public ::testing::Test {
   QTemporaryDir dir_;
   NotedSound* sound_ = nullptr;
   std::unique_ptr<ScreenSet> screens_;
+  std::unique_ptr<VirtualTime> time_;
   int ended_ = 0;
 };
 

@@ -7,11 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 
 #include "core/match/game.h"
+#include "ui/forms/modal_hook.h"
 #include "ui/forms/st15_form.h"
 
 namespace rindel::ui {
@@ -47,18 +47,14 @@ class EditorTest : public ::testing::Test {
   // Runs `action`, catching the error box it may open; OK closes the box.
   std::optional<SeenBox> watchForBox(const std::function<void()>& action) {
     std::optional<SeenBox> seen;
-    QTimer watcher;
-    watcher.setInterval(10);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-      auto* messageBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ModalHook hook([&](QWidget* modal) {
+      auto* messageBox = qobject_cast<QMessageBox*>(modal);
       if (messageBox == nullptr) return;
       seen = SeenBox{messageBox->text(), messageBox->windowTitle(), messageBox->icon(),
                      static_cast<int>(messageBox->buttons().size())};
       messageBox->button(QMessageBox::Ok)->click();
     });
-    watcher.start();
     action();
-    watcher.stop();
     return seen;
   }
 

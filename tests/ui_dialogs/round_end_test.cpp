@@ -12,20 +12,22 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/match/game.h"
 #include "ui/forms/main_sound.h"
+#include "ui/forms/modal_hook.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "tests/ui/virtual_time.h"
 
 namespace rindel::ui {
 namespace {
@@ -59,32 +61,35 @@ class ProgramTest : public ::testing::Test {
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     screens_ = std::make_unique<ScreenSet>(std::make_unique<SilentSound>());
+    screens_->clock().useManualTime();
+    time_ = std::make_unique<testing::VirtualTime>(*screens_);
     QDir::setCurrent(before);
     screens_->endProgram = [] {};
     screens_->showTitle();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MenuForm));
-    ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->one1()->isEnabled(); }, 3000));
+    ASSERT_TRUE(time().advanceUntil([] { return MenuForm->one1()->isEnabled(); }, 3000));
   }
 
-  void TearDown() override { screens_.reset(); }
+  void TearDown() override {
+    time_.reset();
+    screens_.reset();
+  }
 
   Game& game() { return screens_->game(); }
+  testing::VirtualTime& time() { return *time_; }
 
-  // Waits for `dialog` to come up modally over the play screen, lets
-  // `look` inspect it and closes it with its OK button.
+  // Moves the clock on until `dialog` comes up modally over the play
+  // screen, lets `look` inspect it from inside and closes it with its OK
+  // button.
   bool closeWhenShown(QWidget* dialog, const std::function<void()>& look, int timeoutMs = 4000) {
     bool seen = false;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (seen || QApplication::activeModalWidget() != dialog) return;
+    ModalHook hook([&](QWidget* modal) {
+      if (seen || modal != dialog) return;
       seen = true;
       look();
       QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("return1")), Qt::LeftButton);
     });
-    watch.start();
-    const bool closed = QTest::qWaitFor([&] { return seen && !dialog->isVisible(); }, timeoutMs);
-    return closed;
+    return time().advanceUntil([&] { return seen && !dialog->isVisible(); }, timeoutMs);
   }
 
   static GameLabel* label(QWidget* form, const char* name) { return form->findChild<GameLabel*>(name); }
@@ -92,6 +97,7 @@ class ProgramTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   std::unique_ptr<ScreenSet> screens_;
+  std::unique_ptr<testing::VirtualTime> time_;
 };
 
 TEST_F(ProgramTest, PlayerTwoWinningShowsMw2AndTheBoardsKeepTheFinalPosition) {
@@ -109,9 +115,26 @@ TEST_F(ProgramTest, PlayerTwoWinningShowsMw2AndTheBoardsKeepTheFinalPosition) {
   game().versusSide(1).renderBoard();
   game().match.sideA.whatTime = 1;
 
+  // The final position beneath the dialog, as it stays.
+  auto finalPositionShown = [&] {
+    EXPECT_EQ(game().match.roundActive, 0);
+    EXPECT_EQ(picture(MainForm, "a21")->shownPicture(), game().versusView.A.cell(2, 1));
+    EXPECT_NE(picture(MainForm, "a21")->shownPicture(), emptyTile(2));
+    EXPECT_EQ(picture(MainForm, "b51")->shownPicture(), game().versusView.B.cell(5, 1));
+    EXPECT_NE(picture(MainForm, "b51")->shownPicture(), emptyTile(5));
+    EXPECT_EQ(game().match.sideA.board.at(2, 1), Nose);
+    EXPECT_EQ(game().match.sideB.board.at(5, 1), Mouth);
+  };
   bool checked = false;
+  int64_t shownAt = -1;
   ASSERT_TRUE(closeWhenShown(Mw2Form, [&] {
     checked = true;
+    shownAt = time().now();
+    // The clock goes on while the players look at the dialog; the round
+    // stays over beneath it.
+    time().advance(2000);
+    EXPECT_TRUE(Mw2Form->isVisible());
+    finalPositionShown();
     EXPECT_EQ(picture(Mw2Form, "Image1")->shownPicture(), faceStill(1, 'c'));
     EXPECT_EQ(picture(Mw2Form, "Image2")->shownPicture(), faceStill(2, 'a'));
     GameLabel* lose = label(Mw2Form, "Labell2");
@@ -125,17 +148,13 @@ TEST_F(ProgramTest, PlayerTwoWinningShowsMw2AndTheBoardsKeepTheFinalPosition) {
     EXPECT_FALSE(Mw1Form->isVisible());
   }));
   EXPECT_TRUE(checked);
+  // Player 1's countdown runs out at its first tick after the stage was chosen.
+  EXPECT_EQ(shownAt, 1000);
   EXPECT_EQ(game().match.sideB.winCount, 1);
 
   // Closing the dialog starts nothing: the final position stays on show.
-  QTest::qWait(400);
-  EXPECT_EQ(game().match.roundActive, 0);
-  EXPECT_EQ(picture(MainForm, "a21")->shownPicture(), game().versusView.A.cell(2, 1));
-  EXPECT_NE(picture(MainForm, "a21")->shownPicture(), emptyTile(2));
-  EXPECT_EQ(picture(MainForm, "b51")->shownPicture(), game().versusView.B.cell(5, 1));
-  EXPECT_NE(picture(MainForm, "b51")->shownPicture(), emptyTile(5));
-  EXPECT_EQ(game().match.sideA.board.at(2, 1), Nose);
-  EXPECT_EQ(game().match.sideB.board.at(5, 1), Mouth);
+  time().advance(400);
+  finalPositionShown();
 }
 
 TEST_F(ProgramTest, LosingAfterChoosingTheSecondCharacterShowsHerInSlForm) {
@@ -182,12 +201,12 @@ TEST_F(ProgramTest, WinningStageOneOpensStageTwoForGood) {
     EXPECT_EQ(label(SwForm, "swlose")->background(), Color::Blue);
   }));
   EXPECT_TRUE(checked);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stage2->isEnabled(); }, 1000));
+  EXPECT_TRUE(time().advanceUntil([&] { return stage2->isEnabled(); }, 1000));
   EXPECT_FALSE(SubForm->item(QStringLiteral("stage3"))->isEnabled());
 
   // To the title and back: the stage stays open.
   SubForm->item(QStringLiteral("title1"))->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->isVisible() && !SubForm->isVisible(); }, 2000));
+  ASSERT_TRUE(time().advanceUntil([] { return MenuForm->isVisible() && !SubForm->isVisible(); }, 2000));
   MenuForm->one1()->click();
   ASSERT_TRUE(SubForm->isVisible());
   EXPECT_TRUE(stage2->isEnabled());
@@ -199,10 +218,8 @@ TEST_F(ProgramTest, EditorFromThePlayScreensFollowsTheModeAndFeedsStageFifteen) 
   MenuForm->two1()->click();
   ASSERT_TRUE(MainForm->isVisible());
   bool seen = false;
-  QTimer watch;
-  watch.setInterval(20);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (seen || QApplication::activeModalWidget() != St15Form) return;
+  ModalHook hook([&](QWidget* modal) {
+    if (seen || modal != St15Form) return;
     seen = true;
     auto* psc = St15Form->findChild<QComboBox*>(QStringLiteral("psc"));
     auto* ptm = St15Form->findChild<QComboBox*>(QStringLiteral("ptm"));
@@ -213,10 +230,9 @@ TEST_F(ProgramTest, EditorFromThePlayScreensFollowsTheModeAndFeedsStageFifteen) 
     QTest::keyClicks(pa34->lineEdit(), QStringLiteral("3"));
     QTest::mouseClick(St15Form->findChild<QPushButton*>(QStringLiteral("return1")), Qt::LeftButton);
   });
-  watch.start();
-  MainForm->item(QStringLiteral("st15sl"))->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !St15Form->isVisible(); }, 3000));
-  watch.stop();
+  MainForm->item(QStringLiteral("st15sl"))->trigger();  // returns once it is closed
+  ASSERT_TRUE(seen);
+  ASSERT_FALSE(St15Form->isVisible());
 
   MainForm->item(QStringLiteral("stage15"))->trigger();
   EXPECT_EQ(game().match.sideA.supply.master(3, 4), Mouth);

@@ -1,6 +1,5 @@
 // The help screens as the player reaches them: from the title screen's
 // right-click menu and the play screens' help menu, in the whole program.
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include "tests/ui/ui_fixture.h"
@@ -29,22 +28,25 @@ void closeLikeThePlayer(QWidget* modal) {
 
 class HelpMenus : public ScreensTest {
  protected:
-  // Chooses `item`; the screen that comes up is noted and closed. Returns
-  // once the item's handler has returned, as the menu would.
-  Seen choose(QAction* item, QWidget* beneath, const std::function<bool(QWidget*)>& readyToClose = {}) {
+  // Chooses `item`; the screen that comes up is noted, `whileOpen` runs
+  // inside it, and it is closed. Returns once the item's handler has
+  // returned, as the menu would.
+  Seen choose(QAction* item, QWidget* beneath, const std::function<void(QWidget*)>& whileOpen = {}) {
     Seen seen;
     if (item == nullptr) {
       ADD_FAILURE() << "no such menu item";
       return seen;
     }
-    ModalWatch watch([&](QWidget* modal) {
+    ModalHook hook([&](QWidget* modal) {
       if (seen.modal == nullptr) {
         seen.modal = modal;
         seen.beneathVisible = beneath->isVisible();
         if (auto* memo = modal->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) seen.memoText = memo->toPlainText();
       }
-      if (!readyToClose || readyToClose(modal)) closeLikeThePlayer(modal);
+      if (whileOpen) whileOpen(modal);
+      closeLikeThePlayer(modal);
     });
+    // Only a screen that fails to close meets this guard.
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {
@@ -102,20 +104,18 @@ TEST_F(HelpMenus, TrainingScreenHelpMenuOpensEveryHelpScreen) {
 TEST_F(HelpMenus, CountdownsKeepCountingWhileTheControlsTableIsOpen) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return game().match.sideA.phase == PhaseWhat; }, 1500));
+  ASSERT_TRUE(time().advanceUntil([&] { return game().match.sideA.phase == PhaseWhat; }, 1500));
   const int atOpen = game().match.sideA.whatTime;
   int whileOpen = atOpen;
   QString shownWhileOpen;
-  QElapsedTimer clock;
-  clock.start();
   const Seen seen = choose(MainForm->item(QStringLiteral("sousashow")), MainForm, [&](QWidget*) {
-    if (clock.elapsed() < 2300) return false;
+    // Two whole seconds go by on the countdown's clock while the table is open.
+    time().advance(2300);
     whileOpen = game().match.sideA.whatTime;
     shownWhileOpen = caption(MainForm, "itimeA");
-    return true;
   });
   EXPECT_EQ(seen.modal, SousaForm);
-  EXPECT_LE(whileOpen, atOpen - 2);
+  EXPECT_EQ(whileOpen, atOpen - 2);
   EXPECT_EQ(shownWhileOpen, QString::number(whileOpen));
   EXPECT_TRUE(isSet(game().match.roundActive));
 }
