@@ -272,27 +272,14 @@ void TPlayScreen::command(const std::string& script, const std::function<void()>
   sync();
 }
 
+// The play screens live in the screen set, whose navigation decides what
+// a menu item may do now.
 void TPlayScreen::useMenu(const char* item) {
-  if (ScreenSet* screens = ScreenSet::instance()) {
-    screens->navigation().useMenu(item);
-    return;
-  }
-  const FormId id = formId();
-  const std::string name = item;
-  if (name == "bon1") game_.bon1Click(id);
-  if (name == "boff1") game_.boff1Click(id);
-  if (name == "won1") game_.won1Click(id);
-  if (name == "woff1") game_.woff1Click(id);
-  if (name == "playP1") game_.playP1Click();
-  if (name == "playP2") game_.playP2Click();
+  if (ScreenSet* screens = ScreenSet::instance()) screens->navigation().useMenu(item);
 }
 
 void TPlayScreen::stageClick(int n) {
-  if (ScreenSet* screens = ScreenSet::instance()) {
-    screens->navigation().chooseStage(n);
-  } else {
-    game_.loadStage(formId(), n);
-  }
+  if (ScreenSet* screens = ScreenSet::instance()) screens->navigation().chooseStage(n);
 }
 
 void TPlayScreen::title1Click() {
@@ -302,11 +289,7 @@ void TPlayScreen::title1Click() {
 
 void TPlayScreen::leave() {
   ScreenSet* screens = ScreenSet::instance();
-  if (screens != nullptr && screens->navigation().frontForm() == formId()) {
-    screens->navigation().leave();
-  } else {
-    game_.leaveScreen(formId());
-  }
+  if (screens != nullptr && screens->navigation().frontForm() == formId()) screens->navigation().leave();
 }
 
 void TPlayScreen::openReplay() {
@@ -358,8 +341,6 @@ void TPlayScreen::closeEvent(QCloseEvent* event) {
   ScreenSet* screens = ScreenSet::instance();
   if (screens != nullptr && !ending_ && screens->navigation().frontForm() == formId()) {
     screens->input("close", [this] { leave(); });
-  } else if (screens == nullptr) {
-    guarded([this] { game_.leaveScreen(formId()); });
   }
   sync();
   event->accept();
