@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QDir>
 
 #include "ui/forms/screen_set.h"
+#include "ui/forms/start_directory.h"
 #include "ui/kit/kit.h"
 #include "ui/pictures/picture_set.h"
 
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
   // dialog closing while the title is hidden must not.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // Started from a menu or from any folder, the game still finds its files:
+  // the installed ones, or those of the source tree for a build not installed.
+  QDir::setCurrent(rindel::ui::chooseStartDirectory(
+      QDir::currentPath(), {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RINDEL_MEDIA_FROM_BIN)),
+                            QStringLiteral(RINDEL_SOURCE_MEDIA), QStringLiteral(RINDEL_INSTALLED_MEDIA)}));
   rindel::ui::ScreenSet screens;
   screens.showTitle();
   return QApplication::exec();

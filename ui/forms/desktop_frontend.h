@@ -26,14 +26,17 @@ class DesktopFrontend : public Frontend {
   bool playerAtEnd(PlayerId player) override;
 
   bool loadHelpText(const std::string& path) override;
-  
+
 
  private:
   ScreenSet& screens_;
   MainSound& sound_;
+  QString failedFile_;  // the file the last open failed on, if it did
 };
 
 // The game's own message box: a critical icon, the program's title, OK.
 void showGameMessage(const QString& text);
+// A start-up message: the title screen stays usable while it is open.
+void showStartupMessage(const QString& text);
 
 }  // namespace rindel::ui

@@ -82,9 +82,10 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
 
 void TMenuForm::sync() {
   const bool enabled = game_.shell.buttonsEnabled;
-  for (QPushButton* b : {one1_, two1_, end1_}) {
+  for (QPushButton* b : {one1_, two1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
   }
+  if (const bool exitOn = enabled || startupFailed_; end1_->isEnabled() != exitOn) end1_->setEnabled(exitOn);
   if (game_.shell.hintsOn != hintsShown_) {
     hintsShown_ = game_.shell.hintsOn;
     setToolTip(hintsShown_ ? kScreenHint : QString());
@@ -92,6 +93,11 @@ void TMenuForm::sync() {
   }
   face1_->setPicture(game_.shell.face1);
   face2_->setPicture(game_.shell.face2);
+}
+
+void TMenuForm::startupFailed() {
+  startupFailed_ = true;
+  sync();
 }
 
 void TMenuForm::one1Click() {
