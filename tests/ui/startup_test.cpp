@@ -82,14 +82,25 @@ class StartupTrouble : public ScreensTest {
   }
 };
 
-TEST_F(StartupTrouble, MessageNamesTheFolderAndTheMissingFile) {
-  QString text;
-  startWithMessage([&](QMessageBox* box) {
-    text = box->text();
-    box->done(QMessageBox::Ok);
-  });
-  EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir(dir_.path()).absolutePath()))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("Velmo.mid"))) << text.toStdString();
+// The player is told where the game looked and what it did not find there,
+// the two apart, in the game's own words rather than the sound layer's.
+TEST_F(StartupTrouble, MessageNamesTheFolderAndTheMissingFileApart) {
+  const QString folder = QDir::toNativeSeparators(QDir(dir_.path()).absolutePath());
+  for (const char* missing : {"Velmo.mid", "LIRRA1.wav", "Velmo.txt"}) {
+    SCOPED_TRACE(missing);
+    SetUpWithout({missing});
+    QFile::remove(dir_.filePath(QString::fromLatin1(missing)));  // left by the case before
+    QString text;
+    startWithMessage([&](QMessageBox* box) {
+      text = box->text();
+      box->done(QMessageBox::Ok);
+    });
+    const QString file = QString::fromLatin1(missing);
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(file)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QDir(folder).filePath(file))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cannot open"))) << text.toStdString();
+  }
 }
 
 // The player must be able to leave while the step keeps trying, by the
