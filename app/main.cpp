@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QDir>
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/forms/start_directory.h"
 #include "ui/kit/kit.h"
 #include "ui/pictures/picture_set.h"
 
@@ -41,6 +43,12 @@ int main(int argc, char** argv) {
   // Only the title screen's closing ends the program; a play screen or a
   // dialog closing while the title is hidden must not.
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // Started from a menu or from any folder, the game still finds its files:
+  // the installed ones, or those of the source tree for a build not installed.
+  QDir::setCurrent(rindel::ui::chooseStartDirectory(
+      QDir::currentPath(), {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(RINDEL_MEDIA_FROM_BIN)),
+                            QStringLiteral(RINDEL_SOURCE_MEDIA), QStringLiteral(RINDEL_INSTALLED_MEDIA)}));
 
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Rindel, a puzzle game for two"));

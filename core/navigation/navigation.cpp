@@ -54,9 +54,12 @@ bool Navigation::canChooseMode() const { return front_ == Screen::Title && game_
 
 bool Navigation::canLeave() const { return onPlayScreen() && !modalOpen(); }
 
-// The title's exit stays disabled until the start-up step has run; a modal
-// screen keeps the one beneath out of reach.
-bool Navigation::canEnd() const { return !modalOpen() && (onPlayScreen() || game_.shell.buttonsEnabled); }
+// The title's exit waits for the start-up step, but once the step has
+// failed it is offered at once, so missing files never trap the player; a
+// modal screen keeps the one beneath out of reach.
+bool Navigation::canEnd() const {
+  return !modalOpen() && (onPlayScreen() || game_.shell.buttonsEnabled || game_.shell.startupFailed);
+}
 
 bool Navigation::canChooseStage(int n) const {
   return onPlayScreen() && !modalOpen() && game_.stageEnabled(frontForm(), n);

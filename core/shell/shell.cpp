@@ -38,12 +38,14 @@ void Game::startupStep() {
   for (int p = 0; p < kPlayerCount; ++p) {
     std::string error;
     if (!frontend.openPlayer(static_cast<PlayerId>(p), shell.playerFile[p], error)) {
+      shell.startupFailed = true;
       frontend.showMessage(error);
       return;
     }
   }
   const std::string helpFile = joinPath(shell.startDir, "Velmo.txt");
   if (!frontend.loadHelpText(helpFile)) {
+    shell.startupFailed = true;
     frontend.showMessage("ﾌｧｲﾙ " + helpFile + " は開けません");
     return;
   }

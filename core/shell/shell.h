@@ -12,6 +12,7 @@ namespace rindel {
 struct ShellState {
   std::string startDir;              // the start directory (`direct1`)
   bool buttonsEnabled = false;       // one1, two1, end1
+  bool startupFailed = false;        // the step failed at least once: the exit is offered
   bool hintsOn = false;
   int32_t animationPhase = 0;
   // The still each current frame shows now, per piece code 1..10 and

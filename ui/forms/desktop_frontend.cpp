@@ -2,6 +2,10 @@
 
 #include "core/shell/shell.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -9,6 +13,7 @@
 #include "ui/forms/main_sound.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
+#include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 
@@ -50,18 +55,42 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
   }
 }
 
+namespace {
+
+// What the start-up step tells the player when a file of the start
+// directory cannot be used: the folder it looked in and the file.
+QString startupMessage(const QString& path, const QString& detail) {
+  const QFileInfo file(path);
+  const QString folder = QDir::toNativeSeparators(file.absolutePath());
+  if (!file.exists()) {
+    return QCoreApplication::translate("TMenuForm", "フォルダ %1 にファイル %2 がありません。").arg(folder, file.fileName());
+  }
+  QString text = QCoreApplication::translate("TMenuForm", "フォルダ %1 のファイル %2 を開けません。").arg(folder, file.fileName());
+  if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
+  return text;
+}
+
+}  // namespace
+
 // The game's messages never hold the game up: the handler that gave one
 // goes on at once, as in rindel-sim, and one box at a time shows the
 // newest text. The box leaves every window usable, so a player can still
 // close the title screen while the start-up step keeps retrying.
 void DesktopFrontend::showMessage(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  // Before the title's buttons are on, a message can only come from the
+  // start-up step: a file of the start directory could not be opened.
+  if (!screens_.game().shell.buttonsEnabled && !failedFile_.isEmpty()) {
+    if (MenuForm != nullptr) MenuForm->startupFailed();
+    shown = startupMessage(failedFile_, shown);
+  }
   if (!messageBox_) {
     messageBox_ = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), QString(),
                                                 QMessageBox::Ok);
     messageBox_->setObjectName(QStringLiteral("GameMessage"));
     messageBox_->setWindowModality(Qt::NonModal);
   }
-  messageBox_->setText(QString::fromStdString(text));
+  messageBox_->setText(shown);
   if (!messageBox_->isVisible()) messageBox_->show();
   messageBox_->raise();
 }
@@ -72,6 +101,7 @@ void DesktopFrontend::showMessage(const std::string& text) {
 void DesktopFrontend::noteOpen(const std::string& path, bool opened, const std::string& error) {
   const std::string file = baseName(path);
   const int64_t now = screens_.game().scheduler().now();
+  failedFile_ = opened ? QString() : QString::fromStdString(path);
   if (!opened) {
     screens_.recorder().noteBeforeTick(now, "mediafail " + file + (error.empty() ? "" : " " + error));
     failedBefore_.insert(file);
@@ -84,6 +114,7 @@ bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::
   if (player == PlayerId::MediaBgm) musicEnded_ = false;
   if (const auto forced = forcedFailures_.find(baseName(path)); forced != forcedFailures_.end()) {
     error = forced->second;
+    failedFile_ = QString::fromStdString(path);
     return false;
   }
   const bool opened = sound_.open(player, path, error);

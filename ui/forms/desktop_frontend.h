@@ -57,9 +57,12 @@ class DesktopFrontend : public Frontend {
   bool musicEnded_ = false;   // the tune reached its end (seen, or replayed)
   std::unique_ptr<QMessageBox> messageBox_;  // the one message box of the game
 
+  QString failedFile_;  // the file the last open failed on, if it did
 };
 
 // The game's own message box: a critical icon, the program's title, OK.
 void showGameMessage(const QString& text);
+// A start-up message: the title screen stays usable while it is open.
+void showStartupMessage(const QString& text);
 
 }  // namespace rindel::ui

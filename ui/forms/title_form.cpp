@@ -87,9 +87,12 @@ void TMenuForm::sync() {
   if (enabled && !one1_->isEnabled()) {
     if (ScreenSet* screens = ScreenSet::instance()) screens->frontend().dismissMessage();
   }
-  for (QPushButton* b : {one1_, two1_, end1_}) {
+  for (QPushButton* b : {one1_, two1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
   }
+  // The exit is there as soon as the start-up step has failed once: a
+  // player whose files are missing must still be able to leave.
+  if (const bool exitOn = enabled || game_.shell.startupFailed; end1_->isEnabled() != exitOn) end1_->setEnabled(exitOn);
   if (game_.shell.hintsOn != hintsShown_) {
     hintsShown_ = game_.shell.hintsOn;
     setToolTip(hintsShown_ ? kScreenHint : QString());
@@ -98,6 +101,8 @@ void TMenuForm::sync() {
   face1_->setPicture(game_.shell.face1);
   face2_->setPicture(game_.shell.face2);
 }
+
+void TMenuForm::startupFailed() { sync(); }
 
 void TMenuForm::one1Click() {
   if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {

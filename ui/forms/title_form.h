@@ -25,6 +25,10 @@ class TMenuForm : public GameForm {
   QPushButton* end1() const { return end1_; }
   QMenu* popupMenu() const { return popup_; }
 
+  // A file of the start directory is missing: the exit works from now on,
+  // so the player can leave while the step keeps trying.
+  void startupFailed();
+
   void one1Click();  // training
   void two1Click();  // versus
 
