@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sim/json.h"
+#include "sim/opponent_commands.h"
 
 namespace rindel::sim {
 namespace {
@@ -352,6 +353,10 @@ void Simulator::execute(const std::string& line) {
       argc(2);
       side.st.supply.refillForward = static_cast<int32_t>(number(2));
     }
+  } else if (cmd == "cpu" || cmd == "cpuseed") {
+    const OpponentCommandResult r = runOpponentCommand(game_, onPlayScreen ? std::optional(screen) : std::nullopt, tok);
+    if (r.error) fail(*r.error);
+    if (r.refused) return refuse(line);
   } else {
     fail("unknown command");
   }
