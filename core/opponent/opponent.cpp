@@ -95,6 +95,7 @@ void Opponents::setSeed(uint64_t seed) {
 
 void Opponents::press(Game& game, Seat seat, SeatState& s, char key) {
   s.lastPress = game.scheduler().now();
+  if (onPress) onPress(seat, key);
   game.keyPress(screenOf(seat), key);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "core/match/frontend.h"
@@ -50,6 +51,10 @@ class Opponents {
 
   // Decisions taken so far (for benchmarks and tests).
   int64_t decisions() const { return decisions_; }
+
+  // Told of every key a computer player is about to press, before the game
+  // sees it (tests watch the pace and the keys this way).
+  std::function<void(Seat, char)> onPress;
 
  private:
   struct SeatState {
