@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/forms/help_screens.h"
+#include "ui/forms/opponent_menu.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -239,6 +240,7 @@ void TPlayScreen::buildMenus(bool training) {
   option1->addSeparator()->setObjectName(QStringLiteral("N4"));
   addItem(option1, QStringLiteral("st15sl"), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
           [] { showModally(St15Form); });
+  addOpponentMenu(*this, option1, game_);  // after a separator of its own
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
