@@ -20,7 +20,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-ROUND_MS = 240000      # a round still going after this long counts as a draw
+ROUND_MS = 600000      # a round still going after this long counts as a draw
 DIALOG_MS = 2000
 
 
@@ -89,13 +89,17 @@ def training(sim, stage, queues, tries, seed):
     lines += [f"edit psc {norm}", f"edit ptm {time}", "ok", "cpu A 3"]
     for k in range(tries):
         lines += [f"cpuseed {seed + k}", "stage 15", f"wait {ROUND_MS}", "print"]
-    wins, scores, before = 0, [], 0
+    wins, scores, times, before, start = 0, [], [], 0, 500
     for p in run_sim(sim, lines):
         a = p["training"]["A"]
-        wins += a["winCount"] > before
+        if a["winCount"] > before:
+            wins += 1
+            won_at = [e["t"] for e in p["events"] if e["event"] == "dialog" and e["form"] == "SwForm"]
+            times.append((won_at[0] - start) / 1000)
         before = a["winCount"]
         scores.append(a["score"])
-    return wins, statistics.median(scores), norm
+        start = p["t"]
+    return wins, statistics.median(scores), norm, statistics.median(times) if times else None
 
 
 def main():
@@ -109,20 +113,21 @@ def main():
 
     print(f"versus, {args.rounds} rounds per pairing on stages 1-14 (draw: still going after {ROUND_MS // 1000} s)")
     print(f"{'pairing':<28}{'won':>6}{'lost':>6}{'draw':>6}{'share':>9}  goal")
-    pairings = [("3", "1", 80), ("2", "1", 65), ("1", "idle", 100), ("3", "random", 95)]
+    pairings = [("3", "1", 80), ("2", "1", 65), ("1", "idle", 100), ("3", "random", 95), ("3", "2", None)]
     for first, second, goal in pairings:
         won, lost, drawn = versus(args.sim, first, second, args.rounds, args.seed)
         share = 100.0 * won / max(1, won + lost + drawn)
         name = f"level {first} vs " + (f"level {second}" if second.isdigit() else second)
-        ok = "ok" if share >= goal else "MISSED"
-        print(f"{name:<28}{won:>6}{lost:>6}{drawn:>6}{share:>8.1f}%  >= {goal}% {ok}")
+        verdict = "" if goal is None else f">= {goal}% " + ("ok" if share >= goal else "MISSED")
+        print(f"{name:<28}{won:>6}{lost:>6}{drawn:>6}{share:>8.1f}%  {verdict}")
     if args.skip_training:
         return
     print(f"\ntraining with level 3, {args.tries} seeded tries per stage")
-    print(f"{'stage':<7}{'won':>8}{'median score':>14}{'norm':>7}{'time':>6}")
+    print(f"{'stage':<7}{'won':>8}{'median score':>14}{'norm':>7}{'drop every':>12}{'median s to win':>17}")
     for n, queues in enumerate(stage_data(), start=1):
-        wins, median, norm = training(args.sim, n, queues, args.tries, args.seed)
-        print(f"{n:<7}{wins:>4}/{args.tries:<3}{median:>14.0f}{norm:>7}{95 - 5 * (n - 1):>6}")
+        wins, median, norm, to_win = training(args.sim, n, queues, args.tries, args.seed)
+        win_time = "-" if to_win is None else f"{to_win:.0f}"
+        print(f"{n:<7}{wins:>4}/{args.tries:<3}{median:>14.0f}{norm:>7}{95 - 5 * (n - 1):>10} s{win_time:>17}")
 
 
 if __name__ == "__main__":
