@@ -158,14 +158,27 @@ bool place(Position& pos, int c, int32_t piece, Settled& out) {
   return true;
 }
 
+void clockDrop(Position& pos, Settled& out) {
+  for (int c = 1; c <= kColumns; ++c) {
+    const int32_t h = pos.landing(c);
+    if (h >= 1 && h <= 9) {
+      pos.board.at(c, 9) = MirrorDown;
+      if (h == 9) pos.landing(c) = 10;
+    } else if (h == 10) {
+      pos.board.at(c, 10) = MirrorDown;
+      out.lost = true;
+    }
+  }
+}
+
 bool tick(Position& pos, Settled& out) {
-  bool changed = false;
+  bool changed = pos.correctionFirst && correction(pos);
   for (int c = 1; c <= kColumns; ++c) changed = columnRun(pos, c, out) || changed;
   changed = gravity(pos) || changed;
   changed = mirrors(pos) || changed;
   for (int r = 1; r <= 9; ++r) changed = rowRun(pos, r, out) || changed;
   changed = drops(pos, out) || changed;
-  changed = correction(pos) || changed;
+  if (!pos.correctionFirst) changed = correction(pos) || changed;
   out.ticks += 1;
   return changed;
 }

@@ -15,6 +15,9 @@ struct Position {
   std::array<int32_t, kColumns> landingRow{};
   // MirrorDown pieces owed to this board, delivered while it settles.
   std::array<int32_t, kColumns> incoming{};
+  // The training screen runs its landing-row correction before the other
+  // passes of a tick; the versus screen runs it last.
+  bool correctionFirst = false;
 
   int32_t& landing(int c) { return landingRow[c - 1]; }
   int32_t landing(int c) const { return landingRow[c - 1]; }
@@ -35,6 +38,10 @@ struct Settled {
 // false when the column refuses it (full to the OUT ZONE); a piece that goes
 // into row 10 is placed and marks the outcome lost.
 bool place(Position& pos, int c, int32_t piece, Settled& out);
+
+// The training clock running out: a MirrorDown into row 9 of every column at
+// once, into the OUT ZONE of a column full up to row 9.
+void clockDrop(Position& pos, Settled& out);
 
 // Runs board ticks until nothing moves any more (or `maxTicks` have passed).
 void settle(Position& pos, Settled& out, int maxTicks = 40);

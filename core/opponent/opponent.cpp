@@ -1,5 +1,7 @@
 #include "core/opponent/opponent.h"
 
+#include <algorithm>
+
 #include "core/match/game.h"
 
 namespace rindel::opponent {
@@ -34,6 +36,7 @@ uint64_t fingerprint(const Sight& s) {
   for (int32_t v : s.offer) mix(v);
   for (int32_t v : s.slotCount) mix(v);
   mix(s.phase);
+  mix(std::min(s.clockDropIn, 5));  // only a drop that is close changes the plan
   mix(s.heldPiece);
   for (int32_t v : s.otherLanding) mix(v);
   for (int32_t v : s.otherIncoming) mix(v);
@@ -63,6 +66,8 @@ Sight look(Game& game, Seat seat) {
   sight.heldPiece = st.heldPiece;
   sight.selSlot = st.selSlot;
   sight.versus = !training;
+  sight.own.correctionFirst = training;
+  if (training) sight.clockDropIn = game.training.timeLeft;
   if (!training) {
     const SideState& other = seat == Seat::VersusA ? game.match.sideB : game.match.sideA;
     sight.otherLanding = other.landingRow;

@@ -62,10 +62,17 @@ struct Move {
   double value;
 };
 
+// The stage clock's drop is close enough to come before the next move.
+constexpr int kClockDropHorizon = 4;
+
 Move tryMove(const Sight& sight, const Position& from, int slot, int c, int32_t piece, bool weighAttacks) {
   Move m{slot, c, piece, from, {}, kLoss};
   if (!place(m.after, c, piece, m.settled) || m.settled.lost) return m;
   settle(m.after, m.settled);
+  if (weighAttacks && sight.clockDropIn >= 1 && sight.clockDropIn <= kClockDropHorizon && !m.settled.lost) {
+    clockDrop(m.after, m.settled);
+    settle(m.after, m.settled);
+  }
   if (m.settled.lost) return m;
   m.value = m.settled.points + boardValue(m.after);
   if (weighAttacks) m.value += attackValue(sight, m.settled);
@@ -77,6 +84,7 @@ Move tryMove(const Sight& sight, const Position& from, int slot, int c, int32_t 
 double bestFollowUp(const Sight& sight, const Move& first, int skipSlot) {
   double best = kLoss;
   Sight next = sight;
+  next.clockDropIn = 0;  // weighed with the first move already
   for (int k = 0; k < kColumns; ++k) {
     next.otherIncoming[k] += first.settled.sent[k];
   }

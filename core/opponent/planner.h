@@ -37,6 +37,7 @@ struct Sight {
   bool versus = false;
   std::array<int32_t, kColumns> otherLanding{};  // the other board (versus only)
   std::array<int32_t, kColumns> otherIncoming{};  // the attack pending on the other board
+  int32_t clockDropIn = 0;  // training: seconds on the stage clock before its drop (0 in versus)
 };
 
 struct Plan {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/opponent/opponent.h"
+#include "core/training/training.h"
 #include "tests/core/board_fixture.h"
 #include "tests/core/sim_harness.h"
 
@@ -20,70 +21,85 @@ using testing::runScript;
 
 using OpponentModel = board_test::BoardFixture;
 
-// One tick of the versus screen's board tasks for side A, in timer order.
-void engineTick(Side a, Side b) {
-  columnRunPass(a);
-  gravityPass(a);
-  mirrorPass(a);
-  rowRunPass(a);
-  dropPass(a);  // side B's attack lands on board A
-  landingRowCorrection(a);
-  (void)b;
+// One tick of the board tasks, in timer order: the versus screen's side A,
+// or the training screen, whose landing-row correction (timer 9) comes first.
+void engineTick(Side side) {
+  if (side.training()) landingRowCorrection(side);
+  columnRunPass(side);
+  gravityPass(side);
+  mirrorPass(side);
+  rowRunPass(side);
+  if (!side.training()) {
+    dropPass(side);  // side B's attack lands on board A
+    landingRowCorrection(side);
+  }
 }
 
-// Random boards with random pieces, gaps, mirrors and incoming attacks: the
-// plan is only as good as its picture of what the board will do next.
+// Random boards with random pieces, gaps, mirrors and incoming attacks (in
+// training, the stage clock's drop): the plan is only as good as its picture
+// of what the board will do next.
 TEST_F(OpponentModel, SettlesLikeTheBoard) {
-  opponent::Rng rng(7);
-  int runsSeen = 0, lossesSeen = 0;
-  for (int trial = 0; trial < 400; ++trial) {
-    game.match.roundActive = 1;
-    game.match.boardsIdle = 1;
-    SideState& st = a();
-    st.board.clear();
-    st.score = 0;
-    b().pendingDrops.fill(0);
-    for (int c = 1; c <= kColumns; ++c) {
-      const int height = rng.below(10);
-      for (int r = 1; r <= height; ++r) {
-        // Mostly face parts, so runs and chains happen; now and then a gap.
-        const int roll = rng.below(20);
-        st.board.at(c, r) = roll == 0 ? Empty : roll < 12 ? 1 + rng.below(5) : 6 + rng.below(4);
+  for (const bool training : {false, true}) {
+    SCOPED_TRACE(training ? "training" : "versus");
+    opponent::Rng rng(7);
+    int runsSeen = 0, lossesSeen = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      ModeFlags& mode = training ? static_cast<ModeFlags&>(game.training) : game.match;
+      mode.roundActive = 1;
+      mode.boardsIdle = 1;
+      SideState& st = training ? t() : a();
+      st.board.clear();
+      st.score = 0;
+      st.pendingDrops.fill(0);
+      b().pendingDrops.fill(0);
+      for (int c = 1; c <= kColumns; ++c) {
+        const int height = rng.below(10);
+        for (int r = 1; r <= height; ++r) {
+          // Mostly face parts, so runs and chains happen; now and then a gap.
+          const int roll = rng.below(20);
+          st.board.at(c, r) = roll == 0 ? Empty : roll < 12 ? 1 + rng.below(5) : 6 + rng.below(4);
+        }
+        st.landing(c) = height + 1;
+        if (!training) st.drops(c) = rng.below(8) == 0 ? 1 + rng.below(2) : 0;
       }
-      st.landing(c) = height + 1;
-      st.drops(c) = rng.below(8) == 0 ? 1 + rng.below(2) : 0;
-    }
-    opponent::Position pos;
-    pos.board = st.board;
-    pos.landingRow = st.landingRow;
-    pos.incoming = st.pendingDrops;
-    opponent::Settled settled;
-    const int column = 1 + rng.below(kColumns);
-    const int32_t piece = 1 + rng.below(9);
-    if (st.landing(column) <= 9) {
-      opponent::place(pos, column, piece, settled);
-      st.board.at(column, st.landing(column)) = piece;
-      st.landing(column) += 1;
-    }
-    opponent::settle(pos, settled);
-    for (int i = 0; i < settled.ticks && isSet(game.match.roundActive); ++i) engineTick(A(), B());
+      opponent::Position pos;
+      pos.board = st.board;
+      pos.landingRow = st.landingRow;
+      pos.incoming = st.pendingDrops;
+      pos.correctionFirst = training;
+      opponent::Settled settled;
+      const int column = 1 + rng.below(kColumns);
+      const int32_t piece = 1 + rng.below(9);
+      if (st.landing(column) <= 9) {
+        opponent::place(pos, column, piece, settled);
+        st.board.at(column, st.landing(column)) = piece;
+        st.landing(column) += 1;
+      }
+      if (training && rng.below(3) == 0) {
+        opponent::clockDrop(pos, settled);
+        dropMirrors(game);
+      }
+      opponent::settle(pos, settled);
+      for (int i = 0; i < settled.ticks && isSet(mode.roundActive); ++i) engineTick(training ? T() : A());
 
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    ASSERT_EQ(settled.lost, !isSet(game.match.roundActive));
-    if (settled.lost) {
-      ++lossesSeen;
-      continue;
+      SCOPED_TRACE("trial " + std::to_string(trial));
+      ASSERT_EQ(settled.lost, !isSet(mode.roundActive));
+      if (settled.lost) {
+        ++lossesSeen;
+        continue;
+      }
+      EXPECT_EQ(st.board.cells, pos.board.cells);
+      EXPECT_EQ(st.landingRow, pos.landingRow);
+      EXPECT_EQ(st.score, settled.points);
+      if (!training) {
+        EXPECT_EQ(b().pendingDrops, settled.sent);
+      }
+      runsSeen += settled.runs;
     }
-    EXPECT_EQ(board_test::boardRows(st), board_test::boardRows(a()));
-    EXPECT_EQ(st.board.cells, pos.board.cells);
-    EXPECT_EQ(st.landingRow, pos.landingRow);
-    EXPECT_EQ(st.score, settled.points);
-    EXPECT_EQ(b().pendingDrops, settled.sent);
-    runsSeen += settled.runs;
+    // The random boards really exercised runs and overflows.
+    EXPECT_GT(runsSeen, 50);
+    EXPECT_GT(lossesSeen, 0);
   }
-  // The random boards really exercised runs and overflows.
-  EXPECT_GT(runsSeen, 50);
-  EXPECT_GT(lossesSeen, 0);
 }
 
 // --- choosing a move ---
