@@ -3,6 +3,7 @@
 // stay far below the tick (the goal: under 2 ms at level 3).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <sstream>
 #include <vector>
 
@@ -44,5 +45,24 @@ void BM_OpponentDecision(benchmark::State& state) {
   state.counters["positions"] = static_cast<double>(sights.size());
 }
 BENCHMARK(BM_OpponentDecision)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The position of those games that took level 3 longest to think about.
+void BM_OpponentSlowestDecision(benchmark::State& state) {
+  const std::vector<Sight>& sights = positions();
+  rindel::opponent::Rng rng(1);
+  size_t slowest = 0;
+  double longest = 0;
+  for (size_t i = 0; i < sights.size(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(rindel::opponent::choose(sights[i], 3, rng));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (took > longest) {
+      longest = took;
+      slowest = i;
+    }
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(rindel::opponent::choose(sights[slowest], 3, rng));
+}
+BENCHMARK(BM_OpponentSlowestDecision)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
