@@ -121,7 +121,8 @@ std::string trainingJson(Game& game) {
   }
   const auto& files = game.shell.playerFile;
   std::ostringstream o;
-  o << "{" << modeJson(t, view, true) << ", \"A\": " << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
+  o << "{" << modeJson(t, view, true) << ", \"A\": "
+    << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
     << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
     << ", \"cantime\": " << quote(view.cantime) << ", \"nscore\": " << quote(view.nscore)
     << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won

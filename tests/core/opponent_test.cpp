@@ -217,9 +217,12 @@ TEST(Opponent, PressesOnlyKeysThatActAtItsPace) {
   const std::string endless = std::string(testing::kTrainingReady) +
                               "open st15sl\nedit psc 99999\nedit ptm 10\nok\ndialogs 2000\ncpu A 3\nstage 15\n";
   const std::vector<PaceCase> cases = {
-      {"level 1 against level 1", versus + "cpu A 1\ncpu B 1\nstage 1\n" + nearlyUsedUp("AB") + "wait 200000\n", {Seat::VersusA, Seat::VersusB}},
-      {"level 2 against level 2", versus + "cpu A 2\ncpu B 2\nstage 13\n" + nearlyUsedUp("AB") + "wait 200000\n", {Seat::VersusA, Seat::VersusB}},
-      {"level 3 against level 3", versus + "cpu A 3\ncpu B 3\nstage 1\n" + nearlyUsedUp("AB") + "wait 200000\n", {Seat::VersusA, Seat::VersusB}},
+      {"level 1 against level 1", versus + "cpu A 1\ncpu B 1\nstage 1\n" + nearlyUsedUp("AB") + "wait 200000\n",
+       {Seat::VersusA, Seat::VersusB}},
+      {"level 2 against level 2", versus + "cpu A 2\ncpu B 2\nstage 13\n" + nearlyUsedUp("AB") + "wait 200000\n",
+       {Seat::VersusA, Seat::VersusB}},
+      {"level 3 against level 3", versus + "cpu A 3\ncpu B 3\nstage 1\n" + nearlyUsedUp("AB") + "wait 200000\n",
+       {Seat::VersusA, Seat::VersusB}},
       {"level 3 on a training stage that never ends", endless + nearlyUsedUp("A") + "wait 200000\n", {Seat::Training}},
   };
   for (const PaceCase& k : cases) {

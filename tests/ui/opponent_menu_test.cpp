@@ -32,7 +32,8 @@ QStringList entries(QMenu* menu) {
 }
 
 TEST_F(OpponentMenu, SitsAfterASeparatorAtTheEndOfTheOptionMenu) {
-  const QStringList levels{"人間", "コンピュータ (弱い)", "コンピュータ (普通)", "コンピュータ (強い)"};
+  const QStringList levels{"人間", "コンピュータ (弱い)", "コンピュータ (普通)",
+                           "コンピュータ (強い)"};
   QStringList option = entries(MainForm->item(QStringLiteral("option1"))->menu());
   ASSERT_GE(option.size(), 3);
   EXPECT_EQ(option.mid(option.size() - 3), (QStringList{"-", "対戦相手 (PLAYER2)", "対戦相手 (PLAYER1)"}));
@@ -42,7 +43,9 @@ TEST_F(OpponentMenu, SitsAfterASeparatorAtTheEndOfTheOptionMenu) {
   EXPECT_EQ(option.mid(option.size() - 2), (QStringList{"-", "対戦相手 (PLAYER1)"}));
   EXPECT_EQ(SubForm->item(QStringLiteral("cpuslB")), nullptr);
   // A person plays every side at first, and nothing shows "CPU".
-  for (const char* name : {"cpuB0", "cpuA0"}) EXPECT_TRUE(MainForm->item(QString::fromLatin1(name))->isChecked());
+  for (const char* name : {"cpuB0", "cpuA0"}) {
+    EXPECT_TRUE(MainForm->item(QString::fromLatin1(name))->isChecked());
+  }
   EXPECT_TRUE(SubForm->item(QStringLiteral("cpuA0"))->isChecked());
   EXPECT_FALSE(child<GameLabel>(MainForm, "cpuB")->isVisible());
 }
@@ -100,7 +103,8 @@ TEST_F(OpponentMenu, MarksCoverNothingAPlayerReads) {
       if (mark == nullptr) continue;
       for (QWidget* other : form->clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (other == mark || !other->geometry().intersects(mark->geometry())) continue;
-        EXPECT_EQ(other->objectName(), QStringLiteral("Label15")) << name << " covers " << other->objectName().toStdString();
+        EXPECT_EQ(other->objectName(), QStringLiteral("Label15"))
+            << name << " covers " << other->objectName().toStdString();
       }
     }
   }
