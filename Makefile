@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build test run soak clean package
+.PHONY: setup configure build test run soak bench clean package
 
 setup:
 	@bash tools/setup.sh
@@ -37,6 +37,10 @@ package: configure
 # The long random-play run of the engine, on demand (RINDEL_SOAK_HOURS).
 soak: build
 	@RINDEL_SOAK_HOURS=$${RINDEL_SOAK_HOURS:-200} $(BUILD)/tests/core_tests --gtest_filter='Soak*'
+
+# Speed figures: the engine, and the computer player's thinking per decision.
+bench: build
+	@$(BUILD)/bench/engine_bench && $(BUILD)/bench/opponent_bench
 
 clean:
 	rm -rf $(BUILD)

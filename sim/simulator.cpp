@@ -7,6 +7,7 @@
 #include "core/report/state_json.h"
 #include "core/script/fixtures.h"
 #include "core/shell/shell.h"
+#include "sim/opponent_commands.h"
 
 namespace rindel::sim {
 
@@ -147,6 +148,8 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"slotcount", &Simulator::doFixture},
       {"refillforward", &Simulator::doFixture},
       {"print", &Simulator::doPrint},
+      {"cpu", &Simulator::doOpponent},
+      {"cpuseed", &Simulator::doOpponent},
   };
   return table;
 }
@@ -263,5 +266,15 @@ void Simulator::doFixture(const script::Command& c) {
 }
 
 void Simulator::doPrint(const script::Command&) { print(); }
+
+void Simulator::doOpponent(const script::Command& c) {
+  std::vector<std::string> tokens{c.name};
+  tokens.insert(tokens.end(), c.args.begin(), c.args.end());
+  const std::optional<FormId> screen =
+      navigation_.onPlayScreen() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
+  const OpponentCommandResult result = runOpponentCommand(game_, screen, tokens);
+  if (result.error) fail(*result.error);
+  if (result.refused) refuse();
+}
 
 }  // namespace rindel::sim

@@ -154,6 +154,11 @@ void Game::buildTasks() {
   v.push_back({35, 100, true, [this] { showPauseState(match, versusView, false); }});
   v.push_back({36, 100, true, each(A, landingRowCorrection)});
   v.push_back({37, 100, true, each(B, landingRowCorrection)});
+  // The computer players, switched on only while the computer plays a side.
+  using opponent::Seat;
+  const int cpuPeriod = opponent::kTaskPeriodMs;
+  v.push_back({opponent::kVersusTimerA, cpuPeriod, false, [this] { opponents.tick(*this, Seat::VersusA); }});
+  v.push_back({opponent::kVersusTimerB, cpuPeriod, false, [this] { opponents.tick(*this, Seat::VersusB); }});
 
   // The training screen: the same rules on one board, plus the norm and clock.
   auto T = [this] { return trainingSide(); };
@@ -175,6 +180,7 @@ void Game::buildTasks() {
   t.push_back({29, 100, true, each(T, mirrorPass)});
   t.push_back({31, 100, true, each(T, rowRunPass)});
   t.push_back({35, 100, true, [this] { showPauseState(training, trainingView, true); }});
+  t.push_back({opponent::kTrainingTimer, cpuPeriod, false, [this] { opponents.tick(*this, Seat::Training); }});
 }
 
 void Game::keyPress(FormId screen, char key) {
@@ -205,6 +211,7 @@ void Game::loadStage(FormId screen, int n) {
   mode.stageNumber = n;
   view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
   const StageData stage = n == kCustomStage ? custom.read() : builtInStage(n);
+  opponents.roundStarting(*this, screen);  // a computer player chosen from the menu joins now
   if (screen == FormId::SubForm) {
     training.stageTime = stage.stageTime;
     training.normScore = stage.normScore;

@@ -7,6 +7,7 @@
 #include "core/match/frontend.h"
 #include "core/match/state.h"
 #include "core/match/view.h"
+#include "core/opponent/opponent.h"
 #include "core/shell/shell.h"
 #include "core/stages/custom_stage.h"
 
@@ -49,6 +50,7 @@ class Game {
   TrainingResultView trainingResult;
   CustomStage custom;
   ShellState shell;
+  opponent::Opponents opponents;  // the computer players, off unless chosen
 
   // The periodic tasks of a screen (MenuForm, UgokuForm, MainForm, SubForm),
   // ordered by timer number; other screens have none.

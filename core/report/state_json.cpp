@@ -39,7 +39,7 @@ std::string boardRows(const Board& board) {
   return list(rows, [](const std::string& s) { return s; });
 }
 
-std::string sideJson(const SideState& st, const SideView& view, const std::string& winLabel) {
+std::string sideJson(const SideState& st, const SideView& view, const std::string& winLabel, int cpu) {
   std::ostringstream o;
   o << "{\"board\": " << boardRows(st.board) << ", \"landingRow\": " << ints(st.landingRow)
     << ", \"score\": " << st.score << ", \"scoreLabel\": " << quote(view.score) << ", \"winCount\": " << st.winCount
@@ -53,7 +53,7 @@ std::string sideJson(const SideState& st, const SideView& view, const std::strin
     << ", \"slotPicture\": " << list(view.slotPicture, [](Pic p) { return quote(picName(p)); })
     << ", \"slotFrame\": " << list(view.slotFrame, [](Pic p) { return quote(picName(p)); })
     << ", \"cursorPicture\": " << quote(picName(view.ayaPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
-    << ", \"lost\": " << st.lost << "}";
+    << ", \"lost\": " << st.lost << ", \"cpu\": " << cpu << "}";
   return o.str();
 }
 
@@ -155,8 +155,10 @@ std::string quote(const std::string& text) {
 
 std::string versusJson(const Game& game) {
   const PlayView& view = game.versusView;
-  return "{" + modeJson(game.match, view, false) + ", \"A\": " + sideJson(game.match.sideA, view.A, view.A.win) +
-         ", \"B\": " + sideJson(game.match.sideB, view.B, view.B.win) + "}";
+  const auto& cpu = game.opponents;
+  return "{" + modeJson(game.match, view, false) + ", \"A\": " +
+         sideJson(game.match.sideA, view.A, view.A.win, cpu.level(opponent::Seat::VersusA)) + ", \"B\": " +
+         sideJson(game.match.sideB, view.B, view.B.win, cpu.level(opponent::Seat::VersusB)) + "}";
 }
 
 std::string trainingJson(const Game& game) {
@@ -168,7 +170,8 @@ std::string trainingJson(const Game& game) {
   }
   const auto& files = game.shell.playerFile;
   std::ostringstream o;
-  o << "{" << modeJson(t, view, true) << ", \"A\": " << sideJson(t.side, view.A, view.A.win)
+  o << "{" << modeJson(t, view, true) << ", \"A\": "
+    << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
     << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
     << ", \"cantime\": " << quote(view.cantime) << ", \"nscore\": " << quote(view.nscore)
     << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won

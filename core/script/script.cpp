@@ -74,6 +74,8 @@ const std::vector<CommandRule>& rules() {
       {"slotcount", {side(), number(1, 6, "a slot 1..6"), number(1, 9, "a slot count 1..9")}},
       {"refillforward", {side(), number(0, 1, "0 or 1")}},
       {"print", {}},
+      {"cpu", {side(), word({"1", "2", "3", "off"}, "level 1, 2, 3 or off")}},
+      {"cpuseed", {number(0, INT64_MAX, "a seed of 0 or more")}},
   };
   return table;
 }

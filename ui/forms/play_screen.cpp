@@ -10,6 +10,7 @@
 
 #include "ui/forms/help_screens.h"
 #include "ui/forms/replay_files.h"
+#include "ui/forms/opponent_menu.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -252,6 +253,7 @@ void TPlayScreen::buildMenus(bool training) {
     openModal("st15sl");
     sync();
   });
+  addOpponentMenu(*this, option1, game_);  // after a separator of its own
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));

@@ -154,6 +154,15 @@ void ReplayPlayer::apply(const script::Command& c) {
     screens_.frontend().clearFailure(c.args[0]);
   } else if (c.name == "musicend") {
     screens_.frontend().forceMusicEnd();
+  } else if (c.name == "cpu") {
+    const bool training = nav.front() == Screen::Training;
+    const opponent::Seat seat = training ? opponent::Seat::Training
+                                : c.args[0] == "A" ? opponent::Seat::VersusA : opponent::Seat::VersusB;
+    if (nav.onPlayScreen() && !(training && c.args[0] == "B")) {
+      game.opponents.setLevel(game, seat, c.args[1] == "off" ? 0 : c.args[1][0] - '0');
+    }
+  } else if (c.name == "cpuseed") {
+    game.opponents.setSeed(static_cast<uint64_t>(c.numbers[0]));
   } else if (script::isFixture(c)) {
     script::applyFixture(game, nav, c);
     screens_.syncScreens();

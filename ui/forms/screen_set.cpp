@@ -76,6 +76,12 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   game.scheduler().afterTask = [this](FormId form) { syncScreen(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
+  // A computer player chosen from the menu joins when the next stage starts;
+  // the recording says so right there, as rindel-sim's `cpu` command.
+  game.opponents.onLevelSet = [this](opponent::Seat seat, int level) {
+    const char* side = seat == opponent::Seat::VersusB ? "B" : "A";
+    recorder_.note(game_->scheduler().now(), std::string("cpu ") + side + " " + (level == 0 ? "off" : std::to_string(level)));
+  };
   clock_->rearm();
 }
 
