@@ -131,6 +131,9 @@ QComboBox* TSt15Form::makeInput(const QString& name, QRect geometry, int first, 
   box->setStyle(slimStyle_);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);  // typing never adds to the list
+  // The lists only offer values to pick: what the player types is read as
+  // typed, never finished off from a list entry that starts the same way.
+  box->setCompleter(nullptr);
   box->setFont(gameFont(12));
   box->setGeometry(geometry);
   for (int i = 0; i < count; ++i) box->addItem(QString::number(first + step * i));
