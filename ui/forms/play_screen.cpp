@@ -10,6 +10,8 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
+#include "ui/forms/window_size.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -37,14 +39,16 @@ QKeySequence stageShortcut(int n) {
 }
 
 // The six empty-cell tiles side by side: what the column cursor moves over.
-QPixmap columnStripPicture() {
-  const PictureSet& pictures = PictureSet::instance();
+QPixmap columnStripPicture(qreal scale) {
+  const PictureSet& pictures = PictureSet::scaled(scale);
   const qreal ratio = pictures.picture(emptyTile(1)).devicePixelRatio();
-  QPixmap strip((QSizeF(kColumns * 32, 24) * ratio).toSize());
+  QPixmap strip((QSizeF(kColumns * 32, 24) * scale * ratio).toSize());
   strip.setDevicePixelRatio(ratio);
   strip.fill(Qt::black);
   QPainter painter(&strip);
-  for (int c = 1; c <= kColumns; ++c) painter.drawPixmap(QPoint(32 * (c - 1), 0), pictures.picture(emptyTile(c)));
+  for (int c = 1; c <= kColumns; ++c) {
+    painter.drawPixmap(scaledRect(QRect(32 * (c - 1), 0, 32, 24), scale).topLeft(), pictures.picture(emptyTile(c)));
+  }
   return strip;
 }
 
@@ -172,7 +176,7 @@ void TPlayScreen::columnStrip(SideWidgets& side, const QString& name) {
   auto* strip = new QLabel(client_);
   strip->setObjectName(name);
   strip->setGeometry(side.left, 352, kColumns * 32, 24);
-  strip->setPixmap(columnStripPicture());
+  drawAtEveryScale(strip, columnStripPicture);
 }
 
 void TPlayScreen::columnCursor(SideWidgets& side, const QString& name) {
@@ -239,6 +243,7 @@ void TPlayScreen::buildMenus(bool training) {
   option1->addSeparator()->setObjectName(QStringLiteral("N4"));
   addItem(option1, QStringLiteral("st15sl"), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
           [] { showModally(St15Form); });
+  addWindowSizeItems(*this, option1);
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
@@ -315,7 +320,7 @@ void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const Sid
   for (int s = 0; s < kSlots; ++s) widgets.offers[s]->setPicture(view.slotFrame[s]);
   auto place = [&](QWidget* cursor, int32_t position) {
     if (position < 1 || position > kSlots) return;  // a cursor only ever stands over a slot or column
-    const int x = widgets.left + 32 * (position - 1);
+    const int x = scaledRect(QRect(widgets.left + 32 * (position - 1), 0, 32, 24), scale()).x();
     if (cursor->x() != x) cursor->move(x, cursor->y());
   };
   place(widgets.yaji, state.slotCursor);
