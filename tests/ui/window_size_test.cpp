@@ -160,6 +160,27 @@ TEST_F(WindowSize, FullScreenFitsAndKeepsProportions) {
   EXPECT_EQ(MainForm->clientArea()->geometry(), QRect(QPoint(0, top), QSize(657, 394)));
 }
 
+// The stage clock's big digits stand whole inside their square at every
+// size: no ink on the square's outer columns.
+TEST_F(WindowSize, TrainingClockDigitsStandWhole) {
+  openTraining();
+  for (int percent : kScalePercents) {
+    ASSERT_TRUE(setScalePercent(percent));
+    for (const char* time : {"88", "95", "10", "5"}) {
+      game().trainingView.cantime = time;
+      SubForm->sync();
+      auto* label = child<GameLabel>(SubForm->clientArea(), "cantime");
+      ASSERT_EQ(label->caption(), QString::fromLatin1(time));
+      const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int x : {0, image.width() - 1}) {
+        for (int y = 0; y < image.height(); ++y) {
+          ASSERT_EQ(QColor(image.pixel(x, y)), QColor(0, 255, 0)) << percent << "% " << time << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // Pictures of every screen at every size for a look by eye. Not run by
 // default: run ui_tests --gtest_also_run_disabled_tests
 // --gtest_filter='*Screenshots*' on a real or virtual X display with
