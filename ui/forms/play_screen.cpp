@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/forms/help_screens.h"
+#include "ui/forms/play_feedback.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -310,6 +311,8 @@ void TPlayScreen::renderBoard(int side) {
 
 void TPlayScreen::sync() {
   syncContent();
+  if (feedback_ == nullptr) feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
+  feedback_->sync();
   stage_.show(view_.stage);
   syncMenus();
 }
