@@ -204,12 +204,21 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
     game().loadStage(FormId::MainForm, 1);
     screens_->clock().advanceBy(2000);
     shoot(MainForm, QStringLiteral("versus_") + p);
+    // The cues: a clear on side A, a refused key on side B's used-up slot.
+    for (int r = 1; r <= 4; ++r) game().match.sideA.board.at(2, r) = Eye;
+    game().match.sideA.landing(2) = 5;
+    game().match.sideB.supply.count(3) = 9;
+    screens_->clock().advanceBy(100);
+    QTest::keyClick(MainForm, '5');
+    shoot(MainForm, QStringLiteral("versus_cues_") + p);
     MainForm->hide();
     MenuForm->one1()->click();
     game().loadStage(FormId::SubForm, 1);
     screens_->clock().advanceBy(2000);
     shoot(SubForm, QStringLiteral("training_") + p);
     SubForm->hide();
+    game().versusView.B.roundEnd = RoundEnd::WhatTimeUp;
+    game().trainingView.A.roundEnd = RoundEnd::Overflow;
     for (auto [form, name] : {std::pair<QWidget*, const char*>{Mw1Form, "mw1"}, {SlForm, "sl"}, {ChForm, "ch"},
                               {St15Form, "st15"}, {TekuForm, "teku"}, {AboutBox, "about"}, {MenuForm, "title"}}) {
       shoot(form, QString::fromLatin1(name) + QStringLiteral("_") + p);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QStyleOptionComplex>
 
+#include "ui/kit/scaling.h"
+
 namespace rindel::ui {
 namespace {
 
@@ -29,8 +31,9 @@ class SlimArrowStyle : public QProxyStyle {
     QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
     if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField)) return rect;
     const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
-    if (arrow.width() <= kArrowWidth) return rect;
-    const int gained = arrow.width() - kArrowWidth;
+    const int slim = qRound(kArrowWidth * scaleOf(widget));  // as slim at every window size
+    if (arrow.width() <= slim) return rect;
+    const int gained = arrow.width() - slim;
     if (sub == SC_ComboBoxArrow) rect.setLeft(rect.left() + gained);
     else rect.setRight(rect.right() + gained);
     return rect;
