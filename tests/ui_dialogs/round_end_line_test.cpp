@@ -45,7 +45,8 @@ TEST(RoundEndLine, EachDialogSaysWhyTheRoundEnded) {
     EXPECT_EQ(line->caption(), QString::fromUtf8(c.line));
     // The new line covers none of the dialog's elements and shows whole.
     for (QWidget* other : c.dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other != line) EXPECT_FALSE(other->geometry().intersects(line->geometry())) << other->objectName().toStdString();
+      if (other == line) continue;
+      EXPECT_FALSE(other->geometry().intersects(line->geometry())) << other->objectName().toStdString();
     }
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->caption()), line->width());
     EXPECT_TRUE(c.dialog->rect().contains(line->geometry()));

@@ -122,8 +122,9 @@ void PlayFeedback::build(Cues& cues, QWidget* client, const SideView& view, cons
   cues.flash = flash;
   // Under the score, on the bar below it: a place that hides nothing.
   QRect score = widgets.score.label() != nullptr ? widgets.score.label()->geometry() : QRect(224, 288, 96, 21);
-  cues.points = new GameLabel(client, QStringLiteral("points") + side, QRect(score.x(), score.bottom() + 4, score.width(), 16),
-                              QString(), Color::Yellow, std::nullopt, 16, true, Align::Right);
+  const QRect under(score.x(), score.bottom() + 4, score.width(), 16);
+  cues.points = new GameLabel(client, QStringLiteral("points") + side, under, QString(), Color::Yellow, std::nullopt,
+                              16, true, Align::Right);
   cues.points->hide();
   cues.refusal = new RefusalMark(client);
   cues.refusal->setObjectName(QStringLiteral("refused") + side);

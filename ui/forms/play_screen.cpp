@@ -311,7 +311,9 @@ void TPlayScreen::renderBoard(int side) {
 
 void TPlayScreen::sync() {
   syncContent();
-  if (feedback_ == nullptr) feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
+  if (feedback_ == nullptr) {
+    feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
+  }
   feedback_->sync();
   stage_.show(view_.stage);
   syncMenus();
