@@ -220,7 +220,9 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
     game().versusView.B.roundEnd = RoundEnd::WhatTimeUp;
     game().trainingView.A.roundEnd = RoundEnd::Overflow;
     for (auto [form, name] : {std::pair<QWidget*, const char*>{Mw1Form, "mw1"}, {SlForm, "sl"}, {ChForm, "ch"},
-                              {St15Form, "st15"}, {TekuForm, "teku"}, {AboutBox, "about"}, {MenuForm, "title"}}) {
+                              {St15Form, "st15"}, {TekuForm, "teku"}, {AboutBox, "about"}, {MenuForm, "title"},
+                              {HelpForm, "help"}, {VhelpForm, "vhelp"}, {SousaForm, "sousa"}, {SwForm, "sw"},
+                              {Mw2Form, "mw2"}}) {
       shoot(form, QString::fromLatin1(name) + QStringLiteral("_") + p);
       form->hide();
     }
