@@ -23,6 +23,7 @@ void deliverDrop(Side& target, int c) {
     target.renderBoard();
     if (isSet(target.mode.roundActive)) {
       target.st.lost = 1;
+      target.view.roundEnd = RoundEnd::Overflow;
       target.endRound();
     }
     return;

@@ -35,6 +35,15 @@ void bookDrops(Side& side, const Window& w) {
   for (int k = w.first; k <= w.last - 3; ++k) side.opponent->drops(k) += 1;
 }
 
+// Remembers a clear for the screen, before its cells are emptied.
+void recordClear(Side& side, int c0, int r0, int dc, int dr, int length) {
+  ClearRecord& record = side.view.clears;
+  ++record.count;
+  record.points = runPoints(length, side.st.board.at(c0, r0));
+  record.pointsTotal += record.points;
+  for (int k = 0; k < length; ++k) record.clearedBy[(c0 + dc * k - 1) * kRows + (r0 + dr * k - 1)] = record.count;
+}
+
 void finishClearing(Side& side) {
   side.renderBoard();
   // With no opponent there is nothing to deliver that would end the pause.
@@ -110,6 +119,7 @@ void checkRowRun(Side& side, int r) {
 void clearColumnRun(Side& side, int c) {
   const Window& win = window(side.st.pendingColumnWindow[c - 1]);
   side.playEffect(side.voice);
+  recordClear(side, c, win.first, 0, 1, win.length());
   for (int r = win.first; r <= win.last; ++r) side.st.board.at(c, r) = Empty;
   side.st.landing(c) = win.first;
   side.view.score = std::to_string(side.st.score);
@@ -121,6 +131,7 @@ void clearColumnRun(Side& side, int c) {
 void clearRowRun(Side& side, int r) {
   const Window& win = window(side.st.pendingRowWindow[r - 1]);
   side.playEffect(side.voice);
+  recordClear(side, win.first, r, 1, 0, win.length());
   for (int c = win.first; c <= win.last; ++c) side.st.board.at(c, r) = Empty;
   for (int c = win.first; c <= win.last; ++c) side.st.landing(c) = r;
   side.view.score = std::to_string(side.st.score);

@@ -27,6 +27,7 @@ void resetSide(SideState& st, SideView& view) {
   view.whereColor = Color::Green;
   st.score = 0;
   view.score = "0";
+  view.roundEnd = RoundEnd::None;
   st.phase = PhaseWhat;
 }
 

@@ -24,6 +24,13 @@ KeyAction actionFor(const Side& side, char key) {
   }
 }
 
+// The screen shows a refused key on its slot or column; the rules ignore it.
+void refuse(SideView& view, int32_t slot, int32_t column) {
+  ++view.refused.count;
+  view.refused.slot = slot;
+  view.refused.column = column;
+}
+
 void moveCursor(int32_t& cursor, KeyAction action) {
   if (action == KeyAction::Left && cursor != 1) --cursor;
   if (action == KeyAction::Right && cursor != 6) ++cursor;
@@ -77,7 +84,10 @@ void applyKey(Side& side, char key) {
       return;
     }
     const int s = st.slotCursor;
-    if (st.supply.count(s) == 9) return;  // a used-up slot cannot be taken from
+    if (st.supply.count(s) == 9) {  // a used-up slot cannot be taken from
+      refuse(side.view, s, 0);
+      return;
+    }
     st.columnCursor = s;
     st.selSlot = s;
     takePiece(side);
@@ -88,13 +98,17 @@ void applyKey(Side& side, char key) {
     }
     const int c = st.columnCursor;
     const int h = st.landing(c);
-    if (h < 1 || h > 10) return;  // full up to the OUT ZONE
+    if (h < 1 || h > 10) {  // full up to the OUT ZONE
+      refuse(side.view, 0, c);
+      return;
+    }
     st.placeColumn = c;
     st.placeRow = h;
     placePiece(side);
     if (h == 10) {
       // A piece that has to go into the OUT ZONE loses the round at once.
       st.lost = 1;
+      side.view.roundEnd = RoundEnd::OutZone;
       side.endRound();
     }
   }
@@ -128,13 +142,14 @@ namespace {
 
 // Ten ticks to a loss: the label shows 10 down to 1, and the tick that would
 // show 0 ends the round against this side.
-void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& label) {
+void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& label, RoundEnd timeUp) {
   if (!isSet(side.mode.boardsIdle) || !isSet(running) || !isSet(side.mode.roundActive)) return;
   if (time == 1) {
     time = 0;
     label = "0";
     running = 0;
     side.st.lost = 1;
+    side.view.roundEnd = timeUp;
     side.endRound();
   } else if (time >= 2 && time <= 10) {
     --time;
@@ -145,11 +160,11 @@ void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& lab
 }  // namespace
 
 void tickWhatCountdown(Side& side) {
-  tickCountdown(side, side.st.whatTime, side.st.whatRunning, side.view.itime);
+  tickCountdown(side, side.st.whatTime, side.st.whatRunning, side.view.itime, RoundEnd::WhatTimeUp);
 }
 
 void tickWhereCountdown(Side& side) {
-  tickCountdown(side, side.st.whereTime, side.st.whereRunning, side.view.ptime);
+  tickCountdown(side, side.st.whereTime, side.st.whereRunning, side.view.ptime, RoundEnd::WhereTimeUp);
 }
 
 void showPauseState(ModeFlags& mode, PlayView& view, bool training) {

@@ -48,6 +48,18 @@ const char* colorName(Color color) {
   return "?";
 }
 
+const char* roundEndName(RoundEnd end) {
+  switch (end) {
+    case RoundEnd::None: return "none";
+    case RoundEnd::WhatTimeUp: return "whatTimeUp";
+    case RoundEnd::WhereTimeUp: return "whereTimeUp";
+    case RoundEnd::OutZone: return "outZone";
+    case RoundEnd::Overflow: return "overflow";
+    case RoundEnd::NormReached: return "normReached";
+  }
+  return "?";
+}
+
 SideView::SideView() {
   for (int c = 1; c <= kColumns; ++c) {
     for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kRows ? kToumei : emptyTile(c);

@@ -39,6 +39,36 @@ struct PauseLabel {
   std::string text = "PAUSE";
 };
 
+// What ended a side's round, for the line of the result dialog that tells
+// the players why.
+enum class RoundEnd : int8_t {
+  None,
+  WhatTimeUp,    // the WHAT countdown ran out before a piece was taken
+  WhereTimeUp,   // the WHERE countdown ran out before the piece was placed
+  OutZone,       // the player put a piece into the OUT ZONE
+  Overflow,      // a falling mirror found its column full up to the OUT ZONE
+  NormReached,   // training: the score reached the stage's norm
+};
+const char* roundEndName(RoundEnd end);  // "whatTimeUp", "outZone", ...
+
+// The clears of a side, kept so that the screen can flash the emptied cells
+// and show the points: every clear gets the next number, and each cell keeps
+// the number of the clear that last emptied it.
+struct ClearRecord {
+  uint32_t count = 0;
+  std::array<uint32_t, kColumns * kRows> clearedBy{};  // same order as Board::cells
+  int32_t points = 0;        // what the latest clear scored
+  int64_t pointsTotal = 0;   // every clear's points added up, never reset
+};
+
+// The latest key that the rules turned down: a used-up slot or a column full
+// up to the OUT ZONE (the other field is 0). Each refusal gets the next number.
+struct RefusedKey {
+  uint32_t count = 0;
+  int32_t slot = 0;
+  int32_t column = 0;
+};
+
 // What one side's elements of a play screen show, as the game logic left them.
 // The cursors' positions are the side's slotCursor and columnCursor.
 struct SideView {
@@ -49,6 +79,10 @@ struct SideView {
   Pic ayaPicture = kToumei;                  // the column cursor's picture
   std::array<Pic, kSlots> slotPicture;       // the frame each slot last copied
   std::array<Pic, kSlots> slotFrame;         // the still that copy shows
+  // Only drawn, never read by the rules.
+  ClearRecord clears;
+  RefusedKey refused;
+  RoundEnd roundEnd = RoundEnd::None;        // why this side's last round ended
 
   Pic& cell(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
   Pic cell(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }

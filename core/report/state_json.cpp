@@ -53,7 +53,8 @@ std::string sideJson(const SideState& st, const SideView& view, const std::strin
     << ", \"slotPicture\": " << list(view.slotPicture, [](Pic p) { return quote(picName(p)); })
     << ", \"slotFrame\": " << list(view.slotFrame, [](Pic p) { return quote(picName(p)); })
     << ", \"cursorPicture\": " << quote(picName(view.ayaPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
-    << ", \"lost\": " << st.lost << ", \"cpu\": " << cpu << "}";
+    << ", \"lost\": " << st.lost << ", \"cpu\": " << cpu << ", \"lossReason\": " << quote(roundEndName(view.roundEnd))
+    << ", \"clears\": " << view.clears.count << ", \"refusedKeys\": " << view.refused.count << "}";
   return o.str();
 }
 

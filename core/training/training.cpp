@@ -8,6 +8,7 @@ void checkNorm(Game& game) {
   // run that raised it is still being cleared.
   if (t.side.score < t.normScore || !isSet(t.roundActive)) return;
   t.won = 1;
+  game.trainingView.A.roundEnd = RoundEnd::NormReached;
   game.endTrainingRound();
   // Winning a stage opens the next; the last built-in stage and the custom
   // stage open nothing.
@@ -53,6 +54,7 @@ void dropMirrors(Game& game) {
       side.renderBoard();
       if (isSet(t.roundActive)) {
         st.lost = 1;
+        game.trainingView.A.roundEnd = RoundEnd::Overflow;
         game.endTrainingRound();
       }
     }

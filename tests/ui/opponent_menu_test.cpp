@@ -34,13 +34,20 @@ QStringList entries(QMenu* menu) {
 TEST_F(OpponentMenu, SitsAfterASeparatorAtTheEndOfTheOptionMenu) {
   const QStringList levels{"人間", "コンピュータ (弱い)", "コンピュータ (普通)",
                            "コンピュータ (強い)"};
+  // The choice stands after a separator of its own, below the game's own
+  // option items.
+  auto after = [](const QStringList& option, const QString& first) {
+    const qsizetype at = option.indexOf(first);
+    return at < 1 ? QStringList() : option.mid(at - 1);
+  };
   QStringList option = entries(MainForm->item(QStringLiteral("option1"))->menu());
-  ASSERT_GE(option.size(), 3);
-  EXPECT_EQ(option.mid(option.size() - 3), (QStringList{"-", "対戦相手 (PLAYER2)", "対戦相手 (PLAYER1)"}));
+  EXPECT_GT(option.indexOf(QStringLiteral("対戦相手 (PLAYER2)")), option.indexOf(QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)")));
+  EXPECT_EQ(after(option, QStringLiteral("対戦相手 (PLAYER2)")).mid(0, 3),
+            (QStringList{"-", "対戦相手 (PLAYER2)", "対戦相手 (PLAYER1)"}));
   EXPECT_EQ(entries(MainForm->item(QStringLiteral("cpuslB"))->menu()), levels);
   EXPECT_EQ(entries(MainForm->item(QStringLiteral("cpuslA"))->menu()), levels);
   option = entries(SubForm->item(QStringLiteral("option1"))->menu());
-  EXPECT_EQ(option.mid(option.size() - 2), (QStringList{"-", "対戦相手 (PLAYER1)"}));
+  EXPECT_EQ(after(option, QStringLiteral("対戦相手 (PLAYER1)")).mid(0, 2), (QStringList{"-", "対戦相手 (PLAYER1)"}));
   EXPECT_EQ(SubForm->item(QStringLiteral("cpuslB")), nullptr);
   // A person plays every side at first, and nothing shows "CPU".
   for (const char* name : {"cpuB0", "cpuA0"}) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <optional>
 
 #include "core/match/game.h"
@@ -169,6 +170,28 @@ TEST_F(EditorTest, TypingStopsAtTheBoxLength) {
   EXPECT_EQ(game.custom.psc, "12345");
   EXPECT_EQ(game.custom.ptm, "12");
   EXPECT_EQ(clickOk(), std::nullopt);  // the largest norm and a short time pass
+}
+
+// The lists start with values that begin like short numbers ("55" after
+// "5", "3000" after "300"); typing must leave exactly the typed text, and OK
+// must hand that text, not a list entry, to the next training stage.
+TEST_F(EditorTest, TypedNumbersAreNotCompletedFromTheLists) {
+  struct Typed {
+    const char* box;
+    const char* text;
+  };
+  for (const Typed& typed : {Typed{"ptm", "5"}, Typed{"ptm", "9"}, Typed{"psc", "5"}, Typed{"psc", "300"},
+                             Typed{"psc", "15"}}) {
+    SCOPED_TRACE(std::string(typed.box) + " " + typed.text);
+    type(typed.box, QString::fromLatin1(typed.text));
+    EXPECT_EQ(box(typed.box)->currentText(), QString::fromLatin1(typed.text));
+    EXPECT_EQ(box(typed.box)->lineEdit()->selectedText(), QString());
+    ASSERT_EQ(clickOk(), std::nullopt);
+    game.loadStage(FormId::SubForm, 15);
+    const int read = std::string(typed.box) == "ptm" ? game.training.stageTime : game.training.normScore;
+    EXPECT_EQ(read, std::atoi(typed.text));
+    form.show();
+  }
 }
 
 // The boxes are narrow; the longest text each can hold must still be seen

@@ -317,6 +317,8 @@ TEST_F(HelpScreens, CharacterColumnsAndFigures) {
       auto* line = dynamic_cast<GameLabel*>(leafAt(&ch, QPoint(sister.left, top)));
       ASSERT_NE(line, nullptr) << sister.left << "," << top;
       EXPECT_TRUE(figure.match(line->text()).hasMatch()) << line->text().toStdString();
+      // The sisters are shown with harmless figures, never body measurements.
+      EXPECT_FALSE(QStringLiteral("BWH").contains(line->text().front())) << line->text().toStdString();
       EXPECT_EQ(line->palette().color(QPalette::WindowText), sister.color);
       EXPECT_EQ(line->font().pixelSize(), 19);
       EXPECT_TRUE(line->font().bold());

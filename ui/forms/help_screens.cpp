@@ -221,8 +221,8 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
   new PictureLabel(this, QStringLiteral("face2"), QRect(392, 8, 96, 96), faceStill(2, 'a'));
   textLabel(this, QStringLiteral("sisters"), 184, 32, QStringLiteral("姉妹"), Color::Yellow, 64, false);
 
-  // Height, then bust, waist and hip, beside each face.
-  const char* figures[2][4] = {{"T 164", "B 84", "W 58", "H 86"}, {"T 156", "B 80", "W 56", "H 82"}};
+  // Height, shoe size, lucky number and birth month, beside each face.
+  const char* figures[2][4] = {{"T 164", "S 24", "L 7", "M 12"}, {"T 156", "S 23", "L 3", "M 9"}};
   const int figureLeft[2] = {120, 336};
   const int valueLeft[2] = {8, 368};
   const Color sisterColor[2] = {Color::Aqua, Color::Fuchsia};

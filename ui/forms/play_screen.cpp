@@ -11,9 +11,12 @@
 #include "ui/forms/help_screens.h"
 #include "ui/forms/replay_files.h"
 #include "ui/forms/opponent_menu.h"
+#include "ui/forms/play_feedback.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
+#include "ui/forms/window_size.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -41,14 +44,16 @@ QKeySequence stageShortcut(int n) {
 }
 
 // The six empty-cell tiles side by side: what the column cursor moves over.
-QPixmap columnStripPicture() {
-  const PictureSet& pictures = PictureSet::instance();
+QPixmap columnStripPicture(qreal scale) {
+  const PictureSet& pictures = PictureSet::scaled(scale);
   const qreal ratio = pictures.picture(emptyTile(1)).devicePixelRatio();
-  QPixmap strip((QSizeF(kColumns * 32, 24) * ratio).toSize());
+  QPixmap strip((QSizeF(kColumns * 32, 24) * scale * ratio).toSize());
   strip.setDevicePixelRatio(ratio);
   strip.fill(Qt::black);
   QPainter painter(&strip);
-  for (int c = 1; c <= kColumns; ++c) painter.drawPixmap(QPoint(32 * (c - 1), 0), pictures.picture(emptyTile(c)));
+  for (int c = 1; c <= kColumns; ++c) {
+    painter.drawPixmap(scaledRect(QRect(32 * (c - 1), 0, 32, 24), scale).topLeft(), pictures.picture(emptyTile(c)));
+  }
   return strip;
 }
 
@@ -173,7 +178,7 @@ void TPlayScreen::columnStrip(SideWidgets& side, const QString& name) {
   auto* strip = new QLabel(client_);
   strip->setObjectName(name);
   strip->setGeometry(side.left, 352, kColumns * 32, 24);
-  strip->setPixmap(columnStripPicture());
+  drawAtEveryScale(strip, columnStripPicture);
 }
 
 void TPlayScreen::columnCursor(SideWidgets& side, const QString& name) {
@@ -254,6 +259,7 @@ void TPlayScreen::buildMenus(bool training) {
     sync();
   });
   addOpponentMenu(*this, option1, game_);  // after a separator of its own
+  addWindowSizeItems(*this, option1);
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
@@ -361,6 +367,10 @@ void TPlayScreen::renderBoard(int side) {
 
 void TPlayScreen::sync() {
   syncContent();
+  if (feedback_ == nullptr) {
+    feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
+  }
+  feedback_->sync();
   stage_.show(view_.stage);
   syncMenus();
 }
@@ -371,7 +381,7 @@ void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const Sid
   for (int s = 0; s < kSlots; ++s) widgets.offers[s]->setPicture(view.slotFrame[s]);
   auto place = [&](QWidget* cursor, int32_t position) {
     if (position < 1 || position > kSlots) return;  // a cursor only ever stands over a slot or column
-    const int x = widgets.left + 32 * (position - 1);
+    const int x = scaledRect(QRect(widgets.left + 32 * (position - 1), 0, 32, 24), scale()).x();
     if (cursor->x() != x) cursor->move(x, cursor->y());
   };
   place(widgets.yaji, state.slotCursor);

@@ -113,6 +113,7 @@ class TPlayScreen : public GameForm {
   QAction *bon1_ = nullptr, *boff1_ = nullptr, *won1_ = nullptr, *woff1_ = nullptr;
   QAction *playP1_ = nullptr, *playP2_ = nullptr;
   bool ending_ = false;  // "終了(&X)": the title screen is not shown again
+  class PlayFeedback* feedback_ = nullptr;  // flashes and cues, made with the first sync
 };
 
 // The help menu of the play screens and the title screen's pop-up menu.

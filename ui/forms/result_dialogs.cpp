@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "ui/forms/round_end_line.h"
+
 namespace rindel::ui {
 namespace {
 
@@ -105,19 +107,22 @@ void applyLook(const TrainingResultView& look, Pic facePicture, PictureLabel* fa
 
 }  // namespace
 
-TMw1Form::TMw1Form(rindel::Game& /*game*/, QWidget* parent)
+TMw1Form::TMw1Form(rindel::Game& game, QWidget* parent)
     : GameForm(FormId::Mw1Form, kCaption, QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, true);
+  addRoundEndLine(this, game);
 }
 
-TMw2Form::TMw2Form(rindel::Game& /*game*/, QWidget* parent)
+TMw2Form::TMw2Form(rindel::Game& game, QWidget* parent)
     : GameForm(FormId::Mw2Form, kCaption, QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, false);
+  addRoundEndLine(this, game);
 }
 
 TTrainingResultForm::TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent)
     : GameForm(id, kCaption, QSize(290, 290), Border::Dialog, parent), game_(game), won_(won) {
   buildTraining(this, game.trainingResult, won, face_, name_, result_);
+  addRoundEndLine(this, game);
 }
 
 void TTrainingResultForm::refresh() {

@@ -10,6 +10,7 @@
 
 #include "core/replay/recorder.h"
 #include "ui/forms/screen_set.h"
+#include "ui/kit/scaling.h"
 
 namespace rindel::ui {
 namespace {
@@ -32,8 +33,9 @@ class SlimArrowStyle : public QProxyStyle {
     QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
     if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField)) return rect;
     const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
-    if (arrow.width() <= kArrowWidth) return rect;
-    const int gained = arrow.width() - kArrowWidth;
+    const int slim = qRound(kArrowWidth * scaleOf(widget));  // as slim at every window size
+    if (arrow.width() <= slim) return rect;
+    const int gained = arrow.width() - slim;
     if (sub == SC_ComboBoxArrow) rect.setLeft(rect.left() + gained);
     else rect.setRight(rect.right() + gained);
     return rect;
@@ -134,6 +136,9 @@ QComboBox* TSt15Form::makeInput(const QString& name, QRect geometry, int first, 
   box->setStyle(slimStyle_);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);  // typing never adds to the list
+  // The lists only offer values to pick: what the player types is read as
+  // typed, never finished off from a list entry that starts the same way.
+  box->setCompleter(nullptr);
   box->setFont(gameFont(12));
   box->setGeometry(geometry);
   for (int i = 0; i < count; ++i) box->addItem(QString::number(first + step * i));

@@ -1,6 +1,28 @@
 #include "ui/forms/training_form.h"
 
+#include <QFontMetrics>
+
 namespace rindel::ui {
+namespace {
+
+// The stage clock's digits are as tall as their square, and two of them at
+// that height are wider than it: they are set condensed, as little as it
+// takes for the widest time ("88") to stand whole inside the square.
+void condenseToFit(GameLabel* label) {
+  const QString widest = QStringLiteral("88");
+  const int room = label->width() - 4;
+  QFont font = label->font();
+  for (int stretch = 100; stretch >= 60; stretch -= 2) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).tightBoundingRect(widest).width() <= room &&
+        QFontMetrics(font).horizontalAdvance(widest) <= label->width()) {
+      break;
+    }
+  }
+  label->setFont(font);
+}
+
+}  // namespace
 
 TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
     : TPlayScreen(game, FormId::SubForm, QStringLiteral("Rindel Ver1.0 - 一人で特訓"), QSize(449, 394), parent) {
@@ -37,6 +59,7 @@ TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
         true);
   cantime_ = FollowedCaption(label(QStringLiteral("cantime"), QRect(224, 152, 96, 96), QStringLiteral("95"),
                                    Color::Black, Color::Lime, 96, false));
+  condenseToFit(cantime_.label());
   subface_ = new PictureLabel(clientArea(), QStringLiteral("subface"), QRect(336, 128, 96, 96), view_.subface);
   subname_ = FollowedCaption(label(QStringLiteral("subname"), QRect(336, 224, 96, 21), QStringLiteral("TOVA"),
                                    Color::Aqua, Color::Navy, 21, true));

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -128,15 +129,19 @@ PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry,
 void PictureLabel::setPicture(Pic picture) {
   if (picture == picture_) return;
   picture_ = picture;
-  if (picture == kToumei) {
+  redraw();
+}
+
+void PictureLabel::redraw() {
+  if (picture_ == kToumei) {
     clear();  // the empty picture: what lies beneath shows through
   } else {
-    setPixmap(PictureSet::instance().picture(picture));
+    setPixmap(PictureSet::scaled(scaleOf(this)).picture(picture_));
   }
 }
 
 GameForm::GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent)
-    : QDialog(parent), id_(id) {
+    : QDialog(parent), id_(id), client_(client) {
   setObjectName(QString::fromLatin1(formName(id)));
   setWindowTitle(caption);
   setFixedSize(client);
@@ -153,6 +158,7 @@ GameForm::GameForm(FormId id, const QString& caption, QSize client, Border borde
 }
 
 void GameForm::showEvent(QShowEvent* event) {
+  if (!scaleHeld_) setScale(scalePercent() / 100.0);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/match/frontend.h"
@@ -51,6 +52,8 @@ class PictureLabel : public QLabel {
   PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture);
   void setPicture(Pic picture);
   Pic shownPicture() const { return picture_; }
+  // Shows the picture again, drawn for the screen's present size.
+  void redraw();
 
  private:
   Pic picture_;
@@ -73,11 +76,26 @@ class GameForm : public QDialog {
   static inline std::function<std::optional<bool>(GameForm*)> closingHook;
   void done(int result) override;
 
+  // The screen at `scale` times its layout's size: every element keeps its
+  // place, fonts are set at the scaled pixel size and pictures are drawn at
+  // the real pixel size. Menus keep the desktop's size. A screen takes the
+  // program's window size (scalePercent()) whenever it is shown.
+  qreal scale() const { return scale_; }
+  void setScale(qreal scale);
+  // While set, showing the screen leaves its scale alone (the full screen).
+  void holdScale(bool hold) { scaleHeld_ = hold; }
+  bool scaleHeld() const { return scaleHeld_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  struct ScaleMemory;
   FormId id_;
+  QSize client_;
+  qreal scale_ = 1.0;
+  bool scaleHeld_ = false;
+  std::shared_ptr<ScaleMemory> memory_;  // the layout's sizes, noted at the first change of scale
 };
 
 // The program's error policy: an exception escaping a handler or a periodic

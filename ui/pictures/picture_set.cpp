@@ -7,6 +7,8 @@
 #include <QSvgRenderer>
 #include <QtGlobal>
 #include <array>
+#include <map>
+#include <memory>
 #include <cmath>
 
 // The SVG sources live in a static library, so their resource block has to be
@@ -47,8 +49,8 @@ QString sourcePath(const QString& name) { return QStringLiteral(":/pictures/%1.s
 // Draws an SVG into a transparent pixmap of `logical` size at `ratio`. The
 // drawing keeps the SVG's own size (`drawn`), so a smaller pixmap shows only
 // its top-left part. A missing source leaves the pixmap transparent and says so.
-QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio) {
-  QPixmap pixmap(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio, qreal scale = 1.0) {
+  QPixmap pixmap(qRound(logical.width() * scale * ratio), qRound(logical.height() * scale * ratio));
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QSvgRenderer renderer(sourcePath(name));
@@ -59,11 +61,13 @@ QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio) {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn)));
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn) * scale));
   return pixmap;
 }
 
-QPixmap render(const QString& name, QSize size, qreal ratio) { return render(name, size, size, ratio); }
+QPixmap render(const QString& name, QSize size, qreal ratio, qreal scale = 1.0) {
+  return render(name, size, size, ratio, scale);
+}
 
 // The variant a current frame shows before the animation's first step: face
 // parts start with the closed or small form, mirrors, the marker and the faces
@@ -91,6 +95,7 @@ const char* extraName(Extra e) {
 
 struct PictureSet::Impl {
   qreal ratio = 1.0;
+  qreal scale = 1.0;
   std::array<QPixmap, kPicCount> pictures;
   std::array<QPixmap, kExtraCount> extras;
   QPixmap none;  // what an unknown number gets: an empty cell
@@ -99,12 +104,16 @@ struct PictureSet::Impl {
 
 PictureSet::PictureSet() : PictureSet(primaryScreenRatio()) {}
 
-PictureSet::PictureSet(qreal devicePixelRatio) : impl_(new Impl) {
+PictureSet::PictureSet(qreal devicePixelRatio) : PictureSet(devicePixelRatio, 1.0) {}
+
+PictureSet::PictureSet(qreal devicePixelRatio, qreal scale) : impl_(new Impl) {
   registerPictureResources();
   const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  scale = scale > 0 ? scale : 1.0;
   impl_->ratio = ratio;
+  impl_->scale = scale;
 
-  impl_->none = QPixmap(qRound(kCell.width() * ratio), qRound(kCell.height() * ratio));
+  impl_->none = QPixmap(qRound(kCell.width() * scale * ratio), qRound(kCell.height() * scale * ratio));
   impl_->none.setDevicePixelRatio(ratio);
   impl_->none.fill(Qt::transparent);
   impl_->pictures[0] = impl_->none;  // toumei: nothing at all
@@ -112,7 +121,7 @@ PictureSet::PictureSet(qreal devicePixelRatio) : impl_(new Impl) {
   for (int n = 1; n < kPicCount; ++n) {
     if (isFrame(n)) continue;
     const QSize size = n >= 47 ? kFace : kCell;
-    impl_->pictures[n] = render(QString::fromStdString(picName(Pic(n))), size, ratio);
+    impl_->pictures[n] = render(QString::fromStdString(picName(Pic(n))), size, ratio, scale);
   }
   for (int n = 1; n < kPicCount; ++n) {
     if (!isFrame(n)) continue;
@@ -122,7 +131,7 @@ PictureSet::PictureSet(qreal devicePixelRatio) : impl_(new Impl) {
   for (std::size_t i = 0; i < kExtras.size(); ++i) {
     const ExtraSource& source = kExtras[i];
     const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
-    impl_->extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio);
+    impl_->extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio, scale);
   }
 
   // The window system picks the icon size it needs; offer the usual ones.
@@ -154,5 +163,35 @@ const QPixmap& PictureSet::extra(Extra e) const {
 QIcon PictureSet::programIcon() const { return impl_->icon; }
 
 qreal PictureSet::devicePixelRatio() const { return impl_->ratio; }
+
+qreal PictureSet::scale() const { return impl_->scale; }
+
+const PictureSet& PictureSet::scaled(qreal scale) {
+  // A few sizes at most are ever asked for (the menu's four and the full
+  // screen's), so every set drawn is kept for the program's life.
+  static std::map<int, std::unique_ptr<PictureSet>> sets;
+  const int key = qRound(scale * 1000);
+  if (key <= 0 || key == 1000) return instance();
+  std::unique_ptr<PictureSet>& set = sets[key];
+  if (!set) set.reset(new PictureSet(primaryScreenRatio(), key / 1000.0));
+  return *set;
+}
+
+std::optional<PictureSet::Which> PictureSet::identify(const QPixmap& pixmap) const {
+  if (pixmap.isNull()) return std::nullopt;
+  const qint64 key = pixmap.cacheKey();
+  for (int n = 0; n < kPicCount; ++n) {
+    if (impl_->pictures[n].cacheKey() == key) return Which{false, n};
+  }
+  for (int i = 0; i < kExtraCount; ++i) {
+    if (impl_->extras[i].cacheKey() == key) return Which{true, i};
+  }
+  return std::nullopt;
+}
+
+const QPixmap& PictureSet::picture(Which which) const {
+  if (which.extra) return which.index >= 0 && which.index < kExtraCount ? impl_->extras[which.index] : impl_->none;
+  return picture(Pic(which.index));
+}
 
 }  // namespace rindel::ui

@@ -2,6 +2,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <optional>
+
 #include "core/match/view.h"
 
 namespace rindel::ui {
@@ -37,6 +39,22 @@ class PictureSet {
   // A whole set drawn at the given device pixel ratio, for the contact sheet
   // and the tests; instance() draws at the primary screen's ratio.
   explicit PictureSet(qreal devicePixelRatio);
+  // A set whose every picture is `scale` times its layout size, drawn from
+  // the sources at that size (never an enlarged bitmap) at the ratio given.
+  PictureSet(qreal devicePixelRatio, qreal scale);
+  // The set for screens shown at `scale` on the primary screen, drawn once
+  // per scale and kept; scaled(1.0) is instance().
+  static const PictureSet& scaled(qreal scale);
+  qreal scale() const;
+
+  // Which picture of the set a pixmap is a copy of, if any: what a screen
+  // element showed at one scale tells which picture it needs at another.
+  struct Which {
+    bool extra = false;
+    int index = 0;  // a Pic number or an Extra
+  };
+  std::optional<Which> identify(const QPixmap& pixmap) const;
+  const QPixmap& picture(Which which) const;
   ~PictureSet();
   PictureSet(const PictureSet&) = delete;
   PictureSet& operator=(const PictureSet&) = delete;

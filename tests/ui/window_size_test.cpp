@@ -1,0 +1,248 @@
+// The window sizes: every screen keeps its layout at 100, 150, 200 and 300 %,
+// with text and pictures drawn at the real pixel size, and the full screen
+// keeps the play screen's proportions.
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QScreen>
+
+#include "ui/forms/st15_form.h"
+#include "ui/forms/window_size.h"
+#include "ui/kit/scaling.h"
+#include "ui_fixture.h"
+
+namespace rindel::ui::testing {
+namespace {
+
+class WindowSize : public ScreensTest {
+ protected:
+  void TearDown() override {
+    setScalePercent(100);
+    ScreensTest::TearDown();
+  }
+  // A picture as the label shows it, device pixels and all.
+  static QImage pixels(QLabel* label) { return label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+};
+
+// The default is the largest size whose versus window fits comfortably.
+TEST(WindowSizeDefault, PicksTheLargestSizeThatFits) {
+  const struct {
+    QSize available;
+    int percent;
+  } cases[] = {
+      {{800, 600}, 100},   {{1280, 1024}, 150}, {{1366, 740}, 150}, {{1920, 1080}, 200},
+      {{2560, 1440}, 300}, {{3840, 2160}, 300}, {{640, 480}, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fittingScalePercent(c.available), c.percent) << c.available.width() << "x" << c.available.height();
+  }
+}
+
+TEST_F(WindowSize, TwiceTheSizeIsTwiceEveryElementDrawnSharp) {
+  openVersus();
+  game().loadStage(FormId::MainForm, 1);
+  const QSize window = MainForm->size();
+  ASSERT_TRUE(setScalePercent(200));
+  EXPECT_EQ(MainForm->clientArea()->size(), QSize(2 * 657, 2 * 394));
+  EXPECT_EQ(MainForm->size(), QSize(2 * 657, 2 * 394 + MainForm->menuBar()->height()));
+  EXPECT_EQ(MainForm->menuBar()->font().pointSizeF(), QApplication::font().pointSizeF())
+      << "menus keep the desktop's size";
+
+  struct Element {
+    const char* name;
+    QRect at;  // at 200 %
+  };
+  for (const Element& e : {Element{"a11", {32, 464, 64, 48}}, Element{"Image67", {32, 704, 384, 48}},
+                           Element{"scoreB", {672, 576, 192, 42}}, Element{"Label3", {640, 176, 32, 576}}}) {
+    QWidget* w = child(MainForm->clientArea(), e.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), e.at) << e.name;
+  }
+  EXPECT_EQ(child<GameLabel>(MainForm->clientArea(), "scoreA")->font().pixelSize(), 42);
+
+  // A cell's picture has twice the device pixels of the layout's, drawn from
+  // its source at that size: the same as the set drawn for a display twice
+  // as dense, not the 32 x 24 picture stretched.
+  auto* cell = child<PictureLabel>(MainForm->clientArea(), "a11");
+  const qreal ratio = PictureSet::instance().devicePixelRatio();
+  EXPECT_EQ(cell->pixmap().size(), (QSizeF(64, 48) * ratio).toSize());
+  const PictureSet dense(2 * ratio);
+  EXPECT_EQ(pixels(cell), dense.picture(cell->shownPicture()).toImage().convertToFormat(QImage::Format_ARGB32));
+  const QImage stretched = PictureSet::instance()
+                               .picture(cell->shownPicture())
+                               .toImage()
+                               .scaled(cell->pixmap().size())
+                               .convertToFormat(QImage::Format_ARGB32);
+  EXPECT_NE(pixels(cell), stretched);
+
+  // A cursor moved by the game stands where it belongs at this size.
+  QTest::keyClick(MainForm, 'd');
+  EXPECT_EQ(child(MainForm->clientArea(), "yajiA")->geometry(), QRect(2 * 112, 2 * 280, 64, 48));
+
+  // Back at 100 % everything is where the layout puts it, cursor included.
+  ASSERT_TRUE(setScalePercent(100));
+  EXPECT_EQ(MainForm->size(), window);
+  EXPECT_EQ(child(MainForm->clientArea(), "yajiA")->geometry(), QRect(112, 280, 32, 24));
+  EXPECT_EQ(child(MainForm->clientArea(), "a11")->geometry(), QRect(16, 232, 32, 24));
+  EXPECT_EQ(cell->pixmap().size(), (QSizeF(32, 24) * ratio).toSize());
+}
+
+// Dialogs and help screens take the size when they open; their texts are set
+// at the scaled pixel size.
+TEST_F(WindowSize, DialogsAndHelpScreensOpenAtTheChosenSize) {
+  startTitle();
+  ASSERT_TRUE(setScalePercent(150));
+  struct Screen {
+    QWidget* form;
+    QSize layout;
+  };
+  for (const Screen& s : {Screen{Mw1Form, {329, 290}}, Screen{SlForm, {290, 290}}, Screen{ChForm, {506, 450}},
+                          Screen{St15Form, {458, 427}}}) {
+    s.form->show();
+    EXPECT_EQ(s.form->size(), (QSizeF(s.layout) * 1.5).toSize()) << s.form->objectName().toStdString();
+    s.form->hide();
+  }
+  Mw1Form->show();
+  EXPECT_EQ(child<GameLabel>(Mw1Form, "Labell1")->font().pixelSize(), qRound(37 * 1.5));
+  EXPECT_EQ(child(Mw1Form, "return1")->geometry(), QRect(192, 384, 113, 38));
+  Mw1Form->hide();
+}
+
+// A size that is not offered is refused and changes nothing.
+TEST_F(WindowSize, AnotherSizeIsRefused) {
+  openVersus();
+  const QSize before = MainForm->size();
+  for (int percent : {0, 120, -100, 400}) {
+    EXPECT_FALSE(setScalePercent(percent)) << percent;
+    EXPECT_EQ(scalePercent(), 100);
+    EXPECT_EQ(MainForm->size(), before);
+  }
+}
+
+// The menu items choose the size; their marks follow it.
+TEST_F(WindowSize, MenuItemsChooseTheSize) {
+  openTraining();
+  QAction* item = SubForm->item(QStringLiteral("size300"));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(scalePercent(), 300);
+  EXPECT_EQ(SubForm->clientArea()->size(), QSize(3 * 449, 3 * 394));
+  auto* sizes = SubForm->menuBar()->findChild<QMenu*>(QStringLiteral("sizesl"));
+  ASSERT_NE(sizes, nullptr);
+  emit sizes->aboutToShow();
+  for (int percent : kScalePercents) {
+    EXPECT_EQ(SubForm->item(QStringLiteral("size%1").arg(percent))->isChecked(), percent == 300) << percent;
+  }
+}
+
+// F11: as large as the screen allows below the menu bar, proportions kept and
+// centred; F11 again gives the window back at the chosen size.
+TEST_F(WindowSize, FullScreenFitsAndKeepsProportions) {
+  openVersus();
+  const QSize window = MainForm->size();
+  QTest::keyClick(MainForm, Qt::Key_F11);
+  ASSERT_TRUE(isShownFullScreen(*MainForm));
+  const QRect screen = MainForm->screen()->geometry();
+  EXPECT_EQ(MainForm->size(), screen.size());
+  const int top = MainForm->menuBar()->height();
+  const QRectF client = MainForm->clientArea()->geometry();
+  const qreal scale = std::min(qreal(screen.width()) / 657, qreal(screen.height() - top) / 394);
+  EXPECT_NEAR(client.width(), 657 * scale, 1.0);
+  EXPECT_NEAR(client.height(), 394 * scale, 1.0);
+  EXPECT_NEAR(client.center().x(), screen.width() / 2.0, 1.0);
+  EXPECT_NEAR(client.center().y(), top + (screen.height() - top) / 2.0, 1.0);
+  EXPECT_EQ(child<PictureLabel>(MainForm->clientArea(), "a11")->pixmap().size(),
+            (QSizeF(32, 24) * scale * PictureSet::instance().devicePixelRatio()).toSize());
+
+  QTest::keyClick(MainForm, Qt::Key_F11);
+  EXPECT_FALSE(isShownFullScreen(*MainForm));
+  EXPECT_EQ(MainForm->size(), window);
+  EXPECT_EQ(MainForm->clientArea()->geometry(), QRect(QPoint(0, top), QSize(657, 394)));
+}
+
+// The stage clock's big digits stand whole inside their square at every
+// size: no ink on the square's outer columns.
+TEST_F(WindowSize, TrainingClockDigitsStandWhole) {
+  openTraining();
+  for (int percent : kScalePercents) {
+    ASSERT_TRUE(setScalePercent(percent));
+    for (const char* time : {"88", "95", "10", "5"}) {
+      game().trainingView.cantime = time;
+      SubForm->sync();
+      auto* label = child<GameLabel>(SubForm->clientArea(), "cantime");
+      ASSERT_EQ(label->caption(), QString::fromLatin1(time));
+      const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int x : {0, image.width() - 1}) {
+        for (int y = 0; y < image.height(); ++y) {
+          ASSERT_EQ(QColor(image.pixel(x, y)), QColor(0, 255, 0)) << percent << "% " << time << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Pictures of every screen at every size for a look by eye. Not run by
+// default: run ui_tests --gtest_also_run_disabled_tests
+// --gtest_filter='*Screenshots*' on a real or virtual X display with
+// RINDEL_SHOT_DIR naming the folder for the PNG files.
+TEST_F(WindowSize, DISABLED_Screenshots) {
+  const QString dir = qEnvironmentVariable("RINDEL_SHOT_DIR", QStringLiteral("."));
+  auto shoot = [&](QWidget* form, const QString& name) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QTest::qWait(300);
+    EXPECT_TRUE(form->screen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png"))));
+    EXPECT_TRUE(form->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+  };
+  startTitle();
+  screens_->clock().useManualTime();
+  for (int percent : kScalePercents) {
+    setScalePercent(percent);
+    const QString p = QString::number(percent);
+    MenuForm->hide();
+    MenuForm->two1()->click();
+    game().loadStage(FormId::MainForm, 1);
+    screens_->clock().advanceBy(2000);
+    shoot(MainForm, QStringLiteral("versus_") + p);
+    // The cues: a clear on side A, a refused key on side B's used-up slot.
+    for (int r = 1; r <= 4; ++r) game().match.sideA.board.at(2, r) = Eye;
+    game().match.sideA.landing(2) = 5;
+    game().match.sideB.supply.count(3) = 9;
+    screens_->clock().advanceBy(100);
+    QTest::keyClick(MainForm, '5');
+    shoot(MainForm, QStringLiteral("versus_cues_") + p);
+    MainForm->hide();
+    MenuForm->one1()->click();
+    game().loadStage(FormId::SubForm, 1);
+    screens_->clock().advanceBy(2000);
+    shoot(SubForm, QStringLiteral("training_") + p);
+    SubForm->hide();
+    game().versusView.B.roundEnd = RoundEnd::WhatTimeUp;
+    game().trainingView.A.roundEnd = RoundEnd::Overflow;
+    for (auto [form, name] : {std::pair<QWidget*, const char*>{Mw1Form, "mw1"}, {SlForm, "sl"}, {ChForm, "ch"},
+                              {St15Form, "st15"}, {TekuForm, "teku"}, {AboutBox, "about"}, {MenuForm, "title"},
+                              {HelpForm, "help"}, {VhelpForm, "vhelp"}, {SousaForm, "sousa"}, {SwForm, "sw"},
+                              {Mw2Form, "mw2"}}) {
+      shoot(form, QString::fromLatin1(name) + QStringLiteral("_") + p);
+      form->hide();
+    }
+  }
+  setScalePercent(100);
+  MenuForm->hide();
+  MenuForm->two1()->click();
+  game().loadStage(FormId::MainForm, 1);
+  screens_->clock().advanceBy(2000);
+  MainForm->show();
+  toggleFullScreen(*MainForm);
+  shoot(MainForm, QStringLiteral("versus_full"));
+  toggleFullScreen(*MainForm);
+  MainForm->hide();
+  MenuForm->one1()->click();
+  SubForm->show();
+  toggleFullScreen(*SubForm);
+  shoot(SubForm, QStringLiteral("training_full"));
+  toggleFullScreen(*SubForm);
+}
+
+}  // namespace
+}  // namespace rindel::ui::testing

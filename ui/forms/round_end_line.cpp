@@ -1,0 +1,72 @@
+#include "ui/forms/round_end_line.h"
+
+#include <QCoreApplication>
+
+#include "ui/kit/kit.h"
+
+namespace rindel::ui {
+namespace {
+
+const char* contextOf(FormId dialog) {
+  switch (dialog) {
+    case FormId::Mw1Form: return "TMw1Form";
+    case FormId::Mw2Form: return "TMw2Form";
+    case FormId::SwForm: return "TSwForm";
+    default: return "TSlForm";
+  }
+}
+
+QString reasonText(const char* context, RoundEnd end) {
+  switch (end) {
+    case RoundEnd::None: return QString();
+    case RoundEnd::WhatTimeUp: return QCoreApplication::translate(context, "WHAT ? の時間が切れました");
+    case RoundEnd::WhereTimeUp: return QCoreApplication::translate(context, "WHERE ? の時間が切れました");
+    case RoundEnd::OutZone: return QCoreApplication::translate(context, "OUT ZONE にパーツを置きました");
+    case RoundEnd::Overflow: return QCoreApplication::translate(context, "鏡が OUT ZONE まであふれました");
+    case RoundEnd::NormReached: return QCoreApplication::translate(context, "NORM に達しました");
+  }
+  return QString();
+}
+
+class RoundEndLabel : public GameLabel {
+ public:
+  RoundEndLabel(GameForm* dialog, const rindel::Game& game, QRect geometry)
+      : GameLabel(dialog, QStringLiteral("roundEnd"), geometry, QString(), Color::Yellow, std::nullopt, 12, true),
+        dialog_(dialog->formId()),
+        game_(game) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    setCaption(roundEndText(dialog_, game_));
+    GameLabel::showEvent(event);
+  }
+
+ private:
+  FormId dialog_;
+  const rindel::Game& game_;
+};
+
+}  // namespace
+
+QString roundEndText(FormId dialog, const rindel::Game& game) {
+  const char* context = contextOf(dialog);
+  switch (dialog) {
+    case FormId::Mw1Form:
+    case FormId::Mw2Form: {
+      // Said of the player who lost.
+      const bool player2Lost = dialog == FormId::Mw1Form;
+      const QString reason = reasonText(context, (player2Lost ? game.versusView.B : game.versusView.A).roundEnd);
+      if (reason.isEmpty()) return reason;
+      return QCoreApplication::translate(context, "%1：%2")
+          .arg(player2Lost ? QStringLiteral("PLAYER2") : QStringLiteral("PLAYER1"), reason);
+    }
+    default: return reasonText(context, game.trainingView.A.roundEnd);
+  }
+}
+
+void addRoundEndLine(GameForm* dialog, const rindel::Game& game) {
+  // Between the result and the reminders, across the dialog.
+  new RoundEndLabel(dialog, game, QRect(8, 191, dialog->width() - 16, 14));
+}
+
+}  // namespace rindel::ui

@@ -1,0 +1,141 @@
+#include "ui/forms/window_size.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "ui/forms/play_screen.h"
+#include "ui/kit/scaling.h"
+
+namespace rindel::ui {
+namespace {
+
+const char* contextOf(const TPlayScreen& form) {
+  return form.formId() == FormId::MainForm ? "TMainForm" : "TSubForm";
+}
+
+// Keeps a play screen's full screen: the client area as large as fits below
+// the menu bar, centred, with the black of the screen around it.
+class FullScreenKeeper : public QObject {
+ public:
+  explicit FullScreenKeeper(TPlayScreen& form) : QObject(&form), form_(form) { form.installEventFilter(this); }
+
+  bool on() const { return on_; }
+
+  void enter() {
+    if (on_) return;
+    form_.setScale(form_.scale());  // the layout's sizes are noted before anything moves
+    logical_ = (QSizeF(form_.clientArea()->size()) / form_.scale()).toSize();
+    QLayout* layout = form_.layout();
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->removeWidget(form_.clientArea());
+    form_.setMinimumSize(0, 0);
+    form_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    form_.holdScale(true);
+    on_ = true;
+    form_.showFullScreen();
+    // Without a window manager the window system does not resize it itself.
+    if (QScreen* screen = form_.screen()) form_.setGeometry(screen->geometry());
+    fit();
+  }
+
+  void leave() {
+    if (!on_) return;
+    on_ = false;
+    form_.showNormal();
+    QLayout* layout = form_.layout();
+    layout->addWidget(form_.clientArea());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    form_.holdScale(false);
+    form_.setScale(scalePercent() / 100.0);
+    layout->activate();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      form_.move(screen->availableGeometry().center() - QPoint(form_.width() / 2, form_.height() / 2));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &form_ && on_) {
+      if (event->type() == QEvent::Resize) fit();
+      // Leaving the screen ends the full screen: it opens next time as a window.
+      if (event->type() == QEvent::Hide) leave();
+    }
+    return false;
+  }
+
+ private:
+  void fit() {
+    const int top = form_.menuBar()->isVisible() ? form_.menuBar()->height() : 0;
+    const QSize room(form_.width(), form_.height() - top);
+    if (room.width() <= 0 || room.height() <= 0) return;
+    const qreal scale = std::min(qreal(room.width()) / logical_.width(), qreal(room.height()) / logical_.height());
+    form_.setScale(scale);
+    QWidget* client = form_.clientArea();
+    client->move((room.width() - client->width()) / 2, top + (room.height() - client->height()) / 2);
+  }
+
+  TPlayScreen& form_;
+  QSize logical_;
+  bool on_ = false;
+};
+
+FullScreenKeeper* keeperOf(const TPlayScreen& form) {
+  for (QObject* child : form.children()) {
+    if (auto* keeper = dynamic_cast<FullScreenKeeper*>(child)) return keeper;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
+  const char* context = contextOf(form);
+  option->addSeparator()->setObjectName(QStringLiteral("sizeN"));
+  QMenu* sizes = option->addMenu(QCoreApplication::translate(context, "表示サイズ"));
+  sizes->setObjectName(QStringLiteral("sizesl"));
+  sizes->menuAction()->setObjectName(QStringLiteral("sizesl"));
+  auto* group = new QActionGroup(sizes);
+  group->setExclusive(true);
+  for (int percent : kScalePercents) {
+    QAction* item = sizes->addAction(QCoreApplication::translate(context, "%1 %").arg(percent));
+    item->setObjectName(QStringLiteral("size%1").arg(percent));
+    item->setCheckable(true);
+    item->setData(percent);
+    group->addAction(item);
+    QObject::connect(item, &QAction::triggered, sizes, [percent] { setScalePercent(percent); });
+  }
+  sizes->addSeparator();
+  QAction* full = sizes->addAction(QCoreApplication::translate(context, "全画面表示"));
+  full->setObjectName(QStringLiteral("fullscreen1"));
+  full->setCheckable(true);
+  full->setShortcut(QKeySequence(Qt::Key_F11));
+  full->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(full, &QAction::triggered, &form, [&form] { toggleFullScreen(form); });
+  // The marks follow the size chosen on either play screen.
+  QObject::connect(sizes, &QMenu::aboutToShow, sizes, [sizes, group, full, &form] {
+    for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == scalePercent());
+    full->setChecked(isShownFullScreen(form));
+  });
+  new FullScreenKeeper(form);
+}
+
+void toggleFullScreen(TPlayScreen& form) {
+  FullScreenKeeper* keeper = keeperOf(form);
+  if (keeper == nullptr) return;
+  if (keeper->on()) keeper->leave();
+  else keeper->enter();
+}
+
+bool isShownFullScreen(const TPlayScreen& form) {
+  const FullScreenKeeper* keeper = keeperOf(form);
+  return keeper != nullptr && keeper->on();
+}
+
+}  // namespace rindel::ui
