@@ -7,6 +7,7 @@
 #include "core/report/state_json.h"
 #include "core/script/fixtures.h"
 #include "core/shell/shell.h"
+#include "sim/session_commands.h"
 
 namespace rindel::sim {
 
@@ -147,6 +148,11 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"slotcount", &Simulator::doFixture},
       {"refillforward", &Simulator::doFixture},
       {"print", &Simulator::doPrint},
+      {"pause", &Simulator::doSession},
+      {"unlock", &Simulator::doSession},
+      {"relock", &Simulator::doSession},
+      {"character", &Simulator::doSession},
+      {"switch", &Simulator::doSession},
   };
   return table;
 }
@@ -263,5 +269,11 @@ void Simulator::doFixture(const script::Command& c) {
 }
 
 void Simulator::doPrint(const script::Command&) { print(); }
+
+void Simulator::doSession(const script::Command& c) {
+  const std::optional<FormId> front =
+      navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
+  if (!runSessionCommand(game_, c, front)) refuse();
+}
 
 }  // namespace rindel::sim

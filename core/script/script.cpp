@@ -74,6 +74,11 @@ const std::vector<CommandRule>& rules() {
       {"slotcount", {side(), number(1, 6, "a slot 1..6"), number(1, 9, "a slot count 1..9")}},
       {"refillforward", {side(), number(0, 1, "0 or 1")}},
       {"print", {}},
+      {"pause", {}},
+      {"unlock", {number(2, 14, "a stage 2..14")}},
+      {"relock", {}},
+      {"character", {number(1, 2, "a character 1 or 2")}},
+      {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
   };
   return table;
 }
