@@ -10,9 +10,11 @@
 
 #include "ui/forms/help_screens.h"
 #include "ui/forms/replay_files.h"
+#include "ui/forms/play_extras.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
+#include "ui/input/key_bindings.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -219,6 +221,7 @@ void TPlayScreen::buildMenus(bool training) {
   QAction* replay = game1->addAction(QCoreApplication::translate("TPlayScreen", "リプレイを開く(&Y)..."));
   replay->setObjectName(QStringLiteral("replayOpen"));
   connect(replay, &QAction::triggered, this, [this] { openReplay(); });
+  pausePanel_ = addPause(this, game1);
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -252,6 +255,7 @@ void TPlayScreen::buildMenus(bool training) {
     openModal("st15sl");
     sync();
   });
+  addOptionExtras(this, option1);
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
@@ -323,13 +327,11 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // The game reads characters: "a", "D", "5" from the keypad alike. Keys
   // without one (Escape, arrows, F keys) do nothing here; Escape in
   // particular must not close the screen.
-  const QString text = event->text();
-  if (!text.isEmpty()) {
-    const char16_t ch = text.front().unicode();
-    if (ch > 0x20 && ch < 0x7F) {
-      command("key " + std::string(1, static_cast<char>(ch)),
-              [this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
-    }
+  // A key the player bound reaches the game as the standard key of its action.
+  if (isPauseKey(*event)) {
+    togglePauseOf(this);
+  } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
+    command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
   }
   event->accept();
 }
@@ -358,6 +360,7 @@ void TPlayScreen::renderBoard(int side) {
 }
 
 void TPlayScreen::sync() {
+  if (pausePanel_ != nullptr) pausePanel_->follow(view_.paused);
   syncContent();
   stage_.show(view_.stage);
   syncMenus();

@@ -14,6 +14,8 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/input/gamepads.h"
+#include "ui/settings/settings.h"
 
 namespace rindel::ui {
 
@@ -70,10 +72,19 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   MainForm = new TMainForm(game);
   SubForm = new TSubForm(game);
 
+  // The earlier session's progress and choices, through the game's own steps.
+  settings_ = std::make_unique<Settings>();
+  settings_->restore(game);
+  gamepads_ = std::make_unique<Gamepads>(*this);
+  syncScreens();
+
   // Time counts from this moment; the first tick is handled once the event
   // loop runs. Tasks that fall due together wake the program once.
   clock_ = std::make_unique<GameClock>(game.scheduler());
-  game.scheduler().afterTask = [this](FormId form) { syncScreen(form); };
+  game.scheduler().afterTask = [this](FormId form) {
+    syncScreen(form);
+    if (form == FormId::SubForm) settings_->saveIfChanged(*game_);  // a stage won opens the next
+  };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   clock_->rearm();
@@ -85,6 +96,7 @@ ScreenSet::~ScreenSet() {
   game_->scheduler().taskGuard = nullptr;
   GameForm::closingHook = nullptr;
   clock_.reset();
+  gamepads_.reset();
   // Play screens first: their timers' handlers reach into the other screens.
   delete SubForm;
   delete MainForm;
@@ -124,6 +136,7 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
   if (!command.empty()) recorder_.note(game_->scheduler().now(), command);
   guarded(handler);
   syncScreens();
+  settings_->saveIfChanged(*game_);
   clock_->rearm();
 }
 

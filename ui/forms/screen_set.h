@@ -16,6 +16,8 @@
 namespace rindel::ui {
 
 class DesktopFrontend;
+class Gamepads;
+class Settings;
 
 class TMenuForm;
 class TAboutBox;
@@ -74,6 +76,11 @@ class ScreenSet {
   // Shows the title screen (the event loop then starts the clock).
   void showTitle();
 
+  // What is kept between sessions, restored when the set was created.
+  Settings& settings() { return *settings_; }
+  // The game controllers playing as players 1 and 2.
+  Gamepads& gamepads() { return *gamepads_; }
+
   // The game's clock; tests switch it to manual time.
   GameClock& clock() { return *clock_; }
   // Every input of the player goes through here: the clock first comes up
@@ -127,6 +134,8 @@ class ScreenSet {
   std::unique_ptr<Navigation> navigation_;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Gamepads> gamepads_;
 };
 
 }  // namespace rindel::ui
