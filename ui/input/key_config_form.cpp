@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ui/forms/screen_set.h"
@@ -81,13 +82,15 @@ TKeyConfigForm::TKeyConfigForm(QWidget* parent) : QDialog(parent) {
   close->installEventFilter(this);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   grid->addWidget(close, 5, 2, 1, 2);
-  if (ScreenSet* screens = ScreenSet::instance()) screens->gamepads().changed = [this] { refresh(); };
+  if (ScreenSet* screens = ScreenSet::instance()) {
+    screens->gamepads().changed = [self = QPointer<TKeyConfigForm>(this)] {
+      if (self) self->refresh();
+    };
+  }
   refresh();
 }
 
-TKeyConfigForm::~TKeyConfigForm() {
-  if (ScreenSet* screens = ScreenSet::instance()) screens->gamepads().changed = nullptr;
-}
+TKeyConfigForm::~TKeyConfigForm() = default;
 
 QString TKeyConfigForm::message() const { return message_->text(); }
 QString TKeyConfigForm::controllerList() const { return controllers_->text(); }
