@@ -307,5 +307,194 @@ TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
   EXPECT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
 }
 
+
+// The keys a rebound player uses instead of the standard ones.
+int reboundKey(char standard) {
+  switch (standard) {
+    case 'a': return Qt::Key_Left;
+    case 'd': return Qt::Key_Right;
+    case 's': return Qt::Key_Down;
+    case '4': return Qt::Key_J;
+    case '6': return Qt::Key_L;
+    default: return Qt::Key_K;  // '5'
+  }
+}
+
+// Keys bound in the key window play exactly as the standard keys they
+// replace: the same presses at the same moments give the same game, and the
+// standard keys pressed besides do nothing any more.
+TEST_F(Comforts, ReboundKeysPlayLikeTheStandardKeys) {
+  std::vector<std::string> runs[2];
+  for (const bool rebound : {false, true}) {
+    SetUpWithout({});
+    openVersus();
+    if (rebound) {
+      TKeyConfigForm* form = showKeyConfig();
+      for (int p = 0; p < kPlayers; ++p) {
+        for (int a = 0; a < kActions; ++a) {
+          const auto action = static_cast<PlayerAction>(a);
+          form->keyButton(p, action)->click();
+          QTest::keyClick(form->keyButton(p, action), Qt::Key(reboundKey(standardCharacter(p, action))));
+          ASSERT_EQ(keyBindings().key(p, action), reboundKey(standardCharacter(p, action))) << form->message().toStdString();
+        }
+      }
+      form->close();
+      QApplication::setActiveWindow(MainForm);
+    }
+    manualTime();
+    MainForm->item(QStringLiteral("stage1"))->trigger();
+    for (const Step& step : kPlay) {
+      if (rebound) {
+        QTest::keyClick(MainForm, Qt::Key(reboundKey(step.key)));
+        QTest::keyClick(MainForm, step.key);
+      } else {
+        QTest::keyClick(MainForm, step.key);
+      }
+      advance(step.ms);
+      runs[rebound].push_back(report::versusJson(game()));
+    }
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_NE(runs[0].front(), runs[0].back()) << "the keys should have played";
+}
+
+// A key that already does something is refused, and the window says what
+// uses it; Escape gives up; "標準に戻す" puts the standard keys back, and
+// that is kept too.
+TEST_F(Comforts, KeyWindowRefusesKeysInUse) {
+  openVersus();
+  TKeyConfigForm* form = showKeyConfig();
+  struct Refusal {
+    int player;
+    PlayerAction action;
+    Qt::Key key;
+    const char* says;
+  };
+  const Refusal refusals[] = {
+      {0, PlayerAction::Left, Qt::Key_4, "「4」はプレイヤー2の「左」"},
+      {1, PlayerAction::Select, Qt::Key_S, "「S」はプレイヤー1の「決定」"},
+      {0, PlayerAction::Right, Qt::Key_A, "「A」はプレイヤー1の「左」"},
+      {0, PlayerAction::Select, Qt::Key_P, "一時停止"},
+      {1, PlayerAction::Left, Qt::Key_Pause, "一時停止"},
+  };
+  for (const Refusal& r : refusals) {
+    form->keyButton(r.player, r.action)->click();
+    QTest::keyClick(form->keyButton(r.player, r.action), r.key);
+    EXPECT_EQ(keyBindings(), KeyBindings::standard()) << r.says;
+    EXPECT_TRUE(form->message().contains(QString::fromUtf8(r.says))) << form->message().toStdString();
+  }
+  form->keyButton(1, PlayerAction::Left)->click();
+  QTest::keyClick(form->keyButton(1, PlayerAction::Left), Qt::Key_Escape);
+  EXPECT_EQ(keyBindings(), KeyBindings::standard());
+  EXPECT_EQ(form->keyButton(1, PlayerAction::Left)->text(), QStringLiteral("4"));
+
+  form->keyButton(1, PlayerAction::Left)->click();
+  QTest::keyClick(form->keyButton(1, PlayerAction::Left), Qt::Key_Left);
+  EXPECT_EQ(keyBindings().key(1, PlayerAction::Left), Qt::Key_Left);
+  restart();
+  EXPECT_EQ(keyBindings().key(1, PlayerAction::Left), Qt::Key_Left);
+  form = showKeyConfig();
+  form->standardButton()->click();
+  EXPECT_EQ(keyBindings(), KeyBindings::standard());
+  restart();
+  EXPECT_EQ(keyBindings(), KeyBindings::standard());
+}
+
+// SDL's virtual controllers stand in for real ones: plugged in, pressed and
+// unplugged through SDL's own event queue.
+class VirtualPad {
+ public:
+  explicit VirtualPad(const char* name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    instance_ = SDL_JoystickGetDeviceInstanceID(index_);
+  }
+  bool attached() const { return index_ >= 0; }
+  void detach() { SDL_JoystickDetachVirtual(deviceIndex()); }
+  // Sets a button or the stick; the program sees it at its next poll.
+  void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick(), b, down ? 1 : 0); }
+  void stickX(int16_t value) { SDL_JoystickSetVirtualAxis(joystick(), SDL_CONTROLLER_AXIS_LEFTX, value); }
+
+ private:
+  SDL_Joystick* joystick() const { return SDL_JoystickFromInstanceID(instance_); }
+  int deviceIndex() const {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == instance_) return i;
+    return -1;
+  }
+  int index_ = -1;
+  SDL_JoystickID instance_ = -1;
+};
+
+// A controller press is one key press of its player, through the same
+// input path: the same game as with the keys.
+TEST_F(Comforts, ControllerPressesPlayLikeKeys) {
+  std::vector<std::string> runs[2];
+  for (const bool pads : {false, true}) {
+    SetUpWithout({});
+    openVersus();
+    Gamepads& gamepads = screens_->gamepads();
+    ASSERT_TRUE(gamepads.available());
+    EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kIdlePollMs) << "no controller: a slow poll only";
+    std::unique_ptr<VirtualPad> pad[2];
+    if (pads) {
+      pad[0] = std::make_unique<VirtualPad>("Pad one");
+      pad[1] = std::make_unique<VirtualPad>("Pad two");
+      ASSERT_TRUE(pad[0]->attached() && pad[1]->attached()) << SDL_GetError();
+      gamepads.poll();
+      EXPECT_EQ(gamepads.name(0), QStringLiteral("Pad one"));
+      EXPECT_EQ(gamepads.name(1), QStringLiteral("Pad two"));
+      EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kPlayPollMs);
+      TKeyConfigForm* form = showKeyConfig();
+      EXPECT_TRUE(form->controllerList().contains(QStringLiteral("Pad two"))) << form->controllerList().toStdString();
+      form->close();
+      QApplication::setActiveWindow(MainForm);
+    }
+    manualTime();
+    MainForm->item(QStringLiteral("stage1"))->trigger();
+    for (const Step& step : kPlay) {
+      if (!pads) {
+        QTest::keyClick(MainForm, step.key);
+      } else if (step.key == 'd' || step.key == '6') {
+        // Right by the stick: pushed past half way, then back.
+        VirtualPad& p = *pad[step.key == 'd' ? 0 : 1];
+        p.stickX(30000);
+        gamepads.poll();
+        p.stickX(20000);  // still pushed: no second press
+        gamepads.poll();
+        p.stickX(0);
+        gamepads.poll();
+      } else {
+        const bool first = step.key == 'a' || step.key == 's';
+        const SDL_GameControllerButton b = step.key == 'a' || step.key == '4' ? SDL_CONTROLLER_BUTTON_DPAD_LEFT
+                                           : step.key == 's'                  ? SDL_CONTROLLER_BUTTON_A
+                                                                              : SDL_CONTROLLER_BUTTON_B;
+        pad[first ? 0 : 1]->button(b, true);
+        gamepads.poll();
+        pad[first ? 0 : 1]->button(b, false);
+        gamepads.poll();
+      }
+      advance(step.ms);
+      runs[pads].push_back(report::versusJson(game()));
+    }
+    if (pads) {
+      pad[1]->detach();
+      gamepads.poll();
+      EXPECT_TRUE(gamepads.name(1).isEmpty());
+      pad[0]->detach();
+      gamepads.poll();
+      EXPECT_TRUE(gamepads.name(0).isEmpty());
+      EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kIdlePollMs);
+    }
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
 }  // namespace
 }  // namespace rindel::ui::testing
