@@ -23,12 +23,12 @@ class ScreenSet;
 // each press one key press of that player on the play screen in front,
 // through the same input path as a key; Start pauses.
 //
-// SDL is asked for news from the program's own event loop: four times a
+// SDL is asked for news from the program's own event loop: once a
 // second while no controller is connected (to notice one being plugged in),
 // often enough for play while one is.
 class Gamepads : public QObject {
  public:
-  static constexpr int kIdlePollMs = 250;
+  static constexpr int kIdlePollMs = 1000;
   static constexpr int kPlayPollMs = 8;
 
   explicit Gamepads(ScreenSet& screens);
