@@ -17,9 +17,10 @@ namespace {
 
 QString translated(const char* text) { return QCoreApplication::translate("TPlayScreen", text); }
 
-void asInput(TPlayScreen* screen, const std::function<void()>& handler) {
+// `command` is what the session's recording writes for it.
+void asInput(TPlayScreen* screen, const std::string& command, const std::function<void()>& handler) {
   if (ScreenSet* screens = ScreenSet::instance()) {
-    screens->input(handler);
+    screens->input(command, handler);
   } else {
     guarded(handler);
   }
@@ -66,7 +67,7 @@ bool isPauseKey(const QKeyEvent& event) {
 }
 
 void togglePauseOf(TPlayScreen* screen) {
-  asInput(screen, [screen] {
+  asInput(screen, "pause", [screen] {
     if (ScreenSet* screens = ScreenSet::instance()) togglePause(screens->game(), screen->formId());
   });
 }
@@ -83,7 +84,7 @@ void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu) {
     const auto answer = QMessageBox::question(screen, QStringLiteral("Rindel Ver1.0"),
                                               translated("開いたステージの記録を消去します。よろしいですか？"),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes) asInput(screen, [] { clearRecord(); });
+    if (answer == QMessageBox::Yes) asInput(screen, "relock", [] { clearRecord(); });
   });
 }
 

@@ -41,7 +41,7 @@ ScreenSet* current = nullptr;
 
 ScreenSet* ScreenSet::instance() { return current; }
 
-ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
+ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
     : endProgram([] { QCoreApplication::quit(); }) {
   current = this;
   sound_ = sound ? std::move(sound) : makeSoundLayer();
@@ -73,7 +73,7 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   SubForm = new TSubForm(game);
 
   // The earlier session's progress and choices, through the game's own steps.
-  settings_ = std::make_unique<Settings>();
+  settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
   settings_->restore(game);
   gamepads_ = std::make_unique<Gamepads>(*this);
   syncScreens();
@@ -190,6 +190,8 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
 void ScreenSet::startRecording() {
   recorder_.start(startDir_.toStdString(),
                   QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+  // What the start put back from the saved settings, as the script's first lines.
+  for (const std::string& line : settings_->restoredScript()) recorder_.note(0, line);
 }
 
 std::string ScreenSet::stateJson() const {

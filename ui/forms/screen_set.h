@@ -61,7 +61,9 @@ class ScreenSet {
  public:
   // The start directory is the working directory at this moment. Without a
   // sound layer given, the real players are used.
-  explicit ScreenSet(std::unique_ptr<MainSound> sound = nullptr);
+  // Without `keepSettings` (a replay) nothing is restored from or written
+  // to the player's saved settings.
+  explicit ScreenSet(std::unique_ptr<MainSound> sound = nullptr, bool keepSettings = true);
   ~ScreenSet();
   ScreenSet(const ScreenSet&) = delete;
   ScreenSet& operator=(const ScreenSet&) = delete;

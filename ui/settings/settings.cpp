@@ -69,6 +69,7 @@ Settings::Kept Settings::current(const Game& game) {
 // Reads every value; false with the reason when the file cannot be read or
 // anything in it is out of place (nothing is taken from it then).
 bool Settings::read(const Game& game, Kept& kept, QString& why) {
+  if (!this->kept()) return false;
   const QFileInfo info(path_);
   if (!info.exists()) return false;
   if (info.isDir() || !info.isReadable()) {
@@ -266,6 +267,7 @@ void Settings::setOpponent(int side, const QString& choice) {
 }
 
 void Settings::write() {
+  if (!kept()) return;
   QDir().mkpath(QFileInfo(path_).absolutePath());
   QSettings file(path_, QSettings::IniFormat);
   file.clear();

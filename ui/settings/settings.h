@@ -30,6 +30,10 @@ class Settings {
   // <configuration folder>/rindel/rindel.ini (XDG_CONFIG_HOME on Linux).
   static QString defaultPath();
   explicit Settings(QString path = defaultPath());
+  // Settings that neither read nor write any file: a replay plays from the
+  // defaults and leaves the player's own settings alone.
+  static Settings unkept() { return Settings(QString()); }
+  bool kept() const { return !path_.isEmpty(); }
 
   const QString& path() const { return path_; }
 
