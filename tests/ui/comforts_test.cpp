@@ -496,5 +496,67 @@ TEST_F(Comforts, ControllerPressesPlayLikeKeys) {
   EXPECT_EQ(runs[1], runs[0]);
 }
 
+
+// A session started from saved settings, with a pause, a rebound key, a
+// controller press and the record erased, is recorded as a script that
+// rindel-sim replays to the very state the session ended in.
+TEST_F(Comforts, ASessionFromSavedSettingsReplaysToTheSameState) {
+  QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
+  {
+    QFile f(settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\ncharacter=2\n[training]\nmusic=off\n"
+            "[customStage]\npa12=7\n[keys]\nplayer1left=Left\n");
+  }
+  SetUpWithout({});
+  std::string script;
+  screens_->startRecording();
+  screens_->recordingFinished = [&script](const std::string& s) { script = s; };
+  openTraining();
+  SubForm->item(QStringLiteral("stage3"))->trigger();
+  advance(650);
+  QTest::keyClick(SubForm, 's');
+  advance(400);
+  QTest::keyClick(SubForm, Qt::Key_Left);
+  QTest::keyClick(SubForm, 'a');  // rebound away: nothing
+  advance(130);
+  QTest::keyClick(SubForm, 'p');
+  advance(5000);
+  QTest::keyClick(SubForm, 'p');
+  advance(240);
+  VirtualPad pad("Pad one");
+  ASSERT_TRUE(pad.attached()) << SDL_GetError();
+  screens_->gamepads().poll();
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  screens_->gamepads().poll();
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  screens_->gamepads().poll();
+  advance(700);
+  {
+    auto watch = acceptingModals();
+    SubForm->item(QStringLiteral("erase1"))->trigger();
+  }
+  advance(300);
+  SubForm->item(QStringLiteral("title1"))->trigger();
+  advance(500);
+  pad.detach();
+  screens_->finishRecording();
+
+  for (const char* line : {"\nunlock 2\n", "\nunlock 3\n", "\nswitch training boff1\n", "\nedit pa12 7\n",
+                           "\ncharacter 2\n", "\npause\n", "\nrelock\n", "\nkey a\n"}) {
+    EXPECT_NE(script.find(line), std::string::npos) << line << " missing from\n" << script;
+  }
+  const std::string marker = "# final ";
+  const size_t at = script.rfind(marker);
+  ASSERT_NE(at, std::string::npos) << script;
+  const std::string final = script.substr(at + marker.size(), script.find('\n', at) - at - marker.size());
+  EXPECT_NE(final.find("\"character\": 2"), std::string::npos);
+  sim::Simulator simulator(".");
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  ASSERT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
+  EXPECT_EQ(out.str(), final + "\n") << script;
+}
+
 }  // namespace
 }  // namespace rindel::ui::testing
