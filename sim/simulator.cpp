@@ -7,7 +7,7 @@
 #include "core/report/state_json.h"
 #include "core/script/fixtures.h"
 #include "core/shell/shell.h"
-#include "sim/session_commands.h"
+#include "core/script/session_commands.h"
 
 namespace rindel::sim {
 
@@ -273,7 +273,7 @@ void Simulator::doPrint(const script::Command&) { print(); }
 void Simulator::doSession(const script::Command& c) {
   const std::optional<FormId> front =
       navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
-  if (!runSessionCommand(game_, c, front)) refuse();
+  if (!script::runSessionCommand(game_, c, front)) refuse();
 }
 
 }  // namespace rindel::sim

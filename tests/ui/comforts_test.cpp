@@ -3,6 +3,7 @@
 // controllers. All of it driven through the real widgets on virtual time.
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPushButton>
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include "core/report/state_json.h"
 #include "sim/simulator.h"
 #include "ui/forms/play_extras.h"
+#include "ui/forms/replay_player.h"
 #include "ui/forms/st15_form.h"
 #include "ui/input/gamepads.h"
 #include "ui/input/key_bindings.h"
@@ -556,6 +558,21 @@ TEST_F(Comforts, ASessionFromSavedSettingsReplaysToTheSameState) {
   std::ostringstream out, err;
   ASSERT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
   EXPECT_EQ(out.str(), final + "\n") << script;
+
+  // The window plays the recording back alike, from no saved settings.
+  QDir(config_.path()).removeRecursively();
+  auto parsed = script::parseScript(script);
+  ASSERT_TRUE(std::holds_alternative<std::vector<script::Command>>(parsed));
+  SetUpWithout({});
+  ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
+  QEventLoop loop;
+  player.onFinished = [&loop] { loop.quit(); };
+  screens_->showTitle();
+  player.start();
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a safety net, never reached
+  loop.exec();
+  ASSERT_TRUE(player.finished());
+  EXPECT_EQ(screens_->stateJson(), final);
 }
 
 }  // namespace

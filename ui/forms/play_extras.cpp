@@ -7,8 +7,11 @@
 #include <QMessageBox>
 
 #include "core/match/pause.h"
+#include "core/script/session_commands.h"
 #include "ui/forms/play_screen.h"
 #include "ui/forms/screen_set.h"
+#include "ui/forms/training_form.h"
+#include "ui/forms/versus_form.h"
 #include "ui/input/key_config_form.h"
 #include "ui/settings/settings.h"
 
@@ -90,6 +93,21 @@ void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu) {
 
 void clearRecord() {
   if (ScreenSet* screens = ScreenSet::instance()) screens->settings().clearProgress(screens->game());
+}
+
+bool replaySessionCommand(ScreenSet& screens, const script::Command& c) {
+  if (c.name == "pause") {
+    Navigation& nav = screens.navigation();
+    TPlayScreen* front = nav.front() == Screen::Versus ? static_cast<TPlayScreen*>(MainForm)
+                         : nav.front() == Screen::Training ? static_cast<TPlayScreen*>(SubForm)
+                                                           : nullptr;
+    if (front != nullptr && nav.keysReachGame()) togglePauseOf(front);
+    return true;
+  }
+  if (c.name != "unlock" && c.name != "relock" && c.name != "character" && c.name != "switch") return false;
+  Game& game = screens.game();
+  screens.input(c.line, [&game, &c] { script::runSessionCommand(game, c, std::nullopt); });
+  return true;
 }
 
 }  // namespace rindel::ui

@@ -1,11 +1,14 @@
 #pragma once
 #include <QLabel>
 
+#include "core/script/script.h"
+
 class QKeyEvent;
 class QMenu;
 
 namespace rindel::ui {
 
+class ScreenSet;
 class TPlayScreen;
 
 // An opaque panel over the whole client area of a play screen while it is
@@ -30,5 +33,9 @@ void togglePauseOf(TPlayScreen* screen);
 void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu);
 // "記録を消去" after the player said yes: the stages won are forgotten.
 void clearRecord();
+
+// A replay's `pause`, `unlock`, `relock`, `character` or `switch`, done as
+// the window does it; false for any other command.
+bool replaySessionCommand(ScreenSet& screens, const script::Command& command);
 
 }  // namespace rindel::ui

@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
+
 #include "core/match/game.h"
 #include "core/script/script.h"
 
-namespace rindel::sim {
+namespace rindel::script {
 
 // The commands of the pause and of a restored start (the parser has checked
 // their arguments):
@@ -13,7 +15,8 @@ namespace rindel::sim {
 //   switch SCREEN ITEM   versus|training, bon1|boff1|won1|woff1: a sound switch
 //                        of that screen, from any screen
 // `front` is the screen the keys reach, or nothing while none does. False
-// when the command is refused.
-bool runSessionCommand(Game& game, const script::Command& command, std::optional<FormId> front);
+// when the command is refused. rindel-sim and the window's replays both run
+// them here.
+bool runSessionCommand(Game& game, const Command& command, std::optional<FormId> front);
 
-}  // namespace rindel::sim
+}  // namespace rindel::script

@@ -1,11 +1,11 @@
-#include "sim/session_commands.h"
+#include "core/script/session_commands.h"
 
 #include "core/match/pause.h"
 #include "core/match/restore.h"
 
-namespace rindel::sim {
+namespace rindel::script {
 
-bool runSessionCommand(Game& game, const script::Command& c, std::optional<FormId> front) {
+bool runSessionCommand(Game& game, const Command& c, std::optional<FormId> front) {
   if (c.name == "pause") return front && togglePause(game, *front);
   if (c.name == "unlock") return unlockTrainingStage(game, static_cast<int>(c.numbers[0]));
   if (c.name == "relock") {
@@ -23,4 +23,4 @@ bool runSessionCommand(Game& game, const script::Command& c, std::optional<FormI
   return true;
 }
 
-}  // namespace rindel::sim
+}  // namespace rindel::script
