@@ -83,7 +83,7 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   clock_ = std::make_unique<GameClock>(game.scheduler());
   game.scheduler().afterTask = [this](FormId form) {
     syncScreen(form);
-    if (form == FormId::SubForm) settings_->saveIfChanged(*game_);  // a stage won opens the next
+    if (form == FormId::SubForm) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
   };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };

@@ -228,6 +228,15 @@ void Settings::saveIfChanged(const Game& game) {
   write();
 }
 
+void Settings::saveIfProgressChanged(const Game& game) {
+  for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) {
+    if (trainingStageUnlocked(game, n) != saved_.unlocked[n]) {
+      saveIfChanged(game);
+      return;
+    }
+  }
+}
+
 void Settings::clearProgress(Game& game) {
   lockTrainingStages(game);
   saveIfChanged(game);

@@ -46,6 +46,9 @@ class Settings {
   // written or read (the program calls this after every input and tick
   // that may change something).
   void saveIfChanged(const Game& game);
+  // The same, checking first only what a tick can change (the stages won),
+  // so the training screen's ticks cost next to nothing.
+  void saveIfProgressChanged(const Game& game);
 
   // "記録を消去": the training stages won are forgotten (the other settings stay).
   void clearProgress(Game& game);
