@@ -80,9 +80,12 @@ TEST_F(Comforts, PauseHoldsEveryTaskForAMinuteAndResumesToTheTick) {
       TPlayScreen* screen = openScreen(versus);
       manualTime();
       screen->item(QStringLiteral("stage1"))->trigger();
-      game().versusSide(0).st.drops(2) = 2;  // a drop under way when paused (versus only)
+      if (versus) game().match.sideA.drops(2) = 2;  // a drop under way when paused
       std::vector<std::string>& seen = pausing ? paused : plain;
-      for (const Step& step : kPlay) QTest::keyClick(screen, step.key), advance(step.ms);
+      for (const Step& step : kPlay) {
+        QTest::keyClick(screen, step.key);
+        advance(step.ms);
+      }
       advance(650);
       if (pausing) {
         const std::string atPause = state(versus);
@@ -378,6 +381,7 @@ TEST_F(Comforts, KeyWindowRefusesKeysInUse) {
       {0, PlayerAction::Right, Qt::Key_A, "「A」はプレイヤー1の「左」"},
       {0, PlayerAction::Select, Qt::Key_P, "一時停止"},
       {1, PlayerAction::Left, Qt::Key_Pause, "一時停止"},
+      {1, PlayerAction::Right, Qt::Key_Tab, "「Tab」は使えません"},
   };
   for (const Refusal& r : refusals) {
     form->keyButton(r.player, r.action)->click();

@@ -57,6 +57,26 @@ QString menuShortcutUsing(int qtKey) {
   }
 }
 
+bool bindableKey(int qtKey) {
+  switch (qtKey) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return false;
+    default:
+      return true;
+  }
+}
+
 QString keyName(int qtKey) {
   if (qtKey == 0) return QStringLiteral("-");
   return QKeySequence(qtKey).toString(QKeySequence::NativeText);

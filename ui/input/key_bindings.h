@@ -44,6 +44,10 @@ char gameCharacter(const KeyBindings& bindings, int qtKey, const QString& text);
 // ("一時停止"); empty when a key is free.
 QString menuShortcutUsing(int qtKey);
 
+// Whether a key can be bound at all: not a modifier on its own, and not
+// Escape (it gives up choosing) or Tab (it moves the focus in a window).
+bool bindableKey(int qtKey);
+
 // How a key is named in the key configuration window ("A", "Left", "Num 4").
 QString keyName(int qtKey);
 

@@ -28,10 +28,10 @@ QString actionCaption(PlayerAction action) {
   return QString();
 }
 
+// A modifier pressed on its own is part of a chord still to come.
 bool isModifier(int key) {
   return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == 0 ||
-         key == Qt::Key_unknown;
+         key == Qt::Key_AltGr || key == 0 || key == Qt::Key_unknown;
 }
 
 }  // namespace
@@ -139,6 +139,11 @@ void TKeyConfigForm::take(int qtKey) {
     return;
   }
   KeyBindings& keys = keyBindings();
+  if (!bindableKey(qtKey)) {
+    message_->setText(translated("「%1」は使えません").arg(keyName(qtKey)));
+    changedBindings();
+    return;
+  }
   const QString menu = menuShortcutUsing(qtKey);
   const auto owner = keys.find(qtKey);
   if (!menu.isEmpty()) {

@@ -30,11 +30,6 @@ std::string customName(int i) {
   return i == 48 ? "psc" : "ptm";
 }
 
-bool isModifier(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
-}
-
 }  // namespace
 
 QString Settings::defaultPath() {
@@ -43,13 +38,12 @@ QString Settings::defaultPath() {
 
 Settings::Settings(QString path) : path_(std::move(path)) {}
 
-Settings::Kept Settings::defaults(const Game& game) {
+Settings::Kept Settings::defaults() {
   Kept kept;
   const CustomStage fresh;
   for (int i = 0; i < 48; ++i) kept.custom[i] = fresh.grid[i];
   kept.custom[48] = fresh.psc;
   kept.custom[49] = fresh.ptm;
-  (void)game;
   return kept;
 }
 
@@ -68,7 +62,7 @@ Settings::Kept Settings::current(const Game& game) {
 
 // Reads every value; false with the reason when the file cannot be read or
 // anything in it is out of place (nothing is taken from it then).
-bool Settings::read(const Game& game, Kept& kept, QString& why) {
+bool Settings::read(Kept& kept, QString& why) {
   if (!this->kept()) return false;
   const QFileInfo info(path_);
   if (!info.exists()) return false;
@@ -137,7 +131,7 @@ bool Settings::read(const Game& game, Kept& kept, QString& why) {
       const QKeySequence sequence = QKeySequence::fromString(file.value(key).toString(), QKeySequence::PortableText);
       if (sequence.count() != 1 || sequence[0].keyboardModifiers() != Qt::NoModifier) return bad(key);
       const int qtKey = sequence[0].key();
-      if (qtKey == 0 || qtKey == Qt::Key_unknown || isModifier(qtKey) || !menuShortcutUsing(qtKey).isEmpty())
+      if (!bindableKey(qtKey) || !menuShortcutUsing(qtKey).isEmpty())
         return bad(key);
       keys.keys[p][a] = qtKey;
     }
@@ -165,15 +159,14 @@ bool Settings::read(const Game& game, Kept& kept, QString& why) {
   scalePercent_ = scale;
   opponent_ = opponent;
   geometry_ = geometry;
-  (void)game;
   return true;
 }
 
 void Settings::restore(Game& game) {
-  const Kept fresh = defaults(game);
+  const Kept fresh = defaults();
   Kept kept = fresh;
   QString why;
-  if (!read(game, kept, why)) {
+  if (!read(kept, why)) {
     kept = fresh;
     scalePercent_ = 0;
     opponent_ = {};

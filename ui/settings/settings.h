@@ -74,9 +74,9 @@ class Settings {
     KeyBindings keys = KeyBindings::standard();
     bool operator==(const Kept&) const = default;
   };
-  static Kept defaults(const Game& game);
+  static Kept defaults();
   static Kept current(const Game& game);
-  bool read(const Game& game, Kept& kept, QString& why);
+  bool read(Kept& kept, QString& why);
   void write();
 
   QString path_;
