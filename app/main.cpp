@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
       }
     }
 
-    rindel::ui::ScreenSet screens;
+    // A replay starts from the defaults, not from the player's saved settings.
+    rindel::ui::ScreenSet screens(nullptr, !replayFile);
     std::optional<QString> nextReplay;
     screens.replayRequested = [&](const QString& path) {
       nextReplay = path;

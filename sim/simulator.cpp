@@ -8,6 +8,7 @@
 #include "core/script/fixtures.h"
 #include "core/shell/shell.h"
 #include "sim/opponent_commands.h"
+#include "core/script/session_commands.h"
 
 namespace rindel::sim {
 
@@ -150,6 +151,11 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"print", &Simulator::doPrint},
       {"cpu", &Simulator::doOpponent},
       {"cpuseed", &Simulator::doOpponent},
+      {"pause", &Simulator::doSession},
+      {"unlock", &Simulator::doSession},
+      {"relock", &Simulator::doSession},
+      {"character", &Simulator::doSession},
+      {"switch", &Simulator::doSession},
   };
   return table;
 }
@@ -275,6 +281,12 @@ void Simulator::doOpponent(const script::Command& c) {
   const OpponentCommandResult result = runOpponentCommand(game_, screen, tokens);
   if (result.error) fail(*result.error);
   if (result.refused) refuse();
+}
+
+void Simulator::doSession(const script::Command& c) {
+  const std::optional<FormId> front =
+      navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
+  if (!script::runSessionCommand(game_, c, front)) refuse();
 }
 
 }  // namespace rindel::sim

@@ -74,6 +74,7 @@ class Simulator : private Frontend {
   void doFixture(const script::Command& c);
   void doPrint(const script::Command& c);
   void doOpponent(const script::Command& c);
+  void doSession(const script::Command& c);  // sim/session_commands.h
 
   report::EventLog log_;
   report::LoggedFrontend frontend_;

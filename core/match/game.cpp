@@ -1,6 +1,7 @@
 #include "core/match/game.h"
 
 #include "core/board/board.h"
+#include "core/match/pause.h"
 #include "core/match/turn.h"
 #include "core/stages/stages.h"
 #include "core/stages/supply.h"
@@ -184,6 +185,7 @@ void Game::buildTasks() {
 }
 
 void Game::keyPress(FormId screen, char key) {
+  if (isPaused(*this, screen)) return;
   if (screen == FormId::MainForm) {
     // The same character goes to side A, then to side B; each side reacts
     // only to its own keys.
@@ -205,6 +207,7 @@ bool Game::stageEnabled(FormId screen, int n) const {
 
 void Game::loadStage(FormId screen, int n) {
   if (!stageEnabled(screen, n)) return;
+  endPause(*this, screen);
   PlayView& view = viewOf(screen);
   ModeFlags& mode = modeOf(screen);
   for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;

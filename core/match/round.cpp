@@ -1,4 +1,5 @@
 #include "core/match/game.h"
+#include "core/match/pause.h"
 #include "core/stages/supply.h"
 
 namespace rindel {
@@ -125,6 +126,7 @@ void Game::playEffect(ModeFlags& mode, PlayerId player) {
 }
 
 void Game::leaveScreen(FormId screen) {
+  endPause(*this, screen);
   ModeFlags& mode = modeOf(screen);
   if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
     frontend.rewindPlayer(PlayerId::MediaBgm);

@@ -103,6 +103,7 @@ struct PlayView {
   std::string stage = "?";
   PauseLabel pau1a, pau2a, pau1b, pau2b;
   MenuView menu;
+  bool paused = false;  // the player's pause (core/match/pause.h)
   // The training screen's middle panel.
   std::string cantime = "95", nscore = "1500";
   Pic subface = faceStill(1, 'b');

@@ -76,7 +76,8 @@ std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training)
     << ", \"stageNumber\": " << mode.stageNumber << ", \"stage\": " << quote(view.stage)
     << ", \"bgmOff\": " << mode.bgmOff << ", \"seOff\": " << mode.seOff
     << ", \"checked\": " << list(checked, [](const std::string& s) { return quote(s); })
-    << ", \"pause\": " << list(pause, [](const PauseLabel* l) { return quote(l->text); });
+    << ", \"pause\": " << list(pause, [](const PauseLabel* l) { return quote(l->text); })
+    << ", \"paused\": " << (view.paused ? 1 : 0);
   return o.str();
 }
 

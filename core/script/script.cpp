@@ -76,6 +76,11 @@ const std::vector<CommandRule>& rules() {
       {"print", {}},
       {"cpu", {side(), word({"1", "2", "3", "off"}, "level 1, 2, 3 or off")}},
       {"cpuseed", {number(0, INT64_MAX, "a seed of 0 or more")}},
+      {"pause", {}},
+      {"unlock", {number(2, 14, "a stage 2..14")}},
+      {"relock", {}},
+      {"character", {number(1, 2, "a character 1 or 2")}},
+      {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
   };
   return table;
 }

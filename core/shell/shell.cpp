@@ -54,6 +54,12 @@ void Game::startupStep() {
   setTaskEnabled(FormId::UgokuForm, 2, true);
   setTaskEnabled(FormId::MenuForm, 2, true);
   setTaskEnabled(FormId::MenuForm, 1, false);
+  // A character restored from an earlier session takes its voices from the
+  // start directory just found.
+  if (const int32_t character = shell.pendingCharacter; character != 0) {
+    shell.pendingCharacter = 0;
+    chooseCharacter(character);
+  }
 }
 
 void Game::animate() {

@@ -24,6 +24,7 @@ struct ShellState {
   Pic face2 = faceStill(2, 'a');
   std::array<std::string, kPlayerCount> playerFile;  // full paths
   int32_t character = 1;             // the training character checked in the menu
+  int32_t pendingCharacter = 0;      // a restored choice the start-up step makes (0: none)
 
   ShellState();
   // The still that the current frame of piece `code` (1..10) shows now.

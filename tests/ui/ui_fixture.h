@@ -90,6 +90,9 @@ class ScreensTest : public ::testing::Test {
       if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
       writeFile(name, name == std::string("Velmo.txt") ? "遊び方\n" : "data");
     }
+    // Each test keeps its settings in a folder of its own; a second start
+    // within a test finds what the first one kept.
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     auto sound = std::make_unique<NotedSound>();
@@ -171,6 +174,7 @@ class ScreensTest : public ::testing::Test {
   static QImage picture(Pic pic) { return over(solid(QSize(32, 24), Qt::black), pic); }
 
   QTemporaryDir dir_;
+  QTemporaryDir config_;
   NotedSound* sound_ = nullptr;
   std::unique_ptr<ScreenSet> screens_;
   std::unique_ptr<VirtualTime> time_;

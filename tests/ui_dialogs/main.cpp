@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "ui/kit/kit.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
   // Listing the tests also needs an application; without a display named,
   // draw offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Saved settings go to a folder of this run, never the user's own.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Rindel Ver1.0"));
   rindel::ui::installGameFonts();

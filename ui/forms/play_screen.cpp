@@ -11,11 +11,13 @@
 #include "ui/forms/help_screens.h"
 #include "ui/forms/replay_files.h"
 #include "ui/forms/opponent_menu.h"
+#include "ui/forms/play_extras.h"
 #include "ui/forms/play_feedback.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/window_size.h"
+#include "ui/input/key_bindings.h"
 #include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
@@ -225,6 +227,7 @@ void TPlayScreen::buildMenus(bool training) {
   QAction* replay = game1->addAction(QCoreApplication::translate("TPlayScreen", "リプレイを開く(&Y)..."));
   replay->setObjectName(QStringLiteral("replayOpen"));
   connect(replay, &QAction::triggered, this, [this] { openReplay(); });
+  pausePanel_ = addPause(this, game1);
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -260,6 +263,7 @@ void TPlayScreen::buildMenus(bool training) {
   });
   addOpponentMenu(*this, option1, game_);  // after a separator of its own
   addWindowSizeItems(*this, option1);
+  addOptionExtras(this, option1);
 
   QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
@@ -331,13 +335,11 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // The game reads characters: "a", "D", "5" from the keypad alike. Keys
   // without one (Escape, arrows, F keys) do nothing here; Escape in
   // particular must not close the screen.
-  const QString text = event->text();
-  if (!text.isEmpty()) {
-    const char16_t ch = text.front().unicode();
-    if (ch > 0x20 && ch < 0x7F) {
-      command("key " + std::string(1, static_cast<char>(ch)),
-              [this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
-    }
+  // A key the player bound reaches the game as the standard key of its action.
+  if (isPauseKey(*event)) {
+    togglePauseOf(this);
+  } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
+    command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
   }
   event->accept();
 }
@@ -366,6 +368,7 @@ void TPlayScreen::renderBoard(int side) {
 }
 
 void TPlayScreen::sync() {
+  if (pausePanel_ != nullptr) pausePanel_->follow(view_.paused);
   syncContent();
   if (feedback_ == nullptr) {
     feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());

@@ -15,6 +15,8 @@ class QKeyEvent;
 
 namespace rindel::ui {
 
+class PausePanel;
+
 // A caption that follows a text of the game. It remembers the text it last
 // showed, so an idle tick costs a string compare and nothing else.
 class FollowedCaption {
@@ -114,6 +116,7 @@ class TPlayScreen : public GameForm {
   QAction *playP1_ = nullptr, *playP2_ = nullptr;
   bool ending_ = false;  // "終了(&X)": the title screen is not shown again
   class PlayFeedback* feedback_ = nullptr;  // flashes and cues, made with the first sync
+  PausePanel* pausePanel_ = nullptr;  // over the boards while paused
 };
 
 // The help menu of the play screens and the title screen's pop-up menu.

@@ -6,6 +6,7 @@
 #include "core/script/fixtures.h"
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
+#include "ui/forms/play_extras.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
@@ -163,6 +164,8 @@ void ReplayPlayer::apply(const script::Command& c) {
     }
   } else if (c.name == "cpuseed") {
     game.opponents.setSeed(static_cast<uint64_t>(c.numbers[0]));
+  } else if (replaySessionCommand(screens_, c)) {
+    // the pause and what a start restores (ui/forms/play_extras.h)
   } else if (script::isFixture(c)) {
     script::applyFixture(game, nav, c);
     screens_.syncScreens();

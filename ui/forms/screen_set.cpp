@@ -14,6 +14,8 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/input/gamepads.h"
+#include "ui/settings/settings.h"
 
 namespace rindel::ui {
 
@@ -39,7 +41,7 @@ ScreenSet* current = nullptr;
 
 ScreenSet* ScreenSet::instance() { return current; }
 
-ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
+ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
     : endProgram([] { QCoreApplication::quit(); }) {
   current = this;
   sound_ = sound ? std::move(sound) : makeSoundLayer();
@@ -70,10 +72,19 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound)
   MainForm = new TMainForm(game);
   SubForm = new TSubForm(game);
 
+  // The earlier session's progress and choices, through the game's own steps.
+  settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
+  settings_->restore(game);
+  gamepads_ = std::make_unique<Gamepads>(*this);
+  syncScreens();
+
   // Time counts from this moment; the first tick is handled once the event
   // loop runs. Tasks that fall due together wake the program once.
   clock_ = std::make_unique<GameClock>(game.scheduler());
-  game.scheduler().afterTask = [this](FormId form) { syncScreen(form); };
+  game.scheduler().afterTask = [this](FormId form) {
+    syncScreen(form);
+    if (form == FormId::SubForm) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
+  };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   // A computer player chosen from the menu joins when the next stage starts;
@@ -91,6 +102,7 @@ ScreenSet::~ScreenSet() {
   game_->scheduler().taskGuard = nullptr;
   GameForm::closingHook = nullptr;
   clock_.reset();
+  gamepads_.reset();
   // Play screens first: their timers' handlers reach into the other screens.
   delete SubForm;
   delete MainForm;
@@ -130,6 +142,7 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
   if (!command.empty()) recorder_.note(game_->scheduler().now(), command);
   guarded(handler);
   syncScreens();
+  settings_->saveIfChanged(*game_);
   clock_->rearm();
 }
 
@@ -183,6 +196,8 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
 void ScreenSet::startRecording() {
   recorder_.start(startDir_.toStdString(),
                   QDateTime::currentDateTime().toString(Qt::ISODate).toStdString());
+  // What the start put back from the saved settings, as the script's first lines.
+  for (const std::string& line : settings_->restoredScript()) recorder_.note(0, line);
 }
 
 std::string ScreenSet::stateJson() const {

@@ -16,6 +16,8 @@
 namespace rindel::ui {
 
 class DesktopFrontend;
+class Gamepads;
+class Settings;
 
 class TMenuForm;
 class TAboutBox;
@@ -59,7 +61,9 @@ class ScreenSet {
  public:
   // The start directory is the working directory at this moment. Without a
   // sound layer given, the real players are used.
-  explicit ScreenSet(std::unique_ptr<MainSound> sound = nullptr);
+  // Without `keepSettings` (a replay) nothing is restored from or written
+  // to the player's saved settings.
+  explicit ScreenSet(std::unique_ptr<MainSound> sound = nullptr, bool keepSettings = true);
   ~ScreenSet();
   ScreenSet(const ScreenSet&) = delete;
   ScreenSet& operator=(const ScreenSet&) = delete;
@@ -73,6 +77,11 @@ class ScreenSet {
 
   // Shows the title screen (the event loop then starts the clock).
   void showTitle();
+
+  // What is kept between sessions, restored when the set was created.
+  Settings& settings() { return *settings_; }
+  // The game controllers playing as players 1 and 2.
+  Gamepads& gamepads() { return *gamepads_; }
 
   // The game's clock; tests switch it to manual time.
   GameClock& clock() { return *clock_; }
@@ -127,6 +136,8 @@ class ScreenSet {
   std::unique_ptr<Navigation> navigation_;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Gamepads> gamepads_;
 };
 
 }  // namespace rindel::ui
