@@ -50,6 +50,7 @@ Simulator::Simulator(std::string startDir) : game_(*this, std::move(startDir)) {
 void Simulator::advance() {
   // A wait typed while a dialog opened inside this one was open moves the
   // end further on; the clock goes on until the latest end.
+  if (netAdvance()) return;
   Scheduler& clock = game_.scheduler();
   do {
     clock.advanceTo(waitUntil_);
@@ -59,6 +60,7 @@ void Simulator::advance() {
 // --- Frontend ---
 
 void Simulator::showResultDialog(FormId dialog) {
+  if (netActive()) return netDialog(dialog);
   event("{\"t\": " + std::to_string(now()) + ", \"event\": \"dialog\", \"form\": \"" + formName(dialog) + "\"}");
   modal_.push_back(dialog);
   Scheduler& clock = game_.scheduler();
@@ -143,7 +145,7 @@ void Simulator::print() {
         << ", \"buttonsEnabled\": " << (game_.shell.buttonsEnabled ? 1 : 0)
         << ", \"animationPhase\": " << game_.shell.animationPhase << ", \"modal\": " << modal
         << ", \"versus\": " << versusJson(game_) << ", \"training\": " << trainingJson(game_)
-        << ", \"editor\": " << editorJson(game_) << ", \"events\": " << events << "}\n";
+        << ", \"editor\": " << editorJson(game_) << netJson() << ", \"events\": " << events << "}\n";
 }
 
 FormId Simulator::frontForm() const {
@@ -241,6 +243,7 @@ void Simulator::execute(const std::string& line) {
   } else if (cmd == "title" || cmd == "close") {
     argc(0);
     if (!onPlayScreen || modalOpen()) return refuse(line);
+    if (netActive()) return netCommand({"net", "leave"});
     game_.leaveScreen(screen);
     front_ = "title";
   } else if (cmd == "end") {
@@ -254,10 +257,12 @@ void Simulator::execute(const std::string& line) {
     const int64_t n = number(1);
     if (n < 1 || n > 15) fail("no such stage");
     if (!onPlayScreen || modalOpen() || !game_.stageEnabled(screen, static_cast<int>(n))) return refuse(line);
+    if (netActive()) return netCommand({"net", "stage", tok[1]});
     game_.loadStage(screen, static_cast<int>(n));
   } else if (cmd == "key") {
     if (tok.size() != 2 || tok[1].size() != 1) fail("expected exactly one character");
     if (modalOpen() || !onPlayScreen) return;  // keys go to the screen in front
+    if (netActive()) return netCommand({"net", "key", tok[1]});
     game_.keyPress(screen, tok[1][0]);
   } else if (cmd == "menu") {
     argc(1);
@@ -352,6 +357,8 @@ void Simulator::execute(const std::string& line) {
       argc(2);
       side.st.supply.refillForward = static_cast<int32_t>(number(2));
     }
+  } else if (cmd == "net") {
+    netCommand(tok);
   } else {
     fail("unknown command");
   }

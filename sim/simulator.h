@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "core/match/game.h"
 
 namespace rindel::sim {
+
+struct NetPlay;
 
 // The headless front end: the whole game on a virtual clock, driven by a
 // script of commands, writing what it sees as JSON.
@@ -51,6 +55,15 @@ class Simulator : private Frontend {
   void soundEvent(PlayerId player, const char* op, const std::string& file = "");
   void print();
 
+  // Versus over the network (sim/net_commands.cpp).
+  void netCommand(const std::vector<std::string>& tok);
+  bool netActive() const;
+  bool netAdvance();
+  void netRun(int64_t until, const std::function<bool()>& stop);
+  void netDialog(FormId dialog);
+  void netEnded();
+  std::string netJson() const;
+
   FormId frontForm() const;
   bool modalOpen() const { return !modal_.empty(); }
 
@@ -63,6 +76,7 @@ class Simulator : private Frontend {
   std::set<std::string> failing_;
   bool musicAtEnd_ = false;
   std::vector<std::string> events_;
+  std::shared_ptr<NetPlay> net_;
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;
