@@ -330,6 +330,9 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
   pump();
   Scheduler& clock = game_.scheduler();
   for (;;) {
+    // Inputs of a tick whose time opened a dialog take effect now, while the
+    // clock still stands at that tick, as they would have without the dialog.
+    applyThrough(executed_);
     if (!active()) return Progress::Over;
     if (stop && stop()) return Progress::Stopped;
     const uint32_t next = executed_ + 1;
@@ -362,16 +365,43 @@ void Session::endStall() {
   if (!stalled_) return;
   stalled_ = false;
   const int64_t waited = msSince(stallSince_);
-  if (waited >= kStallShownMs) ++stalls_;
+  if (waited >= kStallShownMs && !realTime_) ++stalls_;
   longestStallMs_ = std::max(longestStallMs_, waited);
+}
+
+void Session::followRealTime() {
+  realTime_ = true;
+  realStart_ = Clock::now();
+  realBase_ = game_.scheduler().now();
+  behindShown_ = false;
+}
+
+int64_t Session::realTimeTarget() {
+  if (!realTime_) followRealTime();
+  int64_t target = realBase_ + msSince(realStart_);
+  const int64_t behind = target - game_.scheduler().now();
+  if (behind > kStallShownMs) {
+    realBase_ -= behind - kStallShownMs;
+    target -= behind - kStallShownMs;
+  }
+  if (!behindShown_ && behind >= kStallShownMs) {
+    behindShown_ = true;
+    ++stalls_;
+  } else if (behindShown_ && behind < kTickMs) {
+    behindShown_ = false;
+  }
+  return target;
+}
+
+bool Session::waitingShown() const {
+  if (!active()) return false;
+  return realTime_ ? behindShown_ : stalledMs() >= kStallShownMs;
 }
 
 int64_t Session::stalledMs() const { return stalled_ && active() ? msSince(stallSince_) : 0; }
 
 void Session::runTick(uint32_t tick) {
   executed_ = tick;
-  // Inputs of an earlier tick whose time opened a dialog take effect first.
-  applyThrough(tick - 1);
   game_.scheduler().advanceTo(startMs_ + int64_t{tick} * kTickMs);
   applyThrough(tick);
 }

@@ -88,6 +88,14 @@ class Session {
   void waitForPeer(int ms);
   // How long it has been waiting for the peer now (real ms), 0 when not.
   int64_t stalledMs() const;
+  // A front end on the real clock: from now on the game follows it, but
+  // never more than 500 ms behind: network time beyond that is lost to
+  // both games, as if they stood still. The time to advance() to.
+  void followRealTime();
+  int64_t realTimeTarget();
+  // "通信待ち" is on show: the game is held up by the network (500 ms
+  // behind the real clock, or one wait of 500 ms).
+  bool waitingShown() const;
 
   SessionState state() const { return state_; }
   bool active() const { return state_ == SessionState::Connected; }
@@ -161,6 +169,10 @@ class Session {
   bool okPressed_ = false;
   bool hostOk_ = false, guestOk_ = false;
 
+  bool realTime_ = false;
+  Clock::time_point realStart_;
+  int64_t realBase_ = 0;
+  bool behindShown_ = false;
   bool stalled_ = false;
   Clock::time_point stallSince_;
   int stalls_ = 0;

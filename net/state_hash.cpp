@@ -54,7 +54,6 @@ void labels(Fnv& f, const SideView& view) {
 uint64_t stateHash(const Game& game) {
   Fnv f;
   const MatchState& m = game.match;
-  f.i64(game.scheduler().now());
   f.i64(m.stageNumber);
   f.i64(m.roundActive);
   f.i64(m.boardsIdle);

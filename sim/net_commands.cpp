@@ -22,8 +22,6 @@ struct NetPlay {
   // Real-time pacing: the virtual clock never runs ahead of the real one,
   // as in the desktop program (to see stalls as a player would).
   bool paced = false;
-  std::chrono::steady_clock::time_point paceStart;
-  int64_t paceVirtualStart = 0;
   bool waitingShown = false;
   bool endHandled = false;
 };
@@ -93,8 +91,6 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     if (s.state() != SessionState::Connected) failNet(s.message());
     event("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
           net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
-    np.paceStart = std::chrono::steady_clock::now();
-    np.paceVirtualStart = now();
   } else if (verb == "delay") {
     argc(1);
     int64_t d = 0;
@@ -115,8 +111,7 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     argc(1);
     if (tok[2] != "on" && tok[2] != "off") fail("expected on or off");
     np.paced = tok[2] == "on";
-    np.paceStart = std::chrono::steady_clock::now();
-    np.paceVirtualStart = now();
+    if (np.paced && netActive()) np.session->followRealTime();
   } else if (verb == "forgehash") {
     // Test fixture: the next state hash sent is wrong, as a game out of step would send.
     argc(0);
@@ -141,14 +136,9 @@ void Simulator::netRun(int64_t until, const std::function<bool()>& stop) {
   NetPlay& np = *net_;
   Session& s = *np.session;
   for (;;) {
-    int64_t reachable = until;
-    if (np.paced) {
-      const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                              np.paceStart).count();
-      reachable = std::min(until, np.paceVirtualStart + real);
-    }
+    const int64_t reachable = np.paced ? std::min(until, s.realTimeTarget()) : until;
     const Session::Progress p = s.advance(reachable, stop);
-    const bool waiting = s.stalledMs() >= Session::kStallShownMs;
+    const bool waiting = s.waitingShown();
     if (waiting != np.waitingShown) {
       np.waitingShown = waiting;
       event("{\"t\": " + std::to_string(now()) + ", \"event\": \"waiting\", \"shown\": " + (waiting ? "1" : "0") +
@@ -163,7 +153,10 @@ void Simulator::netRun(int64_t until, const std::function<bool()>& stop) {
 bool Simulator::netAdvance() {
   if (!netActive()) return false;
   if (waitUntil_ == kNever) return true;  // only a wait moves the clock of a network game
-  netRun(waitUntil_, nullptr);
+  // A wait typed while a dialog was open inside this one moves the end on.
+  do {
+    netRun(waitUntil_, nullptr);
+  } while (netActive() && now() < waitUntil_);
   if (netActive()) return true;
   netEnded();
   return false;  // the rest of the wait runs on this computer alone

@@ -10,6 +10,7 @@ packages=(
   libsdl2-mixer-dev timgm6mb-soundfont fluidsynth
   fonts-ipafont-gothic fontconfig
   xvfb xauth xdotool imagemagick
+  libenet-dev
 )
 
 missing=()
