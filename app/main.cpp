@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "ui/forms/net_play.h"
 #include "ui/forms/screen_set.h"
 #include "ui/kit/kit.h"
 #include "ui/pictures/picture_set.h"
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
 
   rindel::ui::ScreenSet screens;
   screens.showTitle();
+  rindel::ui::startNetPlayFromArguments(QApplication::arguments());
   return QApplication::exec();
 }

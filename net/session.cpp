@@ -101,8 +101,7 @@ SessionState Session::pollStart(int waitMs) {
       break;
     }
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now()).count();
-    if (left <= 0) break;
-    const Transport::Event ev = transport_.poll(static_cast<int>(std::min<int64_t>(left, 50)));
+    const Transport::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
     if (ev.kind == Transport::Event::Kind::Connected && role_ == Role::Guest) {
       Message hello;
       hello.type = Message::Type::Hello;
@@ -125,6 +124,7 @@ SessionState Session::pollStart(int waitMs) {
       }
       receiveDuringStart(m);
     }
+    if (left <= 0) break;  // a front end on an event loop polls with no wait at all
   }
   return state_;
 }

@@ -12,7 +12,7 @@ GameClock::GameClock(Scheduler& scheduler, QObject* parent) : QObject(parent), s
 }
 
 int64_t GameClock::now() const {
-  const int64_t t = manual_ ? manualNow_ : elapsed_.elapsed();
+  const int64_t t = manual_ ? manualNow_ : elapsed_.elapsed() + offset_;
   return std::max(std::min(t, ceiling_), scheduler_.now());
 }
 
@@ -33,8 +33,18 @@ void GameClock::rearm() {
     timer_.stop();
     return;
   }
-  const int64_t wait = std::max<int64_t>(0, next - elapsed_.elapsed());
+  const int64_t wait = std::max<int64_t>(0, next - (elapsed_.elapsed() + offset_));
   timer_.start(static_cast<int>(std::min<int64_t>(wait, 24 * 3600 * 1000)));
+}
+
+void GameClock::resumeFromGameTime() {
+  ceiling_ = Scheduler::kNever;
+  if (manual_) {
+    manualNow_ = scheduler_.now();
+  } else {
+    offset_ = scheduler_.now() - elapsed_.elapsed();
+  }
+  rearm();
 }
 
 void GameClock::useManualTime() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/forms/help_screens.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -214,6 +215,7 @@ void TPlayScreen::buildMenus(bool training) {
   addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
   addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), [this] { end1Click(); });
+  if (!training) addNetPlayItem(game1);
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -259,9 +261,12 @@ void TPlayScreen::command(const std::function<void()>& handler) {
   sync();
 }
 
-void TPlayScreen::stageClick(int n) { game_.loadStage(formId(), n); }
+void TPlayScreen::stageClick(int n) {
+  if (!netTakesStage(formId(), n)) game_.loadStage(formId(), n);
+}
 
 void TPlayScreen::title1Click() {
+  if (netTakesLeave(formId())) return;
   game_.leaveScreen(formId());
   close();  // the close handler shows the title screen
 }
@@ -280,12 +285,13 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   if (!text.isEmpty()) {
     const char16_t ch = text.front().unicode();
-    if (ch >= 0x20 && ch < 0x7F) command([this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
+    if (ch >= 0x20 && ch < 0x7F && !netTakesKey(formId(), static_cast<char>(ch))) command([this, ch] { game_.keyPress(formId(), static_cast<char>(ch)); });
   }
   event->accept();
 }
 
 void TPlayScreen::closeEvent(QCloseEvent* event) {
+  if (netTakesLeave(formId())) return event->ignore();
   // Leaving abandons the round; the boards stay as they are for the next visit.
   guarded([this] { game_.leaveScreen(formId()); });
   sync();
