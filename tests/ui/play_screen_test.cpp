@@ -346,6 +346,8 @@ TEST_F(PlayScreens, MenuBarsCarryTheirItems) {
     }
     QStringList expected(std::begin(stages), std::end(stages));
     expected << "-" << "タイトルへ移動(&R)" << "-" << "終了(&X)";
+    // Network play is the versus screen's own, after a separator of its own.
+    if (form == static_cast<TPlayScreen*>(MainForm)) expected << "-" << "ネット対戦(&N)...";
     EXPECT_EQ(game1, expected);
     for (int n = 1; n <= 15; ++n) {
       QAction* item = form->item(QStringLiteral("stage%1").arg(n));

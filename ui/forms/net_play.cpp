@@ -296,6 +296,7 @@ TNetPlayForm::TNetPlayForm(QWidget* parent) : QDialog(parent) {
   status_ = new QLabel(QCoreApplication::translate("TNetPlayForm", "未接続"), this);
   status_->setObjectName(QStringLiteral("status"));
   status_->setWordWrap(true);
+  status_->setMinimumSize(360, 40);
   start_ = new QPushButton(QCoreApplication::translate("TNetPlayForm", "開始(&S)"), this);
   start_->setObjectName(QStringLiteral("start"));
   auto* close = new QPushButton(QCoreApplication::translate("TNetPlayForm", "閉じる(&C)"), this);
