@@ -29,7 +29,10 @@ struct TempDir {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
-  ~TempDir() { if (!getenv("RINDEL_KEEP")) std::filesystem::remove_all(path); }
+  // RINDEL_NET_KEEP_DIRS=1 keeps them, scripts, outputs and desync files, for a look.
+  ~TempDir() {
+    if (getenv("RINDEL_NET_KEEP_DIRS") == nullptr) std::filesystem::remove_all(path);
+  }
   std::string file(const std::string& name) const { return (path / name).string(); }
 };
 
