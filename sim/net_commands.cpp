@@ -118,14 +118,17 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     if (!netActive()) return refuse(command_);
     np.session->forgeNextHash();
   } else if (verb == "key" && netActive()) {
+    argc(1);
     np.session->key(tok[2][0]);
   } else if (verb == "stage" && netActive()) {
+    argc(1);
     // The host chooses the stage; the guest's stage menu is disabled.
     if (!np.session->canChooseStage()) return refuse(command_);
     int64_t n = 0;
     parseNumber(tok[2], n);
     np.session->chooseStage(static_cast<int>(n));
   } else if (verb == "leave" && netActive()) {
+    argc(0);
     np.session->leave();
   } else {
     fail("unknown net command");

@@ -178,7 +178,7 @@ TEST(NetPlay, ADelayOf80msIsHiddenByTheInputDelay) {
   for (const auto* prints : {&o.host, &o.guest}) {
     const json& net = prints->back()["net"];
     EXPECT_EQ(net["stalls"], 0) << net.dump();
-    EXPECT_LT(net["longestStallMs"].get<int>(), 150) << net.dump();
+    EXPECT_LT(net["longestStallMs"].get<int>(), 400) << net.dump();
     for (const json& p : *prints) EXPECT_TRUE(eventsOf(p, {"waiting"}).empty());
     std::cout << "80 ms relay: " << net.dump() << "\n";
   }

@@ -61,6 +61,9 @@ class NetGame : public QObject {
       return;
     }
     if (!session.active()) return;
+    // While a result dialog is open only its own wait moves the game on, so
+    // that it stops at the tick the dialog closes, as on the other computer.
+    if (!stop && session.resultDialogOpen()) return;
     session.advance(session.realTimeTarget(), stop);
     screens->clock().setCeiling(screens->game().scheduler().now());
     screens->syncScreen(FormId::MainForm);
