@@ -288,6 +288,39 @@ TEST(NetPlay, LeavingTheScreenTakesBothToTheTitleAndOnlyTheHostChoosesStages) {
   EXPECT_TRUE(eventsOf(h[2], {"message"}).empty());
 }
 
+// Nobody presses a key: side A loses when its first countdown runs out. The
+// result dialog closes on both at the same tick, once both players pressed
+// OK (plus the input delay), or after 10 s when one of them never does.
+TEST(NetPlay, AResultDialogClosesOnBothWhenBothPressedOkOrAfterTenSeconds) {
+  struct Case {
+    int hostOkMs, guestOkMs;
+    int64_t openFor;
+  };
+  const Case cases[] = {{300, 1800, 2000}, {2500, 100, 2700}, {300, 60000, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("host OK after " + std::to_string(c.hostOkMs) + " ms, guest after " + std::to_string(c.guestOkMs));
+    TempDir dir("dialog");
+    const int port = testPort(8);
+    const std::string rest = "\nwait 25000\nprint\n";
+    std::ofstream(dir.file("host.txt")) << "wait 500\nmode versus\nnet host " << port << "\ndialogs " << c.hostOkMs
+                                        << "\nstage 1" << rest;
+    std::ofstream(dir.file("guest.txt")) << "wait 500\nmode versus\nnet join 127.0.0.1:" << port << "\ndialogs "
+                                         << c.guestOkMs << rest;
+    Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
+    Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
+    ASSERT_EQ(guest.wait(30000), 0) << readFile(dir.file("guest.err"));
+    ASSERT_EQ(host.wait(30000), 0) << readFile(dir.file("host.err"));
+    for (const char* role : {"host", "guest"}) {
+      const std::vector<json> prints = readPrints(dir.file(std::string(role) + ".out"));
+      ASSERT_EQ(prints.size(), 1u) << role;
+      const std::vector<json> dialog = eventsOf(prints[0], {"dialog", "closed"});
+      ASSERT_EQ(dialog.size(), 2u) << role;
+      EXPECT_EQ(dialog[0]["form"], "Mw2Form") << role;
+      EXPECT_EQ(dialog[1]["t"].get<int64_t>() - dialog[0]["t"].get<int64_t>(), c.openFor) << role;
+    }
+  }
+}
+
 TEST(NetPlay, AFailedStartSaysWhyAndExitsWithStatus3) {
   struct Case {
     const char* what;
