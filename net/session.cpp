@@ -206,10 +206,14 @@ bool Session::key(char c) {
   if (std::string_view(kRight).find(c) != std::string_view::npos) sideKey = host ? 'd' : '6';
   if (std::string_view(kSelect).find(c) != std::string_view::npos) sideKey = host ? 's' : '5';
   if (sideKey == 0 || c == 0) return false;
-  if (active() && collecting_.size() < kMaxInputsPerTick - 2) {
-    collecting_.push_back({Input::Kind::Key, static_cast<uint8_t>(sideKey), {}});
-  }
+  submit({Input::Kind::Key, static_cast<uint8_t>(sideKey), {}});
   return true;
+}
+
+void Session::submit(Input in) {
+  // More inputs in one tick than a message holds are more than any player
+  // types in 100 ms; the extra ones are dropped rather than the message.
+  if (active() && collecting_.size() < kMaxInputsPerTick) collecting_.push_back(std::move(in));
 }
 
 void Session::chooseStage(int n) {
@@ -217,12 +221,10 @@ void Session::chooseStage(int n) {
   Input in{Input::Kind::Stage, static_cast<uint8_t>(n), {}};
   if (n == 15) in.customGrid.assign(game_.custom.grid.begin(), game_.custom.grid.end());
   for (std::string& cell : in.customGrid) cell = cell.substr(0, 1);
-  collecting_.push_back(std::move(in));
+  submit(std::move(in));
 }
 
-void Session::leave() {
-  if (active()) collecting_.push_back({Input::Kind::Leave, 0, {}});
-}
+void Session::leave() { submit({Input::Kind::Leave, 0, {}}); }
 
 void Session::resultDialogOpened() {
   dialogOpen_ = true;
@@ -233,7 +235,7 @@ void Session::resultDialogOpened() {
 void Session::pressOk() {
   if (!dialogOpen_ || okPressed_ || !active()) return;
   okPressed_ = true;
-  collecting_.push_back({Input::Kind::DialogOk, 0, {}});
+  submit({Input::Kind::DialogOk, 0, {}});
 }
 
 // --- the network ---

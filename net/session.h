@@ -122,6 +122,7 @@ class Session {
 
  private:
   using Clock = std::chrono::steady_clock;
+  void submit(Input in);
   void receive(const std::vector<uint8_t>& packet);
   void receiveDuringStart(const Message& m);
   void pump();

@@ -361,6 +361,12 @@ void TNetPlayForm::start() {
   }
   const bool host = hostChoice_->isChecked();
   current() = std::make_unique<NetGame>(screens->game(), host);
+  // The program's end says goodbye to the other computer while Qt still runs.
+  static bool goodbyeHooked = false;
+  if (!goodbyeHooked && QCoreApplication::instance() != nullptr) {
+    goodbyeHooked = true;
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { current().reset(); });
+  }
   Session& s = current()->session;
   s.setDelay(delay_->value());
   std::string error;
