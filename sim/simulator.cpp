@@ -48,9 +48,9 @@ Simulator::Simulator(std::string startDir) : game_(*this, std::move(startDir)) {
 // --- the clock ---
 
 void Simulator::advance() {
+  if (netAdvance()) return;
   // A wait typed while a dialog opened inside this one was open moves the
   // end further on; the clock goes on until the latest end.
-  if (netAdvance()) return;
   Scheduler& clock = game_.scheduler();
   do {
     clock.advanceTo(waitUntil_);

@@ -1,7 +1,10 @@
 #pragma once
 // Starts and stops the processes of a network test: two rindel-sim players
 // and the relay between them, each bounded in time.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,7 +104,23 @@ inline std::vector<nlohmann::json> readPrints(const std::string& path) {
   return prints;
 }
 
-// A port for this test run, away from other runs of the suite.
-inline int testPort(int offset) { return 20000 + static_cast<int>(getpid() % 2000) * 10 + offset; }
+inline bool udpPortFree(int port) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool free = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (s >= 0) close(s);
+  return free;
+}
+
+// A port for this test process, away from other test processes running at
+// the same time (ports already taken are passed over).
+inline int testPort(int offset) {
+  int port = 20000 + static_cast<int>(getpid() % 2000) * 10 + offset;
+  while (!udpPortFree(port) && port < 60000) port += 20000;
+  return port;
+}
 
 }  // namespace rindel::testing
