@@ -110,6 +110,16 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     }
     EXPECT_EQ(stateHash(hostGame), stateHash(guestGame));
     EXPECT_EQ(host.tick(), static_cast<uint32_t>(typed + delay));
+
+    // The custom stage as the host has it now is the one both play.
+    hostGame.custom.grid[3] = "2";
+    guestGame.custom.grid[3] = "5";
+    host.chooseStage(15);
+    bothTo(host, guest, at(typed + 2 * delay + 1));
+    EXPECT_EQ(guestGame.custom.grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.match.stageNumber, 15);
+    EXPECT_EQ(guestGame.match.sideB.supply.slotQueue, hostGame.match.sideB.supply.slotQueue);
+    EXPECT_EQ(stateHash(hostGame), stateHash(guestGame));
   }
 }
 
