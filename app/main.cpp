@@ -9,6 +9,7 @@
 
 #include "ui/forms/replay_files.h"
 #include "ui/forms/replay_player.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
@@ -57,8 +58,14 @@ int main(int argc, char** argv) {
                                   QStringLiteral("FILE"));
   const QCommandLineOption replay(QStringLiteral("replay"), QStringLiteral("Play the recording FILE back, then go on."),
                                   QStringLiteral("FILE"));
+  const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Host a network versus game on PORT."),
+                                QStringLiteral("PORT"));
+  const QCommandLineOption join(QStringLiteral("join"), QStringLiteral("Join a network versus game at HOST:PORT."),
+                                QStringLiteral("HOST:PORT"));
   options.addOption(record);
   options.addOption(replay);
+  options.addOption(host);
+  options.addOption(join);
   options.process(app);
 
   std::optional<QString> replayFile;
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
       player->start();
     }
     screens.showTitle();
+    if (!replayFile && fromCommandLine) rindel::ui::startNetPlayFromArguments(QApplication::arguments());
     const int status = QApplication::exec();
     player.reset();
     if (!nextReplay) return status;

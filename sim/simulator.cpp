@@ -21,6 +21,7 @@ Simulator::Simulator(std::string startDir)
 // --- the clock ---
 
 void Simulator::advance() {
+  if (netAdvance()) return;
   // A wait typed while a dialog opened inside this one was open moves the
   // end further on; the clock goes on until the latest end.
   Scheduler& clock = game_.scheduler();
@@ -32,6 +33,7 @@ void Simulator::advance() {
 // --- Frontend ---
 
 void Simulator::showResultDialog(FormId dialog) {
+  if (netActive()) return netDialog(dialog);
   navigation_.dialogShown(dialog);
   Scheduler& clock = game_.scheduler();
   const int64_t closeAt = dialogsHold_ ? kNever : clock.now() + dialogsMs_;
@@ -85,7 +87,7 @@ bool Simulator::loadHelpText(const std::string& path) { return failing_.count(ba
 
 // --- output ---
 
-void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take()) << "\n"; }
+void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take(), netJson()) << "\n"; }
 
 // --- the script ---
 
@@ -156,6 +158,7 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"relock", &Simulator::doSession},
       {"character", &Simulator::doSession},
       {"switch", &Simulator::doSession},
+      {"net", &Simulator::doNet},
   };
   return table;
 }
@@ -199,7 +202,9 @@ void Simulator::doMode(const script::Command& c) {
 }
 
 void Simulator::doLeave(const script::Command&) {
-  if (!navigation_.leave()) refuse();
+  if (!navigation_.canLeave()) return refuse();
+  if (netActive()) return netCommand({"net", "leave"});
+  navigation_.leave();
 }
 
 void Simulator::doEnd(const script::Command&) {
@@ -208,12 +213,16 @@ void Simulator::doEnd(const script::Command&) {
 }
 
 void Simulator::doStage(const script::Command& c) {
-  if (!navigation_.chooseStage(static_cast<int>(c.numbers[0]))) refuse();
+  if (!navigation_.canChooseStage(static_cast<int>(c.numbers[0]))) return refuse();
+  if (netActive()) return netCommand({"net", "stage", c.args[0]});
+  navigation_.chooseStage(static_cast<int>(c.numbers[0]));
 }
 
 void Simulator::doKey(const script::Command& c) {
   // Keys go to the screen in front; a modal screen takes them.
-  if (navigation_.keysReachGame()) game_.keyPress(navigation_.frontForm(), c.args[0][0]);
+  if (!navigation_.keysReachGame()) return;
+  if (netActive()) return netCommand({"net", "key", c.args[0]});
+  game_.keyPress(navigation_.frontForm(), c.args[0][0]);
 }
 
 void Simulator::doMenu(const script::Command& c) {
@@ -287,6 +296,20 @@ void Simulator::doSession(const script::Command& c) {
   const std::optional<FormId> front =
       navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
   if (!script::runSessionCommand(game_, c, front)) refuse();
+}
+
+void Simulator::doNet(const script::Command& c) {
+  std::vector<std::string> tokens{c.name, c.args[0]};
+  if (!c.text.empty()) {
+    size_t start = 0;
+    for (;;) {
+      const size_t space = c.text.find(' ', start);
+      tokens.push_back(c.text.substr(start, space == std::string::npos ? std::string::npos : space - start));
+      if (space == std::string::npos) break;
+      start = space + 1;
+    }
+  }
+  netCommand(tokens);
 }
 
 }  // namespace rindel::sim

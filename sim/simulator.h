@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "core/script/script.h"
 
 namespace rindel::sim {
+
+struct NetPlay;
 
 // The headless front end: the whole game on a virtual clock, driven by a
 // script of commands, writing what it sees as JSON. Its players are
@@ -75,6 +79,16 @@ class Simulator : private Frontend {
   void doPrint(const script::Command& c);
   void doOpponent(const script::Command& c);
   void doSession(const script::Command& c);  // sim/session_commands.h
+  void doNet(const script::Command& c);
+
+  // Versus over the network (sim/net_commands.cpp).
+  void netCommand(const std::vector<std::string>& tok);
+  bool netActive() const;
+  bool netAdvance();
+  void netRun(int64_t until, const std::function<bool()>& stop);
+  void netDialog(FormId dialog);
+  void netEnded();
+  std::string netJson() const;
 
   report::EventLog log_;
   report::LoggedFrontend frontend_;
@@ -87,6 +101,7 @@ class Simulator : private Frontend {
   bool closeTopResultDialog_ = false;
   std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
   bool musicAtEnd_ = false;
+  std::shared_ptr<NetPlay> net_;
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;

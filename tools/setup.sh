@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream dpkg-dev
+  libenet-dev
 )
 
 missing=()

@@ -67,6 +67,10 @@ class Navigation {
   };
   Closing closeTop();
 
+  // Network play: the other computer left or the line was lost; the round
+  // has been abandoned and the player is back at the title.
+  void backToTitle() { front_ = Screen::Title; }
+
   // A result dialog opened or closed by the round flow.
   void dialogShown(FormId form) { modal_.push_back(form); }
   void dialogClosed(FormId form);

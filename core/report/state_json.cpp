@@ -202,7 +202,8 @@ std::string editorJson(const Game& game) {
   return o.str();
 }
 
-std::string stateJson(const Game& game, const Navigation& navigation, const std::vector<std::string>& events) {
+std::string stateJson(const Game& game, const Navigation& navigation, const std::vector<std::string>& events,
+                      const std::string& extra) {
   std::string modal = "[";
   for (size_t i = 0; i < navigation.modal().size(); ++i) {
     modal += (i ? ", \"" : "\"") + std::string(formName(navigation.modal()[i])) + "\"";
@@ -216,7 +217,7 @@ std::string stateJson(const Game& game, const Navigation& navigation, const std:
     << ", \"buttonsEnabled\": " << (game.shell.buttonsEnabled ? 1 : 0)
     << ", \"animationPhase\": " << game.shell.animationPhase << ", \"modal\": " << modal
     << ", \"versus\": " << versusJson(game) << ", \"training\": " << trainingJson(game)
-    << ", \"editor\": " << editorJson(game) << ", \"events\": " << eventList << "}";
+    << ", \"editor\": " << editorJson(game) << extra << ", \"events\": " << eventList << "}";
   return o.str();
 }
 

@@ -24,6 +24,8 @@ std::string editorJson(const Game& game);
 // The whole `print` line: time, front screen, buttons, modal screens, both
 // play screens, the editor and the events since the last print. Both front
 // ends write it, so a replay in rindel-sim prints what the window had.
-std::string stateJson(const Game& game, const Navigation& navigation, const std::vector<std::string>& events);
+// `extra` holds further top-level fields (", \"net\": {...}"), written before the events.
+std::string stateJson(const Game& game, const Navigation& navigation, const std::vector<std::string>& events,
+                      const std::string& extra = "");
 
 }  // namespace rindel::report

@@ -80,6 +80,7 @@ const std::vector<CommandRule>& rules() {
       {"unlock", {number(2, 14, "a stage 2..14")}},
       {"relock", {}},
       {"character", {number(1, 2, "a character 1 or 2")}},
+      {"net", {{Arg::AnyWord, 0, 0, {}, "a network command"}, {Arg::RestOfLine}}, true},
       {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
   };
   return table;

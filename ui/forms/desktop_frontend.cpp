@@ -11,6 +11,7 @@
 
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
@@ -44,7 +45,7 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
   auto run = [](auto* form) {
     if (form == nullptr) return;
     form->refresh();
-    form->exec();
+    if (!netShowsResultDialog(form)) form->exec();
   };
   switch (dialog) {
     case FormId::Mw1Form: run(Mw1Form); break;

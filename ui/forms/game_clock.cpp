@@ -14,7 +14,7 @@ GameClock::GameClock(Scheduler& scheduler, QObject* parent) : QObject(parent), s
 int64_t GameClock::now() const {
   // A manual clock stands exactly where the game is: only advanceBy moves it.
   if (manual_) return scheduler_.now();
-  return std::max(std::min<int64_t>(elapsed_.elapsed(), ceiling_), scheduler_.now());
+  return std::max(std::min<int64_t>(elapsed_.elapsed() + offset_, ceiling_), scheduler_.now());
 }
 
 void GameClock::fire() {
@@ -34,8 +34,14 @@ void GameClock::rearm() {
     timer_.stop();
     return;
   }
-  const int64_t wait = std::max<int64_t>(0, next - elapsed_.elapsed());
+  const int64_t wait = std::max<int64_t>(0, next - (elapsed_.elapsed() + offset_));
   timer_.start(static_cast<int>(std::min<int64_t>(wait, 24 * 3600 * 1000)));
+}
+
+void GameClock::resumeFromGameTime() {
+  ceiling_ = Scheduler::kNever;
+  if (!manual_) offset_ = scheduler_.now() - elapsed_.elapsed();
+  rearm();
 }
 
 void GameClock::useManualTime() {

@@ -36,6 +36,9 @@ class GameClock : public QObject {
   void advanceBy(int64_t ms);
   // Replays: the game time is never let past this moment until it is raised.
   void setCeiling(int64_t ms) { ceiling_ = ms; }
+  // The real clock goes on from the game time now (after a network game
+  // moved the game's clock on its own).
+  void resumeFromGameTime();
 
   // Real milliseconds since the start, whatever the game time.
   int64_t realElapsed() const { return elapsed_.elapsed(); }
@@ -50,6 +53,7 @@ class GameClock : public QObject {
   QElapsedTimer elapsed_;
   QTimer timer_;
   bool manual_ = false;
+  int64_t offset_ = 0;  // added to the real clock after a network game moved the game on
   int64_t ceiling_ = Scheduler::kNever;
   int64_t wakeUps_ = 0;
 };

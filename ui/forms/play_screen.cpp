@@ -13,6 +13,7 @@
 #include "ui/forms/opponent_menu.h"
 #include "ui/forms/play_extras.h"
 #include "ui/forms/play_feedback.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
@@ -228,6 +229,7 @@ void TPlayScreen::buildMenus(bool training) {
   replay->setObjectName(QStringLiteral("replayOpen"));
   connect(replay, &QAction::triggered, this, [this] { openReplay(); });
   pausePanel_ = addPause(this, game1);
+  if (!training) addNetPlayItem(game1);
 
   QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -291,10 +293,12 @@ void TPlayScreen::useMenu(const char* item) {
 }
 
 void TPlayScreen::stageClick(int n) {
+  if (netTakesStage(formId(), n)) return;  // a network game chooses on both computers
   if (ScreenSet* screens = ScreenSet::instance()) screens->navigation().chooseStage(n);
 }
 
 void TPlayScreen::title1Click() {
+  if (netTakesLeave(formId())) return;
   leave();
   close();  // the close handler shows the title screen
 }
@@ -336,15 +340,18 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // without one (Escape, arrows, F keys) do nothing here; Escape in
   // particular must not close the screen.
   // A key the player bound reaches the game as the standard key of its action.
+  // In a network game the keys go to both computers at once, and there is
+  // no pausing one of them alone.
   if (isPauseKey(*event)) {
-    togglePauseOf(this);
+    if (!netTakesKey(formId(), 0)) togglePauseOf(this);
   } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
-    command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
+    if (!netTakesKey(formId(), ch)) command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
   }
   event->accept();
 }
 
 void TPlayScreen::closeEvent(QCloseEvent* event) {
+  if (netTakesLeave(formId())) return event->ignore();
   // Leaving abandons the round; the boards stay as they are for the next
   // visit. The close box is an input of its own; after "タイトルへ移動(&R)"
   // or "終了(&X)" there is nothing left to leave.

@@ -1,0 +1,207 @@
+#include "net/wire.h"
+
+#include <algorithm>
+
+namespace rindel::net {
+namespace {
+
+constexpr size_t kMaxString = 64;
+
+class Writer {
+ public:
+  void u8(uint8_t v) { bytes.push_back(v); }
+  void u32(uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
+  }
+  void u64(uint64_t v) {
+    for (int shift = 56; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
+  }
+  void str(const std::string& s) {
+    const size_t n = std::min(s.size(), kMaxString);
+    u8(static_cast<uint8_t>(n));
+    bytes.insert(bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  std::vector<uint8_t> bytes;
+};
+
+// Every read checks the bytes left first; the first failure is kept and
+// later reads return zeros, so a short packet can never be read past its end.
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t u8() {
+    if (!need(1)) return 0;
+    return data_[pos_++];
+  }
+  uint32_t u32() {
+    uint32_t v = 0;
+    if (!need(4)) return 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | data_[pos_++];
+    return v;
+  }
+  uint64_t u64() {
+    uint64_t v = 0;
+    if (!need(8)) return 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | data_[pos_++];
+    return v;
+  }
+  std::string str(size_t maxLength) {
+    const size_t n = u8();
+    if (error) return {};
+    if (n > maxLength) {
+      fail("a text of " + std::to_string(n) + " bytes where at most " + std::to_string(maxLength) + " fit");
+      return {};
+    }
+    if (!need(n)) return {};
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return s;
+  }
+  void fail(const std::string& why) {
+    if (!error) error = why;
+  }
+  bool atEnd() const { return pos_ == size_; }
+  size_t left() const { return size_ - pos_; }
+
+  std::optional<std::string> error;
+
+ private:
+  bool need(size_t n) {
+    if (error) return false;
+    if (size_ - pos_ < n) {
+      fail("the packet ends early");
+      return false;
+    }
+    return true;
+  }
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+void writeGrid(Writer& w, const std::vector<std::string>& grid) {
+  for (const std::string& cell : grid) w.str(cell);
+}
+
+}  // namespace
+
+bool validKeyFor(bool hostSide, uint8_t key) {
+  return hostSide ? (key == 'a' || key == 'd' || key == 's') : (key == '4' || key == '6' || key == '5');
+}
+
+std::vector<uint8_t> encode(const Message& m) {
+  Writer w;
+  w.u8('R');
+  w.u8('N');
+  w.u8(kFormat);
+  w.u8(static_cast<uint8_t>(m.type));
+  switch (m.type) {
+    case Message::Type::Hello:
+      w.str(m.version);
+      w.u64(static_cast<uint64_t>(m.clockMs));
+      break;
+    case Message::Type::Welcome:
+      w.str(m.version);
+      w.u64(static_cast<uint64_t>(m.clockMs));
+      w.u8(m.delay);
+      for (const std::string& cell : m.grid) w.str(cell);
+      w.str(m.psc);
+      w.str(m.ptm);
+      break;
+    case Message::Type::Refuse:
+      w.str(m.text);
+      break;
+    case Message::Type::Tick:
+      w.u32(m.tick);
+      w.u8(static_cast<uint8_t>(m.inputs.size()));
+      for (const Input& in : m.inputs) {
+        w.u8(static_cast<uint8_t>(in.kind));
+        w.u8(in.value);
+        if (in.kind == Input::Kind::Stage && in.value == 15) writeGrid(w, in.customGrid);
+      }
+      break;
+    case Message::Type::Hash:
+      w.u32(m.tick);
+      w.u64(m.hash);
+      break;
+    case Message::Type::Desync:
+      w.u32(m.tick);
+      w.u64(m.hash);
+      w.u64(m.otherHash);
+      break;
+    case Message::Type::Ping:
+      break;
+  }
+  return w.bytes;
+}
+
+std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) {
+  if (size < 4 || data[0] != 'R' || data[1] != 'N') return "not a Rindel packet";
+  if (data[2] != kFormat) return "packet format " + std::to_string(data[2]) + ", expected " + std::to_string(kFormat);
+  Reader r(data + 4, size - 4);
+  m = Message{};
+  const uint8_t type = data[3];
+  if (type < 1 || type > 7) return "unknown message type " + std::to_string(type);
+  m.type = static_cast<Message::Type>(type);
+  switch (m.type) {
+    case Message::Type::Hello:
+      m.version = r.str(kMaxString);
+      m.clockMs = static_cast<int64_t>(r.u64());
+      if (m.clockMs < 0) r.fail("a negative clock");
+      break;
+    case Message::Type::Welcome:
+      m.version = r.str(kMaxString);
+      m.clockMs = static_cast<int64_t>(r.u64());
+      if (m.clockMs < 0) r.fail("a negative clock");
+      m.delay = r.u8();
+      if (m.delay < kMinDelay || m.delay > kMaxDelay) r.fail("input delay " + std::to_string(m.delay) + " out of 1..10");
+      for (std::string& cell : m.grid) cell = r.str(1);
+      m.psc = r.str(5);
+      m.ptm = r.str(2);
+      break;
+    case Message::Type::Refuse:
+      m.text = r.str(kMaxString);
+      break;
+    case Message::Type::Tick: {
+      m.tick = r.u32();
+      const size_t count = r.u8();
+      if (count > kMaxInputsPerTick) r.fail(std::to_string(count) + " inputs in one tick");
+      for (size_t i = 0; i < count && !r.error; ++i) {
+        Input in;
+        const uint8_t kind = r.u8();
+        in.value = r.u8();
+        if (kind < 1 || kind > 4) {
+          r.fail("unknown input kind " + std::to_string(kind));
+          break;
+        }
+        in.kind = static_cast<Input::Kind>(kind);
+        if (in.kind == Input::Kind::Stage) {
+          if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
+          if (in.value == 15) {
+            in.customGrid.resize(48);
+            for (std::string& cell : in.customGrid) cell = r.str(1);
+          }
+        } else if (in.kind != Input::Kind::Key && in.value != 0) {
+          r.fail("an input with a stray value");
+        }
+        m.inputs.push_back(std::move(in));
+      }
+      break;
+    }
+    case Message::Type::Hash:
+      m.tick = r.u32();
+      m.hash = r.u64();
+      break;
+    case Message::Type::Desync:
+      m.tick = r.u32();
+      m.hash = r.u64();
+      m.otherHash = r.u64();
+      break;
+    case Message::Type::Ping:
+      break;
+  }
+  if (!r.error && !r.atEnd()) r.fail(std::to_string(r.left()) + " stray bytes after the message");
+  return r.error;
+}
+
+}  // namespace rindel::net

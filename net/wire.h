@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rindel::net {
+
+// What one player did, stamped with the tick it takes effect on both
+// computers. Only these cross the network: the engine is deterministic, so
+// the same inputs at the same ticks give both players the same game.
+struct Input {
+  enum class Kind : uint8_t { Key = 1, Stage = 2, DialogOk = 3, Leave = 4 };
+  Kind kind = Kind::Key;
+  uint8_t value = 0;  // the side's key character, or the stage number
+  // The custom stage's 48 grid texts, sent with a choice of stage 15 so that
+  // both computers load the host's own stage.
+  std::vector<std::string> customGrid;
+
+  bool operator==(const Input&) const = default;
+};
+
+// The messages of our protocol. Every packet starts with the magic "RN", the
+// format number and the message type; all numbers are big-endian, all
+// strings a length byte followed by that many bytes.
+struct Message {
+  enum class Type : uint8_t {
+    Hello = 1,    // guest -> host: program version, the guest's clock
+    Welcome = 2,  // host -> guest: version, delay, common start time, custom stage
+    Refuse = 3,   // host -> guest: why the host will not play
+    Tick = 4,     // one side's inputs for one tick (often none)
+    Hash = 5,     // one side's state hash after a tick
+    Desync = 6,   // the sender found the hashes differ
+    Ping = 7,     // keeps a quiet connection alive
+  };
+  Type type = Type::Ping;
+  std::string version;   // Hello, Welcome
+  int64_t clockMs = 0;   // Hello: the guest's clock; Welcome: the common start time
+  uint8_t delay = 0;     // Welcome: 1..10
+  std::array<std::string, 48> grid;  // Welcome: the host's custom stage
+  std::string psc, ptm;              // Welcome
+  std::string text;      // Refuse
+  uint32_t tick = 0;     // Tick, Hash, Desync
+  std::vector<Input> inputs;  // Tick
+  uint64_t hash = 0;     // Hash; Desync: the sender's
+  uint64_t otherHash = 0;  // Desync: what the sender received
+};
+
+constexpr uint8_t kFormat = 1;
+constexpr size_t kMaxInputsPerTick = 32;
+constexpr int kMinDelay = 1, kMaxDelay = 10;
+
+std::vector<uint8_t> encode(const Message& message);
+// Reads one packet. Returns the reason when it is not a well-formed message
+// of our protocol; `out` is then unspecified and must not be used.
+std::optional<std::string> decode(const uint8_t* data, size_t size, Message& out);
+
+// The key characters a side's inputs may carry (A/D/S for the host's side A,
+// the keypad's 4/6/5 for the guest's side B).
+bool validKeyFor(bool hostSide, uint8_t key);
+
+}  // namespace rindel::net

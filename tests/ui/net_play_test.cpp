@@ -1,0 +1,141 @@
+// The desktop program in a network game: it joins a host that runs in this
+// test (a session with a game of its own, as on the other computer), and
+// its keys, menus and dialogs go through the network game.
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "net/session.h"
+#include "tests/net/net_process.h"
+#include "ui/forms/net_play.h"
+#include "ui_fixture.h"
+
+namespace rindel::ui::testing {
+namespace {
+
+using net::Session;
+using net::SessionState;
+
+class NetPlayWindow : public ScreensTest {
+ protected:
+  // The other computer: its game moves on from a timer, as its program would.
+  void startHost(int port) {
+    host_ = std::make_unique<Session>(hostGame_);
+    std::string error;
+    ASSERT_TRUE(host_->host(static_cast<uint16_t>(port), error)) << error;
+    QObject::connect(&hostTimer_, &QTimer::timeout, [this] {
+      if (host_ == nullptr) return;
+      if (host_->state() == SessionState::Connecting) {
+        host_->pollStart(0);
+      } else if (host_->active()) {
+        host_->advance(host_->realTimeTarget());
+      }
+    });
+    hostTimer_.start(5);
+  }
+
+  void joinThroughTheWindow(int port) {
+    openVersus();
+    startHost(port);
+    TNetPlayForm* form = TNetPlayForm::instance();
+    form->setJoin(QStringLiteral("127.0.0.1"), port);
+    form->start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return host_->active(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->item(QStringLiteral("stage1"))->isEnabled(); }, 5000));
+  }
+
+  void TearDown() override {
+    hostTimer_.stop();
+    host_.reset();
+    ScreensTest::TearDown();
+  }
+
+  Frontend quiet_;
+  Game hostGame_{quiet_, "."};
+  std::unique_ptr<Session> host_;
+  QTimer hostTimer_;
+};
+
+TEST_F(NetPlayWindow, TheGuestsKeysMoveSideBOnBothComputersAndOnlyTheHostChoosesTheStage) {
+  joinThroughTheWindow(::rindel::testing::testPort(3));
+
+  // The guest's stage menu is disabled, and stays so when the screen syncs.
+  MainForm->sync();
+  for (int n = 1; n <= 15; ++n) EXPECT_FALSE(MainForm->item(QStringLiteral("stage%1").arg(n))->isEnabled()) << n;
+  MainForm->stageClick(4);
+  host_->chooseStage(2);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive) && isSet(hostGame_.match.roundActive); },
+                              5000));
+  EXPECT_EQ(game().match.stageNumber, 2);
+
+  // A/D/S on the guest's keyboard move side B, on both computers.
+  QTest::keyClick(MainForm, 'a');
+  QTest::keyClick(MainForm, '4');
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return game().match.sideB.slotCursor == 1 && hostGame_.match.sideB.slotCursor == 1; }, 5000));
+  EXPECT_EQ(game().match.sideA.slotCursor, 3);
+  EXPECT_EQ(hostGame_.match.sideA.slotCursor, 3);
+
+  // Leaving is an input as well: the screen closes once it took effect on both.
+  MainForm->item(QStringLiteral("title1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
+  EXPECT_EQ(host_->state(), SessionState::Ended);
+  EXPECT_EQ(game().match.roundActive, 0);
+  EXPECT_EQ(hostGame_.match.roundActive, 0);
+}
+
+TEST_F(NetPlayWindow, ALostHostEndsTheRoundWithOneMessageAndTheTitleComesBack) {
+  joinThroughTheWindow(::rindel::testing::testPort(4));
+  host_->chooseStage(1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive); }, 5000));
+  QStringList messages;
+  ModalWatch watch([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      box->done(QMessageBox::Ok);
+    }
+  });
+  hostTimer_.stop();
+  host_.reset();  // the other program ends
+  ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->isVisible(); }, 10000));
+  EXPECT_EQ(messages, QStringList{QStringLiteral("通信が切れました。この対戦は勝敗なしで終わります。")});
+  EXPECT_EQ(game().match.roundActive, 0);
+  EXPECT_FALSE(MainForm->isVisible());
+  // Back on its own, the program plays as before: the menu works again.
+  MenuForm->two1()->click();
+  EXPECT_TRUE(MainForm->item(QStringLiteral("stage1"))->isEnabled());
+}
+
+TEST_F(NetPlayWindow, AStartAwayFromTheVersusScreenOrOnATakenPortSaysWhyAndChangesNothing) {
+  startTitle();
+  QStringList messages;
+  ModalWatch watch([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      box->done(QMessageBox::Ok);
+    }
+  });
+  TNetPlayForm* form = TNetPlayForm::instance();
+  form->setHost(::rindel::testing::testPort(5));
+  form->start();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], QStringLiteral("二人で対戦の画面で、ラウンドの合間に始めてください。"));
+
+  MenuForm->two1()->click();
+  Frontend quiet;
+  Game other(quiet, ".");
+  Session taken(other);
+  std::string error;
+  ASSERT_TRUE(taken.host(static_cast<uint16_t>(::rindel::testing::testPort(5)), error)) << error;
+  form->start();
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].contains(QStringLiteral("cannot listen on port"))) << messages[1].toStdString();
+  // The menus and keys still reach this computer's game directly.
+  MainForm->item(QStringLiteral("stage1"))->trigger();
+  EXPECT_EQ(game().match.roundActive, 1);
+  QTest::keyClick(MainForm, 'd');
+  EXPECT_EQ(game().match.sideA.slotCursor, 4);
+}
+
+}  // namespace
+}  // namespace rindel::ui::testing

@@ -1,0 +1,386 @@
+#include "ui/forms/net_play.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+#include "net/session.h"
+#include "ui/forms/desktop_frontend.h"
+#include "ui/forms/screen_set.h"
+#include "ui/forms/title_form.h"
+#include "ui/forms/versus_form.h"
+
+namespace rindel::ui {
+namespace {
+
+using net::Session;
+using net::SessionState;
+
+// The network game that runs now: its session, the timer that moves the
+// game on as both sides' inputs come in, and the "通信待ち" sign.
+class NetGame : public QObject {
+ public:
+  NetGame(Game& game, bool host) : session(game), host_(host) {
+    session.report = [](const std::string& text) { qWarning("rindel: %s", text.c_str()); };
+    session.onLeave = [this] { QTimer::singleShot(0, this, [this] { finish(); }); };
+    connect(&timer_, &QTimer::timeout, this, [this] { pump(nullptr); });
+  }
+
+  Session session;
+  bool host() const { return host_; }
+  bool running() const { return running_ && session.active(); }
+
+  void startPolling() {
+    timer_.start(10);
+  }
+
+  // One step: the handshake, or the game as far as the peer allows.
+  void pump(const std::function<bool()>& stop) {
+    ScreenSet* screens = ScreenSet::instance();
+    if (screens == nullptr) return;
+    if (!running_) {
+      const SessionState state = session.pollStart(0);
+      if (state == SessionState::Connected) begin(*screens);
+      if (state == SessionState::Failed) fail();
+      return;
+    }
+    if (!session.active()) return;
+    // While a result dialog is open only its own wait moves the game on, so
+    // that it stops at the tick the dialog closes, as on the other computer.
+    if (!stop && session.resultDialogOpen()) return;
+    session.advance(session.realTimeTarget(), stop);
+    screens->clock().setCeiling(screens->game().scheduler().now());
+    screens->syncScreen(FormId::MainForm);
+    if (waiting_ != nullptr) waiting_->setVisible(session.waitingShown());
+    if (!session.active()) QTimer::singleShot(0, this, [this] { finish(); });
+  }
+
+  void begin(ScreenSet& screens) {
+    running_ = true;
+    // From now on the game's clock moves only with the network game.
+    screens.clock().setCeiling(screens.game().scheduler().now());
+    session.followRealTime();
+    if (MainForm != nullptr) {
+      waiting_ = new QLabel(QCoreApplication::translate("TMainForm", "通信待ち"), MainForm->clientArea());
+      waiting_->setObjectName(QStringLiteral("netWaiting"));
+      waiting_->setAlignment(Qt::AlignCenter);
+      waiting_->setGeometry(16, 160, 624, 56);
+      waiting_->setStyleSheet(QStringLiteral("background: black; color: yellow; font-size: 32px; font-weight: bold;"));
+      waiting_->hide();
+      if (!host_) disableStageItems();
+      screens.syncScreen(FormId::MainForm);
+    }
+    TNetPlayForm::instance()->showStatus(
+        host_ ? QCoreApplication::translate("TNetPlayForm", "接続しました。ステージを選ぶと対戦が始まります。")
+              : QCoreApplication::translate("TNetPlayForm", "接続しました。ホストがステージを選ぶと対戦が始まります。"));
+  }
+
+  // The guest's stage menu stays disabled whatever the screen's menus say.
+  void disableStageItems() {
+    for (int n = 1; n <= 15; ++n) {
+      QAction* item = MainForm->item(QStringLiteral("stage%1").arg(n));
+      if (item == nullptr) continue;
+      item->setEnabled(false);
+      stageLocks_.push_back(connect(item, &QAction::changed, this, [this, item] {
+        if (running() && item->isEnabled()) item->setEnabled(false);
+      }));
+    }
+  }
+
+  void fail() {
+    timer_.stop();
+    const QString why = QString::fromStdString(session.message());
+    TNetPlayForm::instance()->showStatus(QCoreApplication::translate("TNetPlayForm", "接続できませんでした: %1").arg(why));
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦を始められませんでした。\n%1").arg(why));
+    QTimer::singleShot(0, [] { endNetGame(); });
+  }
+
+  // The game ended by itself or by a player leaving: one message, then
+  // both players are back at the title.
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    timer_.stop();
+    for (const auto& c : stageLocks_) disconnect(c);
+    delete waiting_;
+    ScreenSet* screens = ScreenSet::instance();
+    if (screens == nullptr) return;
+    screens->clock().resumeFromGameTime();
+    QString text;
+    switch (session.state()) {
+      case SessionState::Lost: text = QCoreApplication::translate("TNetPlayForm", "通信が切れました。この対戦は勝敗なしで終わります。"); break;
+      case SessionState::Desync: text = QCoreApplication::translate("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。"); break;
+      default:
+        if (!session.message().empty()) text = QCoreApplication::translate("TNetPlayForm", "相手が対戦をやめました。");
+        break;
+    }
+    TNetPlayForm::instance()->showStatus(text.isEmpty() ? QCoreApplication::translate("TNetPlayForm", "対戦を終えました。") : text);
+    if (session.state() != SessionState::Ended) screens->game().leaveScreen(FormId::MainForm);
+    screens->syncScreens();
+    if (!text.isEmpty()) showGameMessage(text);
+    if (MainForm != nullptr && MainForm->isVisible()) MainForm->close();
+    QTimer::singleShot(0, [] { endNetGame(); });
+  }
+
+  static void endNetGame();
+
+ private:
+  bool host_;
+  bool running_ = false;
+  bool finished_ = false;
+  QTimer timer_;
+  QPointer<QLabel> waiting_;
+  std::vector<QMetaObject::Connection> stageLocks_;
+};
+
+std::unique_ptr<NetGame>& current() {
+  static std::unique_ptr<NetGame> game;
+  return game;
+}
+
+void NetGame::endNetGame() { current().reset(); }
+
+NetGame* runningGame(FormId screen) {
+  NetGame* g = current().get();
+  return screen == FormId::MainForm && g != nullptr && g->running() ? g : nullptr;
+}
+
+QString localAddresses() {
+  QStringList list;
+  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+    if (a.protocol() == QAbstractSocket::IPv4Protocol) list << a.toString();
+  }
+  return list.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+bool netTakesKey(FormId screen, char key) {
+  NetGame* g = runningGame(screen);
+  if (g == nullptr) return false;
+  if (key != 0) g->session.key(key);  // 0: a key the network game ignores (the pause)
+  return true;
+}
+
+bool netTakesStage(FormId screen, int n) {
+  NetGame* g = runningGame(screen);
+  if (g == nullptr) return false;
+  if (g->host()) g->session.chooseStage(n);
+  return true;
+}
+
+bool netTakesLeave(FormId screen) {
+  NetGame* g = runningGame(screen);
+  if (g == nullptr) return false;
+  // Leaving is an input too: both computers leave at the same tick.
+  g->session.leave();
+  return true;
+}
+
+bool netShowsResultDialog(QDialog* dialog) {
+  NetGame* g = runningGame(FormId::MainForm);
+  if (g == nullptr || dialog == nullptr) return false;
+  Session& s = g->session;
+  s.resultDialogOpened();
+  // The dialog closes when both players have pressed OK (or after 10 s):
+  // pressing it here keeps it open until the other player has too.
+  QEventLoop loop;
+  QTimer timer;
+  const auto closed = [&s] { return !s.active() || !s.resultDialogOpen(); };
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    g->pump(closed);
+    if (closed()) loop.quit();
+  });
+  const auto pressed = QObject::connect(dialog, &QDialog::finished, &loop, [&] {
+    s.pressOk();
+    if (!closed()) dialog->open();
+  });
+  dialog->open();
+  timer.start(10);
+  loop.exec();
+  QObject::disconnect(pressed);
+  if (dialog->isVisible()) dialog->done(QDialog::Accepted);
+  return true;
+}
+
+void addNetPlayItem(QMenu* gameMenu) {
+  gameMenu->addSeparator()->setObjectName(QStringLiteral("netSeparator"));
+  QAction* item = gameMenu->addAction(QCoreApplication::translate("TMainForm", "ネット対戦(&N)..."));
+  item->setObjectName(QStringLiteral("netplay1"));
+  QObject::connect(item, &QAction::triggered, gameMenu, [] {
+    TNetPlayForm* form = TNetPlayForm::instance();
+    form->show();
+    form->raise();
+    form->activateWindow();
+  });
+}
+
+void startNetPlayFromArguments(const QStringList& arguments) {
+  const int hostAt = arguments.indexOf(QStringLiteral("--host"));
+  const int joinAt = arguments.indexOf(QStringLiteral("--join"));
+  if (hostAt < 0 && joinAt < 0) return;
+  const int at = hostAt >= 0 ? hostAt : joinAt;
+  const QString value = at + 1 < arguments.size() ? arguments[at + 1] : QString();
+  bool ok = false;
+  QString address;
+  int port = 0;
+  if (hostAt >= 0) {
+    port = value.toInt(&ok);
+  } else {
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    address = value.left(colon);
+    port = colon > 0 ? value.mid(colon + 1).toInt(&ok) : 0;
+    ok = ok && !address.isEmpty();
+  }
+  if (!ok || port < 1 || port > 65535) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "コマンドラインの指定が正しくありません: %1 %2").arg(arguments[at], value));
+    return;
+  }
+  // Once the title screen's start-up step has run: the versus screen, then the window.
+  QTimer::singleShot(700, [hostAt, address, port] {
+    if (MenuForm == nullptr) return;
+    MenuForm->two1Click();
+    TNetPlayForm* form = TNetPlayForm::instance();
+    if (hostAt >= 0) {
+      form->setHost(port);
+    } else {
+      form->setJoin(address, port);
+    }
+    form->show();
+    form->start();
+  });
+}
+
+// --- the window ---
+
+TNetPlayForm* TNetPlayForm::instance() {
+  static QPointer<TNetPlayForm> form;
+  if (form.isNull()) form = new TNetPlayForm();
+  return form;
+}
+
+TNetPlayForm::TNetPlayForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("NetPlayForm"));
+  setWindowTitle(QCoreApplication::translate("TNetPlayForm", "Rindel Ver1.0 - ネット対戦"));
+  hostChoice_ = new QRadioButton(QCoreApplication::translate("TNetPlayForm", "ホストになる(&H)"), this);
+  hostChoice_->setObjectName(QStringLiteral("hostChoice"));
+  joinChoice_ = new QRadioButton(QCoreApplication::translate("TNetPlayForm", "参加する(&J)"), this);
+  joinChoice_->setObjectName(QStringLiteral("joinChoice"));
+  hostChoice_->setChecked(true);
+  port_ = new QSpinBox(this);
+  port_->setObjectName(QStringLiteral("port"));
+  port_->setRange(1, 65535);
+  port_->setValue(47100);
+  address_ = new QLineEdit(QStringLiteral("127.0.0.1"), this);
+  address_->setObjectName(QStringLiteral("address"));
+  delay_ = new QSpinBox(this);
+  delay_->setObjectName(QStringLiteral("delay"));
+  delay_->setRange(net::kMinDelay, net::kMaxDelay);
+  delay_->setValue(Session::kDefaultDelay);
+  addresses_ = new QLabel(localAddresses(), this);
+  addresses_->setObjectName(QStringLiteral("addresses"));
+  addresses_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  status_ = new QLabel(QCoreApplication::translate("TNetPlayForm", "未接続"), this);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setWordWrap(true);
+  status_->setMinimumSize(360, 40);
+  start_ = new QPushButton(QCoreApplication::translate("TNetPlayForm", "開始(&S)"), this);
+  start_->setObjectName(QStringLiteral("start"));
+  auto* close = new QPushButton(QCoreApplication::translate("TNetPlayForm", "閉じる(&C)"), this);
+  close->setObjectName(QStringLiteral("close"));
+
+  auto* choices = new QHBoxLayout;
+  choices->addWidget(hostChoice_);
+  choices->addWidget(joinChoice_);
+  auto* form = new QFormLayout;
+  form->addRow(choices);
+  form->addRow(QCoreApplication::translate("TNetPlayForm", "このコンピュータのアドレス:"), addresses_);
+  form->addRow(QCoreApplication::translate("TNetPlayForm", "相手のアドレス(&A):"), address_);
+  form->addRow(QCoreApplication::translate("TNetPlayForm", "ポート(&P):"), port_);
+  form->addRow(QCoreApplication::translate("TNetPlayForm", "入力の遅れ (1～10 ティック)(&D):"), delay_);
+  form->addRow(QCoreApplication::translate("TNetPlayForm", "状態:"), status_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(start_);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+
+  connect(hostChoice_, &QRadioButton::toggled, this, [this] { syncControls(); });
+  connect(start_, &QPushButton::clicked, this, [this] { start(); });
+  connect(close, &QPushButton::clicked, this, [this] { hide(); });
+  syncControls();
+}
+
+void TNetPlayForm::syncControls() {
+  address_->setEnabled(joinChoice_->isChecked());
+  delay_->setEnabled(hostChoice_->isChecked());  // the host settles the delay for both
+}
+
+void TNetPlayForm::setHost(int port) {
+  hostChoice_->setChecked(true);
+  port_->setValue(port);
+}
+
+void TNetPlayForm::setJoin(const QString& address, int port) {
+  joinChoice_->setChecked(true);
+  address_->setText(address);
+  port_->setValue(port);
+}
+
+void TNetPlayForm::showStatus(const QString& text) { status_->setText(text); }
+
+void TNetPlayForm::start() {
+  ScreenSet* screens = ScreenSet::instance();
+  if (current() != nullptr) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
+    return;
+  }
+  // A network game starts on the versus screen, between rounds.
+  if (screens == nullptr || MainForm == nullptr || !MainForm->isVisible() ||
+      isSet(screens->game().match.roundActive)) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
+    return;
+  }
+  const bool host = hostChoice_->isChecked();
+  current() = std::make_unique<NetGame>(screens->game(), host);
+  // The program's end says goodbye to the other computer while Qt still runs.
+  static bool goodbyeHooked = false;
+  if (!goodbyeHooked && QCoreApplication::instance() != nullptr) {
+    goodbyeHooked = true;
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { current().reset(); });
+  }
+  Session& s = current()->session;
+  s.setDelay(delay_->value());
+  std::string error;
+  const uint16_t port = static_cast<uint16_t>(port_->value());
+  const bool ok = host ? s.host(port, error) : s.join(address_->text().trimmed().toStdString(), port, error);
+  if (!ok) {
+    current().reset();
+    showStatus(QCoreApplication::translate("TNetPlayForm", "接続できませんでした: %1").arg(QString::fromStdString(error)));
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦を始められませんでした。\n%1").arg(QString::fromStdString(error)));
+    return;
+  }
+  showStatus(host ? QCoreApplication::translate("TNetPlayForm", "相手を待っています (ポート %1)…").arg(port)
+                  : QCoreApplication::translate("TNetPlayForm", "%1:%2 に接続しています…").arg(address_->text()).arg(port));
+  current()->startPolling();
+}
+
+}  // namespace rindel::ui

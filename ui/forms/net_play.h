@@ -1,0 +1,57 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+
+#include "core/match/frontend.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace rindel::ui {
+
+// Versus over the network on the desktop. While a network game runs, the
+// versus screen's keys, stage choices and leaving go to it rather than
+// straight to the game; each function says whether it took the input.
+bool netTakesKey(FormId screen, char key);
+bool netTakesStage(FormId screen, int n);
+bool netTakesLeave(FormId screen);
+// Shows a result dialog of a network game (closing on both computers
+// together); false when no network game runs.
+bool netShowsResultDialog(QDialog* dialog);
+// "ネット対戦(&N)..." at the end of the versus screen's game menu.
+void addNetPlayItem(QMenu* gameMenu);
+// `rindel --host PORT` / `rindel --join HOST:PORT`: opens the versus screen
+// and the network window and starts at once.
+void startNetPlayFromArguments(const QStringList& arguments);
+
+// The network window: host (this computer's addresses on show) or join,
+// the input delay and the state of the connection.
+class TNetPlayForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TNetPlayForm(QWidget* parent = nullptr);
+  static TNetPlayForm* instance();  // created on first use
+
+  void setHost(int port);
+  void setJoin(const QString& address, int port);
+  void start();
+  void showStatus(const QString& text);
+
+ private:
+  void syncControls();
+
+  QRadioButton* hostChoice_;
+  QRadioButton* joinChoice_;
+  QSpinBox* port_;
+  QLineEdit* address_;
+  QSpinBox* delay_;
+  QLabel* addresses_;
+  QLabel* status_;
+  QPushButton* start_;
+};
+
+}  // namespace rindel::ui
