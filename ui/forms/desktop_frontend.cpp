@@ -9,12 +9,14 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/kit/language.h"
 
 namespace rindel::ui {
 
 void showGameMessage(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(text), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("GameMessage"));
+  box.setProperty(kGameMessage, text);
   box.exec();
 }
 
@@ -51,7 +53,7 @@ void DesktopFrontend::stopPlayer(PlayerId player) { sound_.stop(player); }
 bool DesktopFrontend::playerAtEnd(PlayerId player) { return sound_.atEnd(player); }
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
-  return HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
+  return HelpForm != nullptr && HelpForm->loadHelp(QString::fromStdString(path));
 }
 
 }  // namespace rindel::ui

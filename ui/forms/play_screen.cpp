@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -24,10 +26,16 @@ namespace {
 
 // "ステージ１" .. "ステージ１４": the stage numbers in full-width digits.
 QString stageCaption(int n) {
-  if (n == kCustomStage) return QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ");
-  QString digits = QString::number(n);
-  for (QChar& ch : digits) ch = QChar(0xFF10 + (ch.unicode() - '0'));
-  return QStringLiteral("ステージ") + digits;
+  static const char* const kCaptions[kCustomStage] = {
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ２"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ３"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ４"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ５"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ６"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ７"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ８"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ９"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１０"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１１"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１２"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１３"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１４"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ")};
+  return QCoreApplication::translate("TPlayScreen", kCaptions[n - 1]);
 }
 
 // Ctrl+F1 .. Ctrl+F10 for stages 1 to 10, Shift+F1 .. Shift+F5 for the rest.
@@ -73,11 +81,11 @@ void addHelpItems(QMenu* menu) {
     std::function<void()> show;
   };
   const Item items[] = {
-      {"sousashow", QStringLiteral("操作表(&W)"), [] { showModally(SousaForm); }},
-      {"playshow", QStringLiteral("遊び方(&P)"), [] { showModally(HelpForm); }},
-      {"vhelpshow", QStringLiteral("ビジュアルヘルプ(&V)"), [] { showModally(VhelpForm); }},
-      {"tekushow", QStringLiteral("テクニック(&T)"), [] { showModally(TekuForm); }},
-      {"chshow", QStringLiteral("キャラクター紹介(&C)"), [] { showModally(ChForm); }},
+      {"sousashow", QCoreApplication::translate("Rindel", "操作表(&W)"), [] { showModally(SousaForm); }},
+      {"playshow", QCoreApplication::translate("Rindel", "遊び方(&P)"), [] { showModally(HelpForm); }},
+      {"vhelpshow", QCoreApplication::translate("Rindel", "ビジュアルヘルプ(&V)"), [] { showModally(VhelpForm); }},
+      {"tekushow", QCoreApplication::translate("Rindel", "テクニック(&T)"), [] { showModally(TekuForm); }},
+      {"chshow", QCoreApplication::translate("Rindel", "キャラクター紹介(&C)"), [] { showModally(ChForm); }},
   };
   for (const Item& item : items) {
     QAction* action = menu->addAction(item.caption);
@@ -85,7 +93,7 @@ void addHelpItems(QMenu* menu) {
     QObject::connect(action, &QAction::triggered, menu, [show = item.show] { guarded(show); });
   }
   menu->addSeparator()->setObjectName(QStringLiteral("N9"));
-  QAction* about = menu->addAction(QStringLiteral("バージョン情報(&A)"));
+  QAction* about = menu->addAction(QCoreApplication::translate("Rindel", "バージョン情報(&A)"));
   about->setObjectName(QStringLiteral("aboutshow"));
   QObject::connect(about, &QAction::triggered, menu, [] { guarded([] { showModally(AboutBox); }); });
 }
@@ -200,7 +208,7 @@ QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& c
 
 void TPlayScreen::buildMenus(bool training) {
   const FormId id = formId();
-  QMenu* game1 = menuBar_->addMenu(QStringLiteral("ゲーム(&G)"));
+  QMenu* game1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "ゲーム(&G)"));
   game1->setObjectName(QStringLiteral("game1"));
   game1->menuAction()->setObjectName(QStringLiteral("game1"));
   for (int n = 1; n <= kCustomStage; ++n) {
@@ -211,11 +219,11 @@ void TPlayScreen::buildMenus(bool training) {
     stageItems_[n] = item;
   }
   game1->addSeparator()->setObjectName(QStringLiteral("N1"));
-  addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), [this] { title1Click(); });
+  addItem(game1, QStringLiteral("title1"), QCoreApplication::translate("TPlayScreen", "タイトルへ移動(&R)"), [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
-  addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), [this] { end1Click(); });
+  addItem(game1, QStringLiteral("end1"), QCoreApplication::translate("TPlayScreen", "終了(&X)"), [this] { end1Click(); });
 
-  QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
+  QMenu* option1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
   option1->menuAction()->setObjectName(QStringLiteral("option1"));
   auto submenu = [&](const QString& name, const QString& caption) {
@@ -225,7 +233,7 @@ void TPlayScreen::buildMenus(bool training) {
     return sub;
   };
   if (training) {
-    QMenu* playsl = submenu(QStringLiteral("playsl"), QStringLiteral("プレイヤーの選択"));
+    QMenu* playsl = submenu(QStringLiteral("playsl"), QCoreApplication::translate("TPlayScreen", "プレイヤーの選択"));
     playP1_ = addItem(playsl, QStringLiteral("playP1"), QStringLiteral("TOVA"), [this] { game_.playP1Click(); }, true);
     playP2_ = addItem(playsl, QStringLiteral("playP2"), QStringLiteral("LIRRA"), [this] { game_.playP2Click(); }, true);
     option1->addSeparator()->setObjectName(QStringLiteral("N3"));
@@ -233,14 +241,15 @@ void TPlayScreen::buildMenus(bool training) {
   QMenu* bgmsl = submenu(QStringLiteral("bgmsl"), QStringLiteral("BGM"));
   bon1_ = addItem(bgmsl, QStringLiteral("bon1"), QStringLiteral("ON"), [this, id] { game_.bon1Click(id); }, true);
   boff1_ = addItem(bgmsl, QStringLiteral("boff1"), QStringLiteral("OFF"), [this, id] { game_.boff1Click(id); }, true);
-  QMenu* wavesl = submenu(QStringLiteral("wavesl"), QStringLiteral("効果音"));
+  QMenu* wavesl = submenu(QStringLiteral("wavesl"), QCoreApplication::translate("TPlayScreen", "効果音"));
   won1_ = addItem(wavesl, QStringLiteral("won1"), QStringLiteral("ON"), [this, id] { game_.won1Click(id); }, true);
   woff1_ = addItem(wavesl, QStringLiteral("woff1"), QStringLiteral("OFF"), [this, id] { game_.woff1Click(id); }, true);
   option1->addSeparator()->setObjectName(QStringLiteral("N4"));
-  addItem(option1, QStringLiteral("st15sl"), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
+  addItem(option1, QStringLiteral("st15sl"), QCoreApplication::translate("TPlayScreen", "ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"),
           [] { showModally(St15Form); });
+  addLanguageMenu(option1);
 
-  QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+  QMenu* help1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
   help1->menuAction()->setObjectName(QStringLiteral("help1"));
   addHelpItems(help1);

@@ -1,13 +1,16 @@
 #include "ui/kit/kit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 #include <exception>
 
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -116,6 +119,23 @@ void GameLabel::restyle() {
   update();
 }
 
+void fitToCaption(GameLabel* label) {
+  QFont font = label->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  const QString text = QString(label->caption()).remove(QLatin1Char('&'));
+  int width = QFontMetrics(font).horizontalAdvance(text) + 2;
+  const QWidget* parent = label->parentWidget();
+  const int room = parent != nullptr ? parent->width() - label->x() : width;
+  if (width > room && text.size() > 1) {
+    const int over = width - room;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal((over + text.size() - 1) / text.size()));
+    width = QFontMetrics(font).horizontalAdvance(text) + 2;
+  }
+  label->setFont(font);
+  label->resize(width, label->height());
+  label->setProperty(kFitsCaption, true);
+}
+
 PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture)
     : QLabel(parent), picture_(Pic(-1)) {
   setObjectName(name);
@@ -164,9 +184,9 @@ void guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), localizedMessage(QString::fromUtf8(error.what())));
   } catch (...) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QCoreApplication::translate("Rindel", "不明なエラーです"));
   }
 }
 
