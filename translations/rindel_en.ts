@@ -433,7 +433,7 @@
     </message>
     <message>
         <source>=順番</source>
-        <translation>=order</translation>
+        <translation>=turn</translation>
     </message>
     <message>
         <source>（最初は１から８、次は８から１、</source>

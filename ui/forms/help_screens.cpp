@@ -26,14 +26,14 @@ constexpr int kInkAbove = 2;
 // a caption that would run past the right edge of its screen (the second
 // sister's full name) is set a little tighter rather than cut off.
 GameLabel* textLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, Color color,
-                     int pixelHeight, bool bold) {
+                     int pixelHeight, bool bold, int room = 0) {
   const QFont font = gameFont(pixelHeight, bold);
   // Brackets and accents reach a pixel or two above the font's ascent; the
   // label starts that much higher and keeps its text where the layout puts it.
   const QRect geometry(left, top - kInkAbove, 1, QFontMetrics(font).height() + kInkAbove);
   auto* label = new GameLabel(parent, name, geometry, caption, color, std::nullopt, pixelHeight, bold, Align::Left);
   label->setContentsMargins(0, kInkAbove, 0, 0);
-  fitToCaption(label);
+  fitToCaption(label, room);
   return label;
 }
 
@@ -235,7 +235,9 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
                Border::CloseBoxOnly, parent) {
   new PictureLabel(this, QStringLiteral("face1"), QRect(16, 8, 96, 96), faceStill(1, 'a'));
   new PictureLabel(this, QStringLiteral("face2"), QRect(392, 8, 96, 96), faceStill(2, 'a'));
-  textLabel(this, QStringLiteral("sisters"), 184, 32, QCoreApplication::translate("TChForm", "姉妹"), Color::Yellow, 64, false);
+  // The heading stays clear of the second sister's figures.
+  textLabel(this, QStringLiteral("sisters"), 184, 32, QCoreApplication::translate("TChForm", "姉妹"), Color::Yellow, 64, false,
+            336 - 184);
 
   // Height, then bust, waist and hip, beside each face.
   const char* figures[2][4] = {{"T 164", "B 84", "W 58", "H 86"}, {"T 156", "B 80", "W 56", "H 82"}};

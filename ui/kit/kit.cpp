@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 
 #include "ui/kit/language.h"
@@ -119,21 +120,32 @@ void GameLabel::restyle() {
   update();
 }
 
-void fitToCaption(GameLabel* label) {
+void fitToCaption(GameLabel* label, int room) {
   QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  font.setStretch(QFont::AnyStretch);
   const QString text = QString(label->caption()).remove(QLatin1Char('&'));
-  int width = QFontMetrics(font).horizontalAdvance(text) + 2;
+  auto measure = [&text](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + 2; };
+  int width = measure(font);
   const QWidget* parent = label->parentWidget();
-  const int room = parent != nullptr ? parent->width() - label->x() : width;
-  if (width > room && text.size() > 1) {
-    const int over = width - room;
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal((over + text.size() - 1) / text.size()));
-    width = QFontMetrics(font).horizontalAdvance(text) + 2;
+  const int limit = room > 0 ? room : parent != nullptr ? parent->width() - label->x() : width;
+  if (width > limit && text.size() > 1) {
+    // A pixel or two less between the letters, or narrower letters when
+    // that is not enough.
+    constexpr int kMostSpacing = 2;
+    const int over = width - limit;
+    if (over > kMostSpacing * text.size()) {
+      font.setStretch(std::max(50, 100 * limit / width));
+      width = measure(font);
+    }
+    if (width > limit) {
+      font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal((width - limit + text.size() - 1) / text.size()));
+      width = measure(font);
+    }
   }
   label->setFont(font);
   label->resize(width, label->height());
-  label->setProperty(kFitsCaption, true);
+  label->setProperty(kFitsCaption, room);
 }
 
 PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture)

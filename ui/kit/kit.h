@@ -46,9 +46,10 @@ class GameLabel : public QLabel {
 };
 
 // A label as wide as its caption, like the layouts' self-sizing labels: its
-// text is never cut. A caption that would run past the right edge of its
-// parent is set a little tighter instead. Captioned anew, it fits again.
-void fitToCaption(GameLabel* label);
+// text is never cut. A caption that would grow past `room` pixels (0: the
+// right edge of its parent) is set a little tighter instead. Captioned
+// anew, it fits again.
+void fitToCaption(GameLabel* label, int room = 0);
 inline constexpr const char* kFitsCaption = "fitsCaption";
 // A message box of the game keeps the game's own text here, so that it can
 // be shown again in another language.

@@ -121,7 +121,7 @@ void recaptionAll(Language from, Language to) {
       recaption(hint.toString(), [w](const QString& t) { w->setProperty("hint", t); });
     if (auto* label = dynamic_cast<GameLabel*>(w)) {
       recaption(label->caption(), [label](const QString& t) { label->setCaption(t); });
-      if (label->property(kFitsCaption).toBool()) fitToCaption(label);
+      if (const QVariant room = label->property(kFitsCaption); room.isValid()) fitToCaption(label, room.toInt());
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
       if (const QVariant raw = box->property(kGameMessage); raw.isValid()) box->setText(localizedMessage(raw.toString()));
     } else if (auto* plain = qobject_cast<QLabel*>(w)) {
