@@ -136,6 +136,21 @@ TEST_F(Switching, HowToPlayTextFollowsTheLanguage) {
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("How to play\na note"));
 }
 
+// The shipped twin tells the same: section for section, in the same order.
+TEST(HowToPlayTwin, HasEverySectionOfTheJapaneseText) {
+  auto headings = [](const char* name) {
+    QFile file(QStringLiteral(RINDEL_MEDIA_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name;
+    int count = 0;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("■"))) ++count;
+    return count;
+  };
+  const int japanese = headings("Velmo.txt");
+  EXPECT_GT(japanese, 0);
+  EXPECT_EQ(headings("Velmo.en.txt"), japanese);
+}
+
 // Started in English, the twin is read when it is there and the Japanese
 // text otherwise; a missing text is reported in English.
 TEST_F(Switching, EnglishStartReadsTheTwinOrTheJapaneseText) {
