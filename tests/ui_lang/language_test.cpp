@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"Cannot open the sound file \"/g/c.mid\": its time division is zero.",
                     "サウンドファイル \"/g/c.mid\" を開けません: its time division is zero。",
                     "Cannot open the sound file \"/g/c.mid\": its time division is zero."},
+        MessageCase{"不明なエラーです", "不明なエラーです", "Unknown error"},
         MessageCase{"something else", "something else", "something else"}));
 
 // The editor's refusal and the start-up's message boxes show the game's

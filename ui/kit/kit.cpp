@@ -192,13 +192,26 @@ void GameForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+namespace {
+
+// The game's text is kept with the box, so a switch of language can show
+// it anew while the box is open.
+void showError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), localizedMessage(text),
+                  QMessageBox::Ok);
+  box.setProperty(kGameMessage, text);
+  box.exec();
+}
+
+}  // namespace
+
 void guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), localizedMessage(QString::fromUtf8(error.what())));
+    showError(QString::fromUtf8(error.what()));
   } catch (...) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QCoreApplication::translate("Rindel", "不明なエラーです"));
+    showError(QStringLiteral("不明なエラーです"));
   }
 }
 

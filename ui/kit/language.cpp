@@ -273,6 +273,7 @@ QString localizedMessage(const QString& text) {
   static const QRegularExpression soundFile(QStringLiteral("^Cannot open the sound file \"(.*)\": (.*)\\.$"),
                                             QRegularExpression::DotMatchesEverythingOption);
   if (text == QStringLiteral("範囲ﾁｪｯｸｴﾗｰ.")) return QCoreApplication::translate("Rindel", "範囲ﾁｪｯｸｴﾗｰ.");
+  if (text == QStringLiteral("不明なエラーです")) return QCoreApplication::translate("Rindel", "不明なエラーです");
   if (const auto m = notInteger.match(text); m.hasMatch())
     return QCoreApplication::translate("Rindel", "'%1' は整数ではありません.").arg(m.captured(1));
   if (const auto m = cannotOpen.match(text); m.hasMatch())
