@@ -89,8 +89,8 @@ void drawExamples(QWidget* parent, std::span<const help::Example> examples) {
 // --- the controls table ---
 
 TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::SousaForm, QCoreApplication::translate("TSousaForm", "Rindel Ver1.0 - 操作表"), QSize(418, 273), Border::CloseBoxOnly,
-               parent) {
+    : GameForm(FormId::SousaForm, QCoreApplication::translate("TSousaForm", "Rindel Ver1.0 - 操作表"), QSize(418, 273),
+               Border::CloseBoxOnly, parent) {
   struct Line {
     const char* name;
     int left, top, px;
@@ -104,21 +104,21 @@ TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
       {"Label3", 8, 64, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'A','a'         '4'       … 左へ移動 ")},
       {"Label4", 7, 104, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'D','d'         '6'       … 右へ移動 ")},
       {"Label5", 6, 144, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'S','s'         '5'       … 決定 ")},
-      {"Label7", 0, 192, 12, QT_TRANSLATE_NOOP("TSousaForm", "*KEYは「ポン、ポン」とたたくように入力して下さい（二人で対戦モードのみ）")},
+      {"Label7", 0, 192, 12,
+       QT_TRANSLATE_NOOP("TSousaForm", "*KEYは「ポン、ポン」とたたくように入力して下さい（二人で対戦モードのみ）")},
       {"Label6", 0, 216, 12, QT_TRANSLATE_NOOP("TSousaForm", "*NUM LOCK をして下さい（二人で対戦モードのみ）")},
   };
   for (const Line& line : lines)
     textLabel(this, QString::fromLatin1(line.name), line.left, line.top,
-              QCoreApplication::translate("TSousaForm", line.caption), Color::White,
-              line.px, true);
+              QCoreApplication::translate("TSousaForm", line.caption), Color::White, line.px, true);
   returnButton(this, 168, 240);
 }
 
 // --- how to play ---
 
 THelpForm::THelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::HelpForm, QCoreApplication::translate("THelpForm", "Rindel Ver1.0 - 遊び方"), QSize(676, 451), Border::CloseBoxOnly,
-               parent),
+    : GameForm(FormId::HelpForm, QCoreApplication::translate("THelpForm", "Rindel Ver1.0 - 遊び方"), QSize(676, 451),
+               Border::CloseBoxOnly, parent),
       memo_(new QPlainTextEdit(this)) {
   memo_->setObjectName(QStringLiteral("Memo1"));
   memo_->setGeometry(0, 0, 673, 449);
@@ -188,21 +188,28 @@ void THelpForm::changeEvent(QEvent* event) {
 // --- the visual help ---
 
 TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::VhelpForm, QCoreApplication::translate("TVhelpForm", "Rindel Ver1.0 - ビジュアルヘルプ"), QSize(602, 425),
-               Border::CloseBoxOnly, parent) {
+    : GameForm(FormId::VhelpForm, QCoreApplication::translate("TVhelpForm", "Rindel Ver1.0 - ビジュアルヘルプ"),
+               QSize(602, 425), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kVisualHelpExamples);
 
-  new GameLabel(this, QStringLiteral("Label1"), QRect(32, 280, 102, 24), QCoreApplication::translate("TVhelpForm", "物の名前"), Color::White,
-                std::nullopt, 24, true, Align::Center);
+  new GameLabel(this, QStringLiteral("Label1"), QRect(32, 280, 102, 24),
+                QCoreApplication::translate("TVhelpForm", "物の名前"), Color::White, std::nullopt, 24, true,
+                Align::Center);
   struct Entry {
     int left, top;
     PieceCode piece;
     const char* name;
   };
   const Entry legend[] = {
-      {8, 312, Eye, QT_TRANSLATE_NOOP("TVhelpForm", "目")},           {8, 352, Nose, QT_TRANSLATE_NOOP("TVhelpForm", "鼻")},           {8, 392, Mouth, QT_TRANSLATE_NOOP("TVhelpForm", "口")},
-      {128, 312, RightEar, QT_TRANSLATE_NOOP("TVhelpForm", "右耳")},  {128, 352, LeftEar, QT_TRANSLATE_NOOP("TVhelpForm", "左耳")},    {128, 392, MirrorUp, QT_TRANSLATE_NOOP("TVhelpForm", "上向き鏡")},
-      {240, 312, MirrorDown, QT_TRANSLATE_NOOP("TVhelpForm", "下向き鏡")}, {240, 352, MirrorRight, QT_TRANSLATE_NOOP("TVhelpForm", "右向き鏡")}, {240, 392, MirrorLeft, QT_TRANSLATE_NOOP("TVhelpForm", "左向き鏡")},
+      {8, 312, Eye, QT_TRANSLATE_NOOP("TVhelpForm", "目")},
+      {8, 352, Nose, QT_TRANSLATE_NOOP("TVhelpForm", "鼻")},
+      {8, 392, Mouth, QT_TRANSLATE_NOOP("TVhelpForm", "口")},
+      {128, 312, RightEar, QT_TRANSLATE_NOOP("TVhelpForm", "右耳")},
+      {128, 352, LeftEar, QT_TRANSLATE_NOOP("TVhelpForm", "左耳")},
+      {128, 392, MirrorUp, QT_TRANSLATE_NOOP("TVhelpForm", "上向き鏡")},
+      {240, 312, MirrorDown, QT_TRANSLATE_NOOP("TVhelpForm", "下向き鏡")},
+      {240, 352, MirrorRight, QT_TRANSLATE_NOOP("TVhelpForm", "右向き鏡")},
+      {240, 392, MirrorLeft, QT_TRANSLATE_NOOP("TVhelpForm", "左向き鏡")},
   };
   int number = 0;
   for (const Entry& entry : legend) {
@@ -218,26 +225,26 @@ TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the techniques ---
 
 TTekuForm::TTekuForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::TekuForm, QCoreApplication::translate("TTekuForm", "Rindel Ver1.0 - テクニック"), QSize(674, 523), Border::CloseBoxOnly,
-               parent) {
+    : GameForm(FormId::TekuForm, QCoreApplication::translate("TTekuForm", "Rindel Ver1.0 - テクニック"),
+               QSize(674, 523), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kTechniqueExamples);
-  textLabel(this, QStringLiteral("Label1"), 440, 376, QCoreApplication::translate("TTekuForm", "（目の代わりに、鼻、口でも"), Color::White, 15,
-            true);
-  textLabel(this, QStringLiteral("Label2"), 440, 400, QCoreApplication::translate("TTekuForm", "同様の結果を得ることができます）"),
-            Color::White, 15, true);
+  textLabel(this, QStringLiteral("Label1"), 440, 376,
+            QCoreApplication::translate("TTekuForm", "（目の代わりに、鼻、口でも"), Color::White, 15, true);
+  textLabel(this, QStringLiteral("Label2"), 440, 400,
+            QCoreApplication::translate("TTekuForm", "同様の結果を得ることができます）"), Color::White, 15, true);
   returnButton(this, 504, 488);
 }
 
 // --- the characters ---
 
 TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::ChForm, QCoreApplication::translate("TChForm", "Rindel Ver1.0 - キャラクター紹介"), QSize(506, 450),
-               Border::CloseBoxOnly, parent) {
+    : GameForm(FormId::ChForm, QCoreApplication::translate("TChForm", "Rindel Ver1.0 - キャラクター紹介"),
+               QSize(506, 450), Border::CloseBoxOnly, parent) {
   new PictureLabel(this, QStringLiteral("face1"), QRect(16, 8, 96, 96), faceStill(1, 'a'));
   new PictureLabel(this, QStringLiteral("face2"), QRect(392, 8, 96, 96), faceStill(2, 'a'));
   // The heading stays clear of the second sister's figures.
-  textLabel(this, QStringLiteral("sisters"), 184, 32, QCoreApplication::translate("TChForm", "姉妹"), Color::Yellow, 64, false,
-            336 - 184);
+  textLabel(this, QStringLiteral("sisters"), 184, 32, QCoreApplication::translate("TChForm", "姉妹"), Color::Yellow, 64,
+            false, 336 - 184);
 
   // Height, then bust, waist and hip, beside each face.
   const char* figures[2][4] = {{"T 164", "B 84", "W 58", "H 86"}, {"T 156", "B 80", "W 56", "H 82"}};
@@ -259,24 +266,32 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
   };
   const Field fields[] = {
       {QT_TRANSLATE_NOOP("TChForm", "氏名"), "Kessel  TOVA", "Kessel  LIRRA"},
-      {QT_TRANSLATE_NOOP("TChForm", "誕生日"), QT_TRANSLATE_NOOP("TChForm", "１２月２５日"), QT_TRANSLATE_NOOP("TChForm", "９月３日")},
-      {QT_TRANSLATE_NOOP("TChForm", "年齢"), QT_TRANSLATE_NOOP("TChForm", "２０歳"), QT_TRANSLATE_NOOP("TChForm", "１７歳")},
-      {QT_TRANSLATE_NOOP("TChForm", "血液型"), QT_TRANSLATE_NOOP("TChForm", "Ｏ型"), QT_TRANSLATE_NOOP("TChForm", "Ｂ型")},
-      {QT_TRANSLATE_NOOP("TChForm", "職業"), QT_TRANSLATE_NOOP("TChForm", "大学生"), QT_TRANSLATE_NOOP("TChForm", "高校生")},
-      {QT_TRANSLATE_NOOP("TChForm", "特技"), QT_TRANSLATE_NOOP("TChForm", "そろばん"), QT_TRANSLATE_NOOP("TChForm", "なわとび")},
-      {QT_TRANSLATE_NOOP("TChForm", "趣味"), QT_TRANSLATE_NOOP("TChForm", "読書"), QT_TRANSLATE_NOOP("TChForm", "カラオケ")},
-      {QT_TRANSLATE_NOOP("TChForm", "好きな食べ物"), QT_TRANSLATE_NOOP("TChForm", "ショートケーキ"), QT_TRANSLATE_NOOP("TChForm", "いちご")},
-      {QT_TRANSLATE_NOOP("TChForm", "嫌いな食べ物"), QT_TRANSLATE_NOOP("TChForm", "カキ(OYSTER)"), QT_TRANSLATE_NOOP("TChForm", "らっきょう")},
+      {QT_TRANSLATE_NOOP("TChForm", "誕生日"), QT_TRANSLATE_NOOP("TChForm", "１２月２５日"),
+       QT_TRANSLATE_NOOP("TChForm", "９月３日")},
+      {QT_TRANSLATE_NOOP("TChForm", "年齢"), QT_TRANSLATE_NOOP("TChForm", "２０歳"),
+       QT_TRANSLATE_NOOP("TChForm", "１７歳")},
+      {QT_TRANSLATE_NOOP("TChForm", "血液型"), QT_TRANSLATE_NOOP("TChForm", "Ｏ型"),
+       QT_TRANSLATE_NOOP("TChForm", "Ｂ型")},
+      {QT_TRANSLATE_NOOP("TChForm", "職業"), QT_TRANSLATE_NOOP("TChForm", "大学生"),
+       QT_TRANSLATE_NOOP("TChForm", "高校生")},
+      {QT_TRANSLATE_NOOP("TChForm", "特技"), QT_TRANSLATE_NOOP("TChForm", "そろばん"),
+       QT_TRANSLATE_NOOP("TChForm", "なわとび")},
+      {QT_TRANSLATE_NOOP("TChForm", "趣味"), QT_TRANSLATE_NOOP("TChForm", "読書"),
+       QT_TRANSLATE_NOOP("TChForm", "カラオケ")},
+      {QT_TRANSLATE_NOOP("TChForm", "好きな食べ物"), QT_TRANSLATE_NOOP("TChForm", "ショートケーキ"),
+       QT_TRANSLATE_NOOP("TChForm", "いちご")},
+      {QT_TRANSLATE_NOOP("TChForm", "嫌いな食べ物"), QT_TRANSLATE_NOOP("TChForm", "カキ(OYSTER)"),
+       QT_TRANSLATE_NOOP("TChForm", "らっきょう")},
   };
   int row = 0;
   for (const Field& field : fields) {
     const int top = 128 + 32 * row++;
-    textLabel(this, QStringLiteral("field%1").arg(row), 208, top, QCoreApplication::translate("TChForm", field.name), Color::Lime, 24,
-              false);
-    textLabel(this, QStringLiteral("value1_%1").arg(row), valueLeft[0], top, QCoreApplication::translate("TChForm", field.first),
-              sisterColor[0], 24, false);
-    textLabel(this, QStringLiteral("value2_%1").arg(row), valueLeft[1], top, QCoreApplication::translate("TChForm", field.second),
-              sisterColor[1], 24, false);
+    textLabel(this, QStringLiteral("field%1").arg(row), 208, top, QCoreApplication::translate("TChForm", field.name),
+              Color::Lime, 24, false);
+    textLabel(this, QStringLiteral("value1_%1").arg(row), valueLeft[0], top,
+              QCoreApplication::translate("TChForm", field.first), sisterColor[0], 24, false);
+    textLabel(this, QStringLiteral("value2_%1").arg(row), valueLeft[1], top,
+              QCoreApplication::translate("TChForm", field.second), sisterColor[1], 24, false);
   }
   returnButton(this, 208, 416);
 }
@@ -284,7 +299,8 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the version box ---
 
 TAboutBox::TAboutBox(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::AboutBox, QCoreApplication::translate("TAboutBox", "ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214), Border::Dialog, parent),
+    : GameForm(FormId::AboutBox, QCoreApplication::translate("TAboutBox", "ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214),
+               Border::Dialog, parent),
       ok_(new QPushButton(QStringLiteral("&OK"), this)) {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, qcolor(Color::Purple));
@@ -306,8 +322,8 @@ TAboutBox::TAboutBox(rindel::Game& /*game*/, QWidget* parent)
   icon->setPixmap(PictureSet::instance().extra(Extra::ProgramIcon));
   textLabel(panel, QStringLiteral("ProductName"), 46, 8, QStringLiteral("Rindel"), Color::Black, 48, true);
   textLabel(panel, QStringLiteral("Version"), 118, 95, QStringLiteral("Version 1.0"), Color::Black, 24, false);
-  textLabel(panel, QStringLiteral("Comments"), 24, 134, QCoreApplication::translate("TAboutBox", "鏡で顔のパーツをそろえよう"),
-            Color::Black, 16, false);
+  textLabel(panel, QStringLiteral("Comments"), 24, 134,
+            QCoreApplication::translate("TAboutBox", "鏡で顔のパーツをそろえよう"), Color::Black, 16, false);
 
   ok_->setObjectName(QStringLiteral("OKButton"));
   ok_->setGeometry(118, 175, 64, 33);

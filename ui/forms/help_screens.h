@@ -42,7 +42,7 @@ class THelpForm : public GameForm {
   QPlainTextEdit* memo_;
   QString helpPath_;
   Language textLanguage_ = Language::Japanese;
-  QHash<int, QString> shownText_;    // the text as last shown, per language
+  QHash<int, QString> shownText_;  // the text as last shown, per language
 };
 
 // "ビジュアルヘルプ(&V)": what each mirror makes of its neighbour.

@@ -27,11 +27,11 @@ namespace {
 // "ステージ１" .. "ステージ１４": the stage numbers in full-width digits.
 QString stageCaption(int n) {
   static const char* const kCaptions[kCustomStage] = {
-      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ２"),
-      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ３"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ４"),
-      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ５"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ６"),
-      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ７"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ８"),
-      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ９"),  QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１０"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ２"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ３"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ４"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ５"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ６"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ７"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ８"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ９"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１０"),
       QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１１"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１２"),
       QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１３"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１４"),
       QT_TRANSLATE_NOOP("TPlayScreen", "ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ")};
@@ -219,9 +219,11 @@ void TPlayScreen::buildMenus(bool training) {
     stageItems_[n] = item;
   }
   game1->addSeparator()->setObjectName(QStringLiteral("N1"));
-  addItem(game1, QStringLiteral("title1"), QCoreApplication::translate("TPlayScreen", "タイトルへ移動(&R)"), [this] { title1Click(); });
+  addItem(game1, QStringLiteral("title1"), QCoreApplication::translate("TPlayScreen", "タイトルへ移動(&R)"),
+          [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
-  addItem(game1, QStringLiteral("end1"), QCoreApplication::translate("TPlayScreen", "終了(&X)"), [this] { end1Click(); });
+  addItem(game1, QStringLiteral("end1"), QCoreApplication::translate("TPlayScreen", "終了(&X)"),
+          [this] { end1Click(); });
 
   QMenu* option1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));

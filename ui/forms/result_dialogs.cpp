@@ -48,11 +48,11 @@ class ReminderLabel : public GameLabel {
 // menu, not from this dialog.
 void addReminders(QWidget* dialog, int left5, int left6) {
   new ReminderLabel(dialog, QStringLiteral("Labell5"), QRect(left5, 208, 290, 12),
-                    QCoreApplication::translate("Rindel", "ゲームを続ける場合は、ゲーム(&G)をクリックした後、"), Color::White, std::nullopt,
-                12, true, Align::Left);
+                    QCoreApplication::translate("Rindel", "ゲームを続ける場合は、ゲーム(&G)をクリックした後、"),
+                    Color::White, std::nullopt, 12, true, Align::Left);
   new GameLabel(dialog, QStringLiteral("Labell6"), QRect(left6, 232, 144, 12),
-                QCoreApplication::translate("Rindel", "ステージを選択して下さい"), Color::White, std::nullopt,
-                12, true, Align::Left);
+                QCoreApplication::translate("Rindel", "ステージを選択して下さい"), Color::White, std::nullopt, 12, true,
+                Align::Left);
 }
 
 // The versus dialogs: player 1's column at the left in blue, player 2's at

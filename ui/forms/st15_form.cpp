@@ -43,10 +43,11 @@ class SlimArrowStyle : public QProxyStyle {
 }  // namespace
 
 TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::St15Form, QCoreApplication::translate("TSt15Form", "Rindel Ver1.0 - オリジナルステージの設定"), QSize(458, 427),
-               Border::CloseBoxOnly, parent),
+    : GameForm(FormId::St15Form, QCoreApplication::translate("TSt15Form", "Rindel Ver1.0 - オリジナルステージの設定"),
+               QSize(458, 427), Border::CloseBoxOnly, parent),
       game_(game) {
-  whiteText(this, "Label33", QRect(56, 8, 200, 12), QCoreApplication::translate("TSt15Form", "１から９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label33", QRect(56, 8, 200, 12),
+            QCoreApplication::translate("TSt15Form", "１から９までの数字を入力して下さい"), 12);
 
   // The grid: one column per slot (left to right), one row per hand-out
   // position, the first piece at the bottom as it would lie on the board.
@@ -83,13 +84,15 @@ TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
                   Color::White, std::nullopt, 24, true, Align::Left);
   }
 
-  new GameLabel(this, QStringLiteral("Label24"), QRect(288, 184, 24, 19), QCoreApplication::translate("TSt15Form", "数"), Color::Black,
-                Color::Yellow, 19, true);
+  new GameLabel(this, QStringLiteral("Label24"), QRect(288, 184, 24, 19),
+                QCoreApplication::translate("TSt15Form", "数"), Color::Black, Color::Yellow, 19, true);
   whiteText(this, "Label26", QRect(312, 184, 52, 19), QCoreApplication::translate("TSt15Form", "=順番"), 19);
-  whiteText(this, "Label28", QRect(280, 208, 175, 12), QCoreApplication::translate("TSt15Form", "（最初は１から８、次は８から１、"), 12);
-  whiteText(this, "Label29", QRect(288, 224, 140, 12), QCoreApplication::translate("TSt15Form", "その後、交互になります）"), 12);
-  new GameLabel(this, QStringLiteral("Label25"), QRect(288, 248, 33, 19), QCoreApplication::translate("TSt15Form", "数"), Color::Black,
-                Color::Aqua, 19, true);
+  whiteText(this, "Label28", QRect(280, 208, 175, 12),
+            QCoreApplication::translate("TSt15Form", "（最初は１から８、次は８から１、"), 12);
+  whiteText(this, "Label29", QRect(288, 224, 140, 12),
+            QCoreApplication::translate("TSt15Form", "その後、交互になります）"), 12);
+  new GameLabel(this, QStringLiteral("Label25"), QRect(288, 248, 33, 19),
+                QCoreApplication::translate("TSt15Form", "数"), Color::Black, Color::Aqua, 19, true);
   whiteText(this, "Label27", QRect(328, 248, 52, 19), QCoreApplication::translate("TSt15Form", "=位置"), 19);
 
   // The norm and the time count only in training; the title screen's choice
@@ -97,11 +100,15 @@ TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
   whiteText(this, "Label2", QRect(8, 280, 318, 12),
             QCoreApplication::translate("TSt15Form", "ＮＯＲＭの設定をします（一人で特訓モードのみ有効です）"), 12);
   psc_ = makeInput(QStringLiteral("psc"), QRect(112, 296, 57, 20), 1500, 300, 14, CustomStage::kPscMaxLength);
-  whiteText(this, "Label1", QRect(32, 320, 236, 12), QCoreApplication::translate("TSt15Form", "１から９９９９９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label1", QRect(32, 320, 236, 12),
+            QCoreApplication::translate("TSt15Form", "１から９９９９９までの数字を入力して下さい"), 12);
   whiteText(this, "Label3", QRect(8, 352, 425, 12),
-            QCoreApplication::translate("TSt15Form", "下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）"), 12);
+            QCoreApplication::translate("TSt15Form",
+                                        "下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）"),
+            12);
   ptm_ = makeInput(QStringLiteral("ptm"), QRect(120, 368, 41, 20), 95, -5, 14, CustomStage::kPtmMaxLength);
-  whiteText(this, "Label4", QRect(40, 392, 209, 12), QCoreApplication::translate("TSt15Form", "１から９９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label4", QRect(40, 392, 209, 12),
+            QCoreApplication::translate("TSt15Form", "１から９９までの数字を入力して下さい"), 12);
 
   return1_ = new QPushButton(QStringLiteral("&OK"), this);
   return1_->setObjectName(QStringLiteral("return1"));

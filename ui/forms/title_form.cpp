@@ -17,8 +17,8 @@
 namespace rindel::ui {
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433), Border::CloseBoxOnly,
-               parent),
+    : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
+               Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();
   auto* image1 = new QLabel(this);
@@ -33,10 +33,12 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   new GameLabel(this, QStringLiteral("Label3"), QRect(432, 328, 96, 21), QStringLiteral("LIRRA"), Color::Fuchsia,
                 std::nullopt, 21, true);
 
-  one1_ = button(QStringLiteral("one1"), QRect(232, 232, 137, 33), QCoreApplication::translate("TMenuForm", "一人で特訓(&O)"),
-                 QCoreApplication::translate("TMenuForm", "対戦プレーではありません"), pictures.extra(Extra::ButtonOne));
-  two1_ = button(QStringLiteral("two1"), QRect(232, 280, 137, 33), QCoreApplication::translate("TMenuForm", "二人で対戦(&B)"),
-                 QCoreApplication::translate("TMenuForm", "一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
+  one1_ = button(
+      QStringLiteral("one1"), QRect(232, 232, 137, 33), QCoreApplication::translate("TMenuForm", "一人で特訓(&O)"),
+      QCoreApplication::translate("TMenuForm", "対戦プレーではありません"), pictures.extra(Extra::ButtonOne));
+  two1_ = button(
+      QStringLiteral("two1"), QRect(232, 280, 137, 33), QCoreApplication::translate("TMenuForm", "二人で対戦(&B)"),
+      QCoreApplication::translate("TMenuForm", "一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
   end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QCoreApplication::translate("TMenuForm", "終了(&X)"),
                  QCoreApplication::translate("TMenuForm", "ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
   auto input = [](const std::function<void()>& handler) {

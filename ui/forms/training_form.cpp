@@ -5,7 +5,8 @@
 namespace rindel::ui {
 
 TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
-    : TPlayScreen(game, FormId::SubForm, QCoreApplication::translate("TSubForm", "Rindel Ver1.0 - 一人で特訓"), QSize(449, 394), parent) {
+    : TPlayScreen(game, FormId::SubForm, QCoreApplication::translate("TSubForm", "Rindel Ver1.0 - 一人で特訓"),
+                  QSize(449, 394), parent) {
   // Frame.
   bar(QStringLiteral("Label1"), QRect(0, 0, 16, 392));
   bar(QStringLiteral("Label2"), QRect(208, 16, 16, 360));

@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QMenu>
@@ -123,7 +123,8 @@ void recaptionAll(Language from, Language to) {
       recaption(label->caption(), [label](const QString& t) { label->setCaption(t); });
       if (const QVariant room = label->property(kFitsCaption); room.isValid()) fitToCaption(label, room.toInt());
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-      if (const QVariant raw = box->property(kGameMessage); raw.isValid()) box->setText(localizedMessage(raw.toString()));
+      if (const QVariant raw = box->property(kGameMessage); raw.isValid())
+        box->setText(localizedMessage(raw.toString()));
     } else if (auto* plain = qobject_cast<QLabel*>(w)) {
       recaption(plain->text(), [plain](const QString& t) { plain->setText(t); });
     }
@@ -287,8 +288,7 @@ QString localizedMessage(const QString& text) {
 QString helpTextPath(const QString& japanesePath) {
   if (shown != Language::English) return japanesePath;
   const QFileInfo info(japanesePath);
-  const QString english =
-      info.dir().filePath(info.completeBaseName() + QStringLiteral(".en.") + info.suffix());
+  const QString english = info.dir().filePath(info.completeBaseName() + QStringLiteral(".en.") + info.suffix());
   return QFileInfo::exists(english) ? english : japanesePath;
 }
 
