@@ -1,6 +1,8 @@
 // The English phrase book, the game's messages in both languages and the
 // choice of language at start.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QXmlStreamReader>
@@ -166,13 +168,27 @@ TEST_F(Messages, MenuChoiceIsRemembered) {
   gameSettings()->remove(QStringLiteral("language"));
 }
 
-// Run by ctest with LANG set to a Japanese and to an English locale.
+// Run by ctest with LANG set to a Japanese and to an English locale. A
+// damaged settings file counts as no choice at all.
 TEST(SystemLocale, DecidesWithoutAChoice) {
   const QString expected = qEnvironmentVariable("RINDEL_EXPECT_LANG");
   if (expected.isEmpty()) GTEST_SKIP() << "run with LANG and RINDEL_EXPECT_LANG set";
   qunsetenv("RINDEL_LANG");
+  const Language system = expected == QLatin1String("ja") ? Language::Japanese : Language::English;
   gameSettings()->remove(QStringLiteral("language"));
-  EXPECT_EQ(startLanguage(), expected == QLatin1String("ja") ? Language::Japanese : Language::English);
+  EXPECT_EQ(startLanguage(), system);
+
+  const QString path = gameSettings()->fileName();
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  static const char kDamaged[] = "\x00\xff[language\nlanguage=\"\xfe\xfe\n=\n[[[\n";
+  file.write(kDamaged, sizeof kDamaged - 1);
+  file.close();
+  EXPECT_EQ(startLanguage(), system);
+  gameSettings()->setValue(QStringLiteral("language"), QStringLiteral("klingon"));
+  EXPECT_EQ(startLanguage(), system);
+  QFile::remove(path);
 }
 
 }  // namespace
