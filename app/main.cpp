@@ -16,6 +16,7 @@
 #include "ui/forms/versus_form.h"
 #include "ui/forms/start_directory.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace {
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   // every caption, which already starts with it.
   QApplication::setApplicationName(QStringLiteral("Rindel Ver1.0"));
   rindel::ui::installGameFonts();
+  // Japanese on a Japanese desktop, English elsewhere, unless the player chose.
+  rindel::ui::setLanguage(rindel::ui::startLanguage());
   QApplication::setWindowIcon(rindel::ui::PictureSet::instance().programIcon());
   // Only the title screen's closing ends the program; a play screen or a
   // dialog closing while the title is hidden must not.

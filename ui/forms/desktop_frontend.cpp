@@ -17,12 +17,14 @@
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/kit/language.h"
 
 namespace rindel::ui {
 
 void showGameMessage(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(text), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("GameMessage"));
+  box.setProperty(kGameMessage, text);
   box.exec();
 }
 
@@ -91,7 +93,10 @@ void DesktopFrontend::showMessage(const std::string& text) {
     messageBox_->setObjectName(QStringLiteral("GameMessage"));
     messageBox_->setWindowModality(Qt::NonModal);
   }
-  messageBox_->setText(shown);
+  // The game's own words are kept with the box, so a switch of language
+  // shows them anew while it is open.
+  messageBox_->setProperty(kGameMessage, shown);
+  messageBox_->setText(localizedMessage(shown));
   if (!messageBox_->isVisible()) messageBox_->show();
   messageBox_->raise();
 }
@@ -148,7 +153,7 @@ bool DesktopFrontend::playerAtEnd(PlayerId player) {
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
   if (forcedFailures_.count(baseName(path)) != 0) return false;
-  const bool loaded = HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
+  const bool loaded = HelpForm != nullptr && HelpForm->loadHelp(QString::fromStdString(path));
   noteOpen(path, loaded, std::string());
   return loaded;
 }

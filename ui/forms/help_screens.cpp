@@ -1,5 +1,7 @@
 #include "ui/forms/help_screens.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
@@ -17,29 +19,21 @@ namespace rindel::ui {
 
 namespace {
 
-const QString kReturnHint = QStringLiteral("ゲームに戻ります");
 constexpr int kInkAbove = 2;
 
 // A label as wide and tall as its caption, like the layouts' self-sizing
-// labels: its text is never cut, whatever the substituted font measures.
+// labels: its text is never cut, whatever the substituted font measures, and
+// a caption that would run past the right edge of its screen (the second
+// sister's full name) is set a little tighter rather than cut off.
 GameLabel* textLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, Color color,
-                     int pixelHeight, bool bold) {
-  QFont font = gameFont(pixelHeight, bold);
-  int width = QFontMetrics(font).horizontalAdvance(caption) + 2;
-  // A caption that would run past the right edge of its screen (the second
-  // sister's full name) is set a little tighter rather than cut off.
-  const int room = parent->width() - left;
-  if (width > room && caption.size() > 1) {
-    const int over = width - room;
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal((over + caption.size() - 1) / caption.size()));
-    width = QFontMetrics(font).horizontalAdvance(caption) + 2;
-  }
+                     int pixelHeight, bool bold, int room = 0) {
+  const QFont font = gameFont(pixelHeight, bold);
   // Brackets and accents reach a pixel or two above the font's ascent; the
   // label starts that much higher and keeps its text where the layout puts it.
-  const QRect geometry(left, top - kInkAbove, width, QFontMetrics(font).height() + kInkAbove);
+  const QRect geometry(left, top - kInkAbove, 1, QFontMetrics(font).height() + kInkAbove);
   auto* label = new GameLabel(parent, name, geometry, caption, color, std::nullopt, pixelHeight, bold, Align::Left);
   label->setContentsMargins(0, kInkAbove, 0, 0);
-  label->setFont(font);
+  fitToCaption(label, room);
   return label;
 }
 
@@ -48,7 +42,7 @@ QPushButton* returnButton(GameForm* form, int left, int top) {
   auto* button = new QPushButton(QStringLiteral("&OK"), form);
   button->setObjectName(QStringLiteral("return1"));
   button->setGeometry(left, top, 75, 25);
-  button->setToolTip(kReturnHint);
+  button->setToolTip(QCoreApplication::translate("Rindel", "ゲームに戻ります"));
   QObject::connect(button, &QPushButton::clicked, form, [form] { guarded([form] { form->accept(); }); });
   return button;
 }
@@ -95,8 +89,8 @@ void drawExamples(QWidget* parent, std::span<const help::Example> examples) {
 // --- the controls table ---
 
 TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::SousaForm, QStringLiteral("Rindel Ver1.0 - 操作表"), QSize(418, 273), Border::CloseBoxOnly,
-               parent) {
+    : GameForm(FormId::SousaForm, QCoreApplication::translate("TSousaForm", "Rindel Ver1.0 - 操作表"), QSize(418, 273),
+               Border::CloseBoxOnly, parent) {
   struct Line {
     const char* name;
     int left, top, px;
@@ -106,24 +100,25 @@ TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
   // listens to; hence the notes in brackets.
   const Line lines[] = {
       {"Label1", 8, 8, 24, "PLAYER1     PLAYER2"},
-      {"Label2", 136, 40, 12, "（二人で対戦モードのみ）"},
-      {"Label3", 8, 64, 27, "  'A','a'         '4'       … 左へ移動 "},
-      {"Label4", 7, 104, 27, "  'D','d'         '6'       … 右へ移動 "},
-      {"Label5", 6, 144, 27, "  'S','s'         '5'       … 決定 "},
-      {"Label7", 0, 192, 12, "*KEYは「ポン、ポン」とたたくように入力して下さい（二人で対戦モードのみ）"},
-      {"Label6", 0, 216, 12, "*NUM LOCK をして下さい（二人で対戦モードのみ）"},
+      {"Label2", 136, 40, 12, QT_TRANSLATE_NOOP("TSousaForm", "（二人で対戦モードのみ）")},
+      {"Label3", 8, 64, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'A','a'         '4'       … 左へ移動 ")},
+      {"Label4", 7, 104, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'D','d'         '6'       … 右へ移動 ")},
+      {"Label5", 6, 144, 27, QT_TRANSLATE_NOOP("TSousaForm", "  'S','s'         '5'       … 決定 ")},
+      {"Label7", 0, 192, 12,
+       QT_TRANSLATE_NOOP("TSousaForm", "*KEYは「ポン、ポン」とたたくように入力して下さい（二人で対戦モードのみ）")},
+      {"Label6", 0, 216, 12, QT_TRANSLATE_NOOP("TSousaForm", "*NUM LOCK をして下さい（二人で対戦モードのみ）")},
   };
   for (const Line& line : lines)
-    textLabel(this, QString::fromLatin1(line.name), line.left, line.top, QString::fromUtf8(line.caption), Color::White,
-              line.px, true);
+    textLabel(this, QString::fromLatin1(line.name), line.left, line.top,
+              QCoreApplication::translate("TSousaForm", line.caption), Color::White, line.px, true);
   returnButton(this, 168, 240);
 }
 
 // --- how to play ---
 
 THelpForm::THelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::HelpForm, QStringLiteral("Rindel Ver1.0 - 遊び方"), QSize(676, 451), Border::CloseBoxOnly,
-               parent),
+    : GameForm(FormId::HelpForm, QCoreApplication::translate("THelpForm", "Rindel Ver1.0 - 遊び方"), QSize(676, 451),
+               Border::CloseBoxOnly, parent),
       memo_(new QPlainTextEdit(this)) {
   memo_->setObjectName(QStringLiteral("Memo1"));
   memo_->setGeometry(0, 0, 673, 449);
@@ -169,24 +164,52 @@ bool THelpForm::loadText(const QString& path) {
   return true;
 }
 
+bool THelpForm::loadHelp(const QString& path) {
+  const QString chosen = helpTextPath(path);
+  if (!loadText(chosen) && (chosen == path || !loadText(path))) return false;
+  helpPath_ = path;
+  textLanguage_ = language();
+  shownText_.clear();
+  return true;
+}
+
+void THelpForm::changeEvent(QEvent* event) {
+  GameForm::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || helpPath_.isEmpty() || textLanguage_ == language()) return;
+  shownText_.insert(int(textLanguage_), memo_->toPlainText());
+  textLanguage_ = language();
+  if (const auto it = shownText_.constFind(int(textLanguage_)); it != shownText_.constEnd()) {
+    memo_->setPlainText(*it);
+  } else if (!loadText(helpTextPath(helpPath_))) {
+    loadText(helpPath_);
+  }
+}
+
 // --- the visual help ---
 
 TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::VhelpForm, QStringLiteral("Rindel Ver1.0 - ビジュアルヘルプ"), QSize(602, 425),
-               Border::CloseBoxOnly, parent) {
+    : GameForm(FormId::VhelpForm, QCoreApplication::translate("TVhelpForm", "Rindel Ver1.0 - ビジュアルヘルプ"),
+               QSize(602, 425), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kVisualHelpExamples);
 
-  new GameLabel(this, QStringLiteral("Label1"), QRect(32, 280, 102, 24), QStringLiteral("物の名前"), Color::White,
-                std::nullopt, 24, true, Align::Center);
+  new GameLabel(this, QStringLiteral("Label1"), QRect(32, 280, 102, 24),
+                QCoreApplication::translate("TVhelpForm", "物の名前"), Color::White, std::nullopt, 24, true,
+                Align::Center);
   struct Entry {
     int left, top;
     PieceCode piece;
     const char* name;
   };
   const Entry legend[] = {
-      {8, 312, Eye, "目"},           {8, 352, Nose, "鼻"},           {8, 392, Mouth, "口"},
-      {128, 312, RightEar, "右耳"},  {128, 352, LeftEar, "左耳"},    {128, 392, MirrorUp, "上向き鏡"},
-      {240, 312, MirrorDown, "下向き鏡"}, {240, 352, MirrorRight, "右向き鏡"}, {240, 392, MirrorLeft, "左向き鏡"},
+      {8, 312, Eye, QT_TRANSLATE_NOOP("TVhelpForm", "目")},
+      {8, 352, Nose, QT_TRANSLATE_NOOP("TVhelpForm", "鼻")},
+      {8, 392, Mouth, QT_TRANSLATE_NOOP("TVhelpForm", "口")},
+      {128, 312, RightEar, QT_TRANSLATE_NOOP("TVhelpForm", "右耳")},
+      {128, 352, LeftEar, QT_TRANSLATE_NOOP("TVhelpForm", "左耳")},
+      {128, 392, MirrorUp, QT_TRANSLATE_NOOP("TVhelpForm", "上向き鏡")},
+      {240, 312, MirrorDown, QT_TRANSLATE_NOOP("TVhelpForm", "下向き鏡")},
+      {240, 352, MirrorRight, QT_TRANSLATE_NOOP("TVhelpForm", "右向き鏡")},
+      {240, 392, MirrorLeft, QT_TRANSLATE_NOOP("TVhelpForm", "左向き鏡")},
   };
   int number = 0;
   for (const Entry& entry : legend) {
@@ -194,7 +217,7 @@ TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
     new PictureLabel(this, QStringLiteral("legend%1").arg(number), QRect(entry.left, entry.top, 32, 24),
                      pieceStill(entry.piece, 'a'));
     textLabel(this, QStringLiteral("legendName%1").arg(number), entry.left + 32, entry.top + 8,
-              QString::fromUtf8(entry.name), Color::White, 12, true);
+              QCoreApplication::translate("TVhelpForm", entry.name), Color::White, 12, true);
   }
   returnButton(this, 384, 384);
 }
@@ -202,24 +225,26 @@ TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the techniques ---
 
 TTekuForm::TTekuForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::TekuForm, QStringLiteral("Rindel Ver1.0 - テクニック"), QSize(674, 523), Border::CloseBoxOnly,
-               parent) {
+    : GameForm(FormId::TekuForm, QCoreApplication::translate("TTekuForm", "Rindel Ver1.0 - テクニック"),
+               QSize(674, 523), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kTechniqueExamples);
-  textLabel(this, QStringLiteral("Label1"), 440, 376, QStringLiteral("（目の代わりに、鼻、口でも"), Color::White, 15,
-            true);
-  textLabel(this, QStringLiteral("Label2"), 440, 400, QStringLiteral("同様の結果を得ることができます）"),
-            Color::White, 15, true);
+  textLabel(this, QStringLiteral("Label1"), 440, 376,
+            QCoreApplication::translate("TTekuForm", "（目の代わりに、鼻、口でも"), Color::White, 15, true);
+  textLabel(this, QStringLiteral("Label2"), 440, 400,
+            QCoreApplication::translate("TTekuForm", "同様の結果を得ることができます）"), Color::White, 15, true);
   returnButton(this, 504, 488);
 }
 
 // --- the characters ---
 
 TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::ChForm, QStringLiteral("Rindel Ver1.0 - キャラクター紹介"), QSize(506, 450),
-               Border::CloseBoxOnly, parent) {
+    : GameForm(FormId::ChForm, QCoreApplication::translate("TChForm", "Rindel Ver1.0 - キャラクター紹介"),
+               QSize(506, 450), Border::CloseBoxOnly, parent) {
   new PictureLabel(this, QStringLiteral("face1"), QRect(16, 8, 96, 96), faceStill(1, 'a'));
   new PictureLabel(this, QStringLiteral("face2"), QRect(392, 8, 96, 96), faceStill(2, 'a'));
-  textLabel(this, QStringLiteral("sisters"), 184, 32, QStringLiteral("姉妹"), Color::Yellow, 64, false);
+  // The heading stays clear of the second sister's figures.
+  textLabel(this, QStringLiteral("sisters"), 184, 32, QCoreApplication::translate("TChForm", "姉妹"), Color::Yellow, 64,
+            false, 336 - 184);
 
   // Height, shoe size, lucky number and birth month, beside each face.
   const char* figures[2][4] = {{"T 164", "S 24", "L 7", "M 12"}, {"T 156", "S 23", "L 3", "M 9"}};
@@ -240,25 +265,33 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
     const char* second;
   };
   const Field fields[] = {
-      {"氏名", "Kessel  TOVA", "Kessel  LIRRA"},
-      {"誕生日", "１２月２５日", "９月３日"},
-      {"年齢", "２０歳", "１７歳"},
-      {"血液型", "Ｏ型", "Ｂ型"},
-      {"職業", "大学生", "高校生"},
-      {"特技", "そろばん", "なわとび"},
-      {"趣味", "読書", "カラオケ"},
-      {"好きな食べ物", "ショートケーキ", "いちご"},
-      {"嫌いな食べ物", "カキ(OYSTER)", "らっきょう"},
+      {QT_TRANSLATE_NOOP("TChForm", "氏名"), "Kessel  TOVA", "Kessel  LIRRA"},
+      {QT_TRANSLATE_NOOP("TChForm", "誕生日"), QT_TRANSLATE_NOOP("TChForm", "１２月２５日"),
+       QT_TRANSLATE_NOOP("TChForm", "９月３日")},
+      {QT_TRANSLATE_NOOP("TChForm", "年齢"), QT_TRANSLATE_NOOP("TChForm", "２０歳"),
+       QT_TRANSLATE_NOOP("TChForm", "１７歳")},
+      {QT_TRANSLATE_NOOP("TChForm", "血液型"), QT_TRANSLATE_NOOP("TChForm", "Ｏ型"),
+       QT_TRANSLATE_NOOP("TChForm", "Ｂ型")},
+      {QT_TRANSLATE_NOOP("TChForm", "職業"), QT_TRANSLATE_NOOP("TChForm", "大学生"),
+       QT_TRANSLATE_NOOP("TChForm", "高校生")},
+      {QT_TRANSLATE_NOOP("TChForm", "特技"), QT_TRANSLATE_NOOP("TChForm", "そろばん"),
+       QT_TRANSLATE_NOOP("TChForm", "なわとび")},
+      {QT_TRANSLATE_NOOP("TChForm", "趣味"), QT_TRANSLATE_NOOP("TChForm", "読書"),
+       QT_TRANSLATE_NOOP("TChForm", "カラオケ")},
+      {QT_TRANSLATE_NOOP("TChForm", "好きな食べ物"), QT_TRANSLATE_NOOP("TChForm", "ショートケーキ"),
+       QT_TRANSLATE_NOOP("TChForm", "いちご")},
+      {QT_TRANSLATE_NOOP("TChForm", "嫌いな食べ物"), QT_TRANSLATE_NOOP("TChForm", "カキ(OYSTER)"),
+       QT_TRANSLATE_NOOP("TChForm", "らっきょう")},
   };
   int row = 0;
   for (const Field& field : fields) {
     const int top = 128 + 32 * row++;
-    textLabel(this, QStringLiteral("field%1").arg(row), 208, top, QString::fromUtf8(field.name), Color::Lime, 24,
-              false);
-    textLabel(this, QStringLiteral("value1_%1").arg(row), valueLeft[0], top, QString::fromUtf8(field.first),
-              sisterColor[0], 24, false);
-    textLabel(this, QStringLiteral("value2_%1").arg(row), valueLeft[1], top, QString::fromUtf8(field.second),
-              sisterColor[1], 24, false);
+    textLabel(this, QStringLiteral("field%1").arg(row), 208, top, QCoreApplication::translate("TChForm", field.name),
+              Color::Lime, 24, false);
+    textLabel(this, QStringLiteral("value1_%1").arg(row), valueLeft[0], top,
+              QCoreApplication::translate("TChForm", field.first), sisterColor[0], 24, false);
+    textLabel(this, QStringLiteral("value2_%1").arg(row), valueLeft[1], top,
+              QCoreApplication::translate("TChForm", field.second), sisterColor[1], 24, false);
   }
   returnButton(this, 208, 416);
 }
@@ -266,7 +299,8 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the version box ---
 
 TAboutBox::TAboutBox(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::AboutBox, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214), Border::Dialog, parent),
+    : GameForm(FormId::AboutBox, QCoreApplication::translate("TAboutBox", "ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214),
+               Border::Dialog, parent),
       ok_(new QPushButton(QStringLiteral("&OK"), this)) {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, qcolor(Color::Purple));
@@ -288,12 +322,12 @@ TAboutBox::TAboutBox(rindel::Game& /*game*/, QWidget* parent)
   icon->setPixmap(PictureSet::instance().extra(Extra::ProgramIcon));
   textLabel(panel, QStringLiteral("ProductName"), 46, 8, QStringLiteral("Rindel"), Color::Black, 48, true);
   textLabel(panel, QStringLiteral("Version"), 118, 95, QStringLiteral("Version 1.0"), Color::Black, 24, false);
-  textLabel(panel, QStringLiteral("Comments"), 24, 134, QStringLiteral("鏡で顔のパーツをそろえよう"),
-            Color::Black, 16, false);
+  textLabel(panel, QStringLiteral("Comments"), 24, 134,
+            QCoreApplication::translate("TAboutBox", "鏡で顔のパーツをそろえよう"), Color::Black, 16, false);
 
   ok_->setObjectName(QStringLiteral("OKButton"));
   ok_->setGeometry(118, 175, 64, 33);
-  ok_->setToolTip(kReturnHint);
+  ok_->setToolTip(QCoreApplication::translate("Rindel", "ゲームに戻ります"));
   ok_->setDefault(true);
   ok_->setFocus();
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);

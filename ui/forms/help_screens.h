@@ -1,8 +1,10 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 #include "core/match/game.h"
 #include "ui/kit/kit.h"
+#include "ui/kit/language.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -27,10 +29,20 @@ class THelpForm : public GameForm {
   // Replaces the text with the file's (UTF-8 when it is valid UTF-8,
   // otherwise Shift-JIS). False, and the text unchanged, when it cannot be read.
   bool loadText(const QString& path);
+  // The start-up step's text: `path` names the Japanese text, and in English
+  // its twin "Velmo.en.txt" is read instead when it is there. A switch of
+  // language shows the other text and keeps what the player typed into each.
+  bool loadHelp(const QString& path);
   QPlainTextEdit* memo() const { return memo_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   QPlainTextEdit* memo_;
+  QString helpPath_;
+  Language textLanguage_ = Language::Japanese;
+  QHash<int, QString> shownText_;  // the text as last shown, per language
 };
 
 // "ビジュアルヘルプ(&V)": what each mirror makes of its neighbour.

@@ -18,8 +18,6 @@
 namespace rindel::ui {
 namespace {
 
-QString translated(const char* text) { return QCoreApplication::translate("TPlayScreen", text); }
-
 // `command` is what the session's recording writes for it.
 void asInput(TPlayScreen* screen, const std::string& command, const std::function<void()>& handler) {
   if (ScreenSet* screens = ScreenSet::instance()) {
@@ -34,7 +32,7 @@ void asInput(TPlayScreen* screen, const std::string& command, const std::functio
 
 PausePanel::PausePanel(QWidget* client) : QLabel(client) {
   setObjectName(QStringLiteral("pausePanel"));
-  setText(translated("一時停止"));
+  setText(QCoreApplication::translate("TPlayScreen", "一時停止"));
   setAlignment(Qt::AlignCenter);
   setFont(gameFont(24, true));
   setAutoFillBackground(true);
@@ -56,7 +54,7 @@ void PausePanel::follow(bool paused) {
 
 PausePanel* addPause(TPlayScreen* screen, QMenu* gameMenu) {
   gameMenu->addSeparator()->setObjectName(QStringLiteral("pauseSeparator"));
-  QAction* item = gameMenu->addAction(translated("一時停止(&P)"));
+  QAction* item = gameMenu->addAction(QCoreApplication::translate("TPlayScreen", "一時停止(&P)"));
   item->setObjectName(QStringLiteral("pause1"));
   item->setShortcuts({QKeySequence(Qt::Key_P), QKeySequence(Qt::Key_Pause)});
   item->setShortcutContext(Qt::WindowShortcut);
@@ -77,15 +75,15 @@ void togglePauseOf(TPlayScreen* screen) {
 
 void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu) {
   optionMenu->addSeparator()->setObjectName(QStringLiteral("keysSeparator"));
-  QAction* keys = optionMenu->addAction(translated("キー設定(&K)..."));
+  QAction* keys = optionMenu->addAction(QCoreApplication::translate("TPlayScreen", "キー設定(&K)..."));
   keys->setObjectName(QStringLiteral("keys1"));
   QObject::connect(keys, &QAction::triggered, screen, [] { guarded([] { showKeyConfig(); }); });
   optionMenu->addSeparator()->setObjectName(QStringLiteral("recordSeparator"));
-  QAction* erase = optionMenu->addAction(translated("記録を消去"));
+  QAction* erase = optionMenu->addAction(QCoreApplication::translate("TPlayScreen", "記録を消去"));
   erase->setObjectName(QStringLiteral("erase1"));
   QObject::connect(erase, &QAction::triggered, screen, [screen] {
     const auto answer = QMessageBox::question(screen, QStringLiteral("Rindel Ver1.0"),
-                                              translated("開いたステージの記録を消去します。よろしいですか？"),
+                                              QCoreApplication::translate("TPlayScreen", "開いたステージの記録を消去します。よろしいですか？"),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) asInput(screen, "relock", [] { clearRecord(); });
   });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "ui/forms/window_size.h"
 #include "ui/input/key_bindings.h"
 #include "ui/kit/scaling.h"
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -34,10 +36,16 @@ namespace {
 
 // "ステージ１" .. "ステージ１４": the stage numbers in full-width digits.
 QString stageCaption(int n) {
-  if (n == kCustomStage) return QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ");
-  QString digits = QString::number(n);
-  for (QChar& ch : digits) ch = QChar(0xFF10 + (ch.unicode() - '0'));
-  return QStringLiteral("ステージ") + digits;
+  static const char* const kCaptions[kCustomStage] = {
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ２"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ３"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ４"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ５"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ６"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ７"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ８"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ９"),   QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１０"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１１"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１２"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１３"), QT_TRANSLATE_NOOP("TPlayScreen", "ステージ１４"),
+      QT_TRANSLATE_NOOP("TPlayScreen", "ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ")};
+  return QCoreApplication::translate("TPlayScreen", kCaptions[n - 1]);
 }
 
 // Ctrl+F1 .. Ctrl+F10 for stages 1 to 10, Shift+F1 .. Shift+F5 for the rest.
@@ -84,9 +92,11 @@ void addHelpItems(QMenu* menu) {
     QString caption;
   };
   const Item items[] = {
-      {"sousashow", QStringLiteral("操作表(&W)")},       {"playshow", QStringLiteral("遊び方(&P)")},
-      {"vhelpshow", QStringLiteral("ビジュアルヘルプ(&V)")}, {"tekushow", QStringLiteral("テクニック(&T)")},
-      {"chshow", QStringLiteral("キャラクター紹介(&C)")},
+      {"sousashow", QCoreApplication::translate("Rindel", "操作表(&W)")},
+      {"playshow", QCoreApplication::translate("Rindel", "遊び方(&P)")},
+      {"vhelpshow", QCoreApplication::translate("Rindel", "ビジュアルヘルプ(&V)")},
+      {"tekushow", QCoreApplication::translate("Rindel", "テクニック(&T)")},
+      {"chshow", QCoreApplication::translate("Rindel", "キャラクター紹介(&C)")},
   };
   for (const Item& item : items) {
     QAction* action = menu->addAction(item.caption);
@@ -94,7 +104,7 @@ void addHelpItems(QMenu* menu) {
     QObject::connect(action, &QAction::triggered, menu, [name = item.name] { openModal(name); });
   }
   menu->addSeparator()->setObjectName(QStringLiteral("N9"));
-  QAction* about = menu->addAction(QStringLiteral("バージョン情報(&A)"));
+  QAction* about = menu->addAction(QCoreApplication::translate("Rindel", "バージョン情報(&A)"));
   about->setObjectName(QStringLiteral("aboutshow"));
   QObject::connect(about, &QAction::triggered, menu, [] { openModal("aboutshow"); });
 }
@@ -210,7 +220,7 @@ QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& c
 
 void TPlayScreen::buildMenus(bool training) {
   const FormId id = formId();
-  QMenu* game1 = menuBar_->addMenu(QStringLiteral("ゲーム(&G)"));
+  QMenu* game1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "ゲーム(&G)"));
   game1->setObjectName(QStringLiteral("game1"));
   game1->menuAction()->setObjectName(QStringLiteral("game1"));
   for (int n = 1; n <= kCustomStage; ++n) {
@@ -221,9 +231,9 @@ void TPlayScreen::buildMenus(bool training) {
     stageItems_[n] = item;
   }
   game1->addSeparator()->setObjectName(QStringLiteral("N1"));
-  addItem(game1, QStringLiteral("title1"), QStringLiteral("タイトルへ移動(&R)"), "title", [this] { title1Click(); });
+  addItem(game1, QStringLiteral("title1"), QCoreApplication::translate("TPlayScreen", "タイトルへ移動(&R)"), "title", [this] { title1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("N2"));
-  addItem(game1, QStringLiteral("end1"), QStringLiteral("終了(&X)"), std::string(), [this] { end1Click(); });
+  addItem(game1, QStringLiteral("end1"), QCoreApplication::translate("TPlayScreen", "終了(&X)"), std::string(), [this] { end1Click(); });
   game1->addSeparator()->setObjectName(QStringLiteral("replaySeparator"));
   QAction* replay = game1->addAction(QCoreApplication::translate("TPlayScreen", "リプレイを開く(&Y)..."));
   replay->setObjectName(QStringLiteral("replayOpen"));
@@ -231,7 +241,7 @@ void TPlayScreen::buildMenus(bool training) {
   pausePanel_ = addPause(this, game1);
   if (!training) addNetPlayItem(game1);
 
-  QMenu* option1 = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
+  QMenu* option1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
   option1->menuAction()->setObjectName(QStringLiteral("option1"));
   auto submenu = [&](const QString& name, const QString& caption) {
@@ -241,7 +251,7 @@ void TPlayScreen::buildMenus(bool training) {
     return sub;
   };
   if (training) {
-    QMenu* playsl = submenu(QStringLiteral("playsl"), QStringLiteral("プレイヤーの選択"));
+    QMenu* playsl = submenu(QStringLiteral("playsl"), QCoreApplication::translate("TPlayScreen", "プレイヤーの選択"));
     playP1_ = addItem(playsl, QStringLiteral("playP1"), QStringLiteral("TOVA"), "menu playP1", [this] { useMenu("playP1"); },
                       true);
     playP2_ = addItem(playsl, QStringLiteral("playP2"), QStringLiteral("LIRRA"), "menu playP2",
@@ -252,12 +262,12 @@ void TPlayScreen::buildMenus(bool training) {
   bon1_ = addItem(bgmsl, QStringLiteral("bon1"), QStringLiteral("ON"), "menu bon1", [this] { useMenu("bon1"); }, true);
   boff1_ = addItem(bgmsl, QStringLiteral("boff1"), QStringLiteral("OFF"), "menu boff1", [this] { useMenu("boff1"); },
                    true);
-  QMenu* wavesl = submenu(QStringLiteral("wavesl"), QStringLiteral("効果音"));
+  QMenu* wavesl = submenu(QStringLiteral("wavesl"), QCoreApplication::translate("TPlayScreen", "効果音"));
   won1_ = addItem(wavesl, QStringLiteral("won1"), QStringLiteral("ON"), "menu won1", [this] { useMenu("won1"); }, true);
   woff1_ = addItem(wavesl, QStringLiteral("woff1"), QStringLiteral("OFF"), "menu woff1", [this] { useMenu("woff1"); },
                    true);
   option1->addSeparator()->setObjectName(QStringLiteral("N4"));
-  QAction* editor = option1->addAction(QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"));
+  QAction* editor = option1->addAction(QCoreApplication::translate("TPlayScreen", "ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"));
   editor->setObjectName(QStringLiteral("st15sl"));
   connect(editor, &QAction::triggered, this, [this] {
     openModal("st15sl");
@@ -266,8 +276,9 @@ void TPlayScreen::buildMenus(bool training) {
   addOpponentMenu(*this, option1, game_);  // after a separator of its own
   addWindowSizeItems(*this, option1);
   addOptionExtras(this, option1);
+  addLanguageMenu(option1);
 
-  QMenu* help1 = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+  QMenu* help1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "ヘルプ(&H)"));
   help1->setObjectName(QStringLiteral("help1"));
   help1->menuAction()->setObjectName(QStringLiteral("help1"));
   addHelpItems(help1);

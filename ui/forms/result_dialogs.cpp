@@ -1,5 +1,6 @@
 #include "ui/forms/result_dialogs.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPushButton>
 
@@ -8,9 +9,7 @@
 namespace rindel::ui {
 namespace {
 
-const QString kCaption = QStringLiteral("結果");
-const QString kReminder1 = QStringLiteral("ゲームを続ける場合は、ゲーム(&G)をクリックした後、");
-const QString kReminder2 = QStringLiteral("ステージを選択して下さい");
+QString caption() { return QCoreApplication::translate("Rindel", "結果"); }
 
 // The OK button of every result dialog: it only closes the dialog, and the
 // next round waits until the players pick a stage.
@@ -18,7 +17,7 @@ QPushButton* addOkButton(QDialog* dialog, QPoint topLeft) {
   auto* button = new QPushButton(QStringLiteral("&OK"), dialog);
   button->setObjectName(QStringLiteral("return1"));
   button->setGeometry(QRect(topLeft, QSize(75, 25)));
-  button->setToolTip(QStringLiteral("ゲームに戻ります"));
+  button->setToolTip(QCoreApplication::translate("Rindel", "ゲームに戻ります"));
   button->setFont(gameFont(12));
   QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
   return button;
@@ -50,10 +49,12 @@ class ReminderLabel : public GameLabel {
 // The two reminder lines under the result: a new round starts from the game
 // menu, not from this dialog.
 void addReminders(QWidget* dialog, int left5, int left6) {
-  new ReminderLabel(dialog, QStringLiteral("Labell5"), QRect(left5, 208, 290, 12), kReminder1, Color::White, std::nullopt,
-                12, true, Align::Left);
-  new GameLabel(dialog, QStringLiteral("Labell6"), QRect(left6, 232, 144, 12), kReminder2, Color::White, std::nullopt,
-                12, true, Align::Left);
+  new ReminderLabel(dialog, QStringLiteral("Labell5"), QRect(left5, 208, 290, 12),
+                    QCoreApplication::translate("Rindel", "ゲームを続ける場合は、ゲーム(&G)をクリックした後、"),
+                    Color::White, std::nullopt, 12, true, Align::Left);
+  new GameLabel(dialog, QStringLiteral("Labell6"), QRect(left6, 232, 144, 12),
+                QCoreApplication::translate("Rindel", "ステージを選択して下さい"), Color::White, std::nullopt, 12, true,
+                Align::Left);
 }
 
 // The versus dialogs: player 1's column at the left in blue, player 2's at
@@ -108,19 +109,19 @@ void applyLook(const TrainingResultView& look, Pic facePicture, PictureLabel* fa
 }  // namespace
 
 TMw1Form::TMw1Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::Mw1Form, kCaption, QSize(329, 290), Border::Dialog, parent) {
+    : GameForm(FormId::Mw1Form, caption(), QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, true);
   addRoundEndLine(this, game);
 }
 
 TMw2Form::TMw2Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::Mw2Form, kCaption, QSize(329, 290), Border::Dialog, parent) {
+    : GameForm(FormId::Mw2Form, caption(), QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, false);
   addRoundEndLine(this, game);
 }
 
 TTrainingResultForm::TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent)
-    : GameForm(id, kCaption, QSize(290, 290), Border::Dialog, parent), game_(game), won_(won) {
+    : GameForm(id, caption(), QSize(290, 290), Border::Dialog, parent), game_(game), won_(won) {
   buildTraining(this, game.trainingResult, won, face_, name_, result_);
   addRoundEndLine(this, game);
 }

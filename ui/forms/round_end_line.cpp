@@ -7,23 +7,14 @@
 namespace rindel::ui {
 namespace {
 
-const char* contextOf(FormId dialog) {
-  switch (dialog) {
-    case FormId::Mw1Form: return "TMw1Form";
-    case FormId::Mw2Form: return "TMw2Form";
-    case FormId::SwForm: return "TSwForm";
-    default: return "TSlForm";
-  }
-}
-
-QString reasonText(const char* context, RoundEnd end) {
+QString reasonText(RoundEnd end) {
   switch (end) {
     case RoundEnd::None: return QString();
-    case RoundEnd::WhatTimeUp: return QCoreApplication::translate(context, "WHAT ? の時間が切れました");
-    case RoundEnd::WhereTimeUp: return QCoreApplication::translate(context, "WHERE ? の時間が切れました");
-    case RoundEnd::OutZone: return QCoreApplication::translate(context, "OUT ZONE にパーツを置きました");
-    case RoundEnd::Overflow: return QCoreApplication::translate(context, "鏡が OUT ZONE まであふれました");
-    case RoundEnd::NormReached: return QCoreApplication::translate(context, "NORM に達しました");
+    case RoundEnd::WhatTimeUp: return QCoreApplication::translate("Rindel", "WHAT ? の時間が切れました");
+    case RoundEnd::WhereTimeUp: return QCoreApplication::translate("Rindel", "WHERE ? の時間が切れました");
+    case RoundEnd::OutZone: return QCoreApplication::translate("Rindel", "OUT ZONE にパーツを置きました");
+    case RoundEnd::Overflow: return QCoreApplication::translate("Rindel", "鏡が OUT ZONE まであふれました");
+    case RoundEnd::NormReached: return QCoreApplication::translate("Rindel", "NORM に達しました");
   }
   return QString();
 }
@@ -49,18 +40,17 @@ class RoundEndLabel : public GameLabel {
 }  // namespace
 
 QString roundEndText(FormId dialog, const rindel::Game& game) {
-  const char* context = contextOf(dialog);
   switch (dialog) {
     case FormId::Mw1Form:
     case FormId::Mw2Form: {
       // Said of the player who lost.
       const bool player2Lost = dialog == FormId::Mw1Form;
-      const QString reason = reasonText(context, (player2Lost ? game.versusView.B : game.versusView.A).roundEnd);
+      const QString reason = reasonText((player2Lost ? game.versusView.B : game.versusView.A).roundEnd);
       if (reason.isEmpty()) return reason;
-      return QCoreApplication::translate(context, "%1：%2")
+      return QCoreApplication::translate("Rindel", "%1：%2")
           .arg(player2Lost ? QStringLiteral("PLAYER2") : QStringLiteral("PLAYER1"), reason);
     }
-    default: return reasonText(context, game.trainingView.A.roundEnd);
+    default: return reasonText(game.trainingView.A.roundEnd);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -11,6 +12,7 @@
 #include "core/replay/recorder.h"
 #include "ui/forms/screen_set.h"
 #include "ui/kit/scaling.h"
+#include "ui/kit/language.h"
 
 namespace rindel::ui {
 namespace {
@@ -45,10 +47,11 @@ class SlimArrowStyle : public QProxyStyle {
 }  // namespace
 
 TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::St15Form, QStringLiteral("Rindel Ver1.0 - オリジナルステージの設定"), QSize(458, 427),
-               Border::CloseBoxOnly, parent),
+    : GameForm(FormId::St15Form, QCoreApplication::translate("TSt15Form", "Rindel Ver1.0 - オリジナルステージの設定"),
+               QSize(458, 427), Border::CloseBoxOnly, parent),
       game_(game) {
-  whiteText(this, "Label33", QRect(56, 8, 200, 12), QStringLiteral("１から９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label33", QRect(56, 8, 200, 12),
+            QCoreApplication::translate("TSt15Form", "１から９までの数字を入力して下さい"), 12);
 
   // The grid: one column per slot (left to right), one row per hand-out
   // position, the first piece at the bottom as it would lie on the board.
@@ -85,30 +88,36 @@ TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
                   Color::White, std::nullopt, 24, true, Align::Left);
   }
 
-  new GameLabel(this, QStringLiteral("Label24"), QRect(288, 184, 24, 19), QStringLiteral("数"), Color::Black,
-                Color::Yellow, 19, true);
-  whiteText(this, "Label26", QRect(312, 184, 52, 19), QStringLiteral("=順番"), 19);
-  whiteText(this, "Label28", QRect(280, 208, 175, 12), QStringLiteral("（最初は１から８、次は８から１、"), 12);
-  whiteText(this, "Label29", QRect(288, 224, 140, 12), QStringLiteral("その後、交互になります）"), 12);
-  new GameLabel(this, QStringLiteral("Label25"), QRect(288, 248, 33, 19), QStringLiteral("数"), Color::Black,
-                Color::Aqua, 19, true);
-  whiteText(this, "Label27", QRect(328, 248, 52, 19), QStringLiteral("=位置"), 19);
+  new GameLabel(this, QStringLiteral("Label24"), QRect(288, 184, 24, 19),
+                QCoreApplication::translate("TSt15Form", "数"), Color::Black, Color::Yellow, 19, true);
+  whiteText(this, "Label26", QRect(312, 184, 52, 19), QCoreApplication::translate("TSt15Form", "=順番"), 19);
+  whiteText(this, "Label28", QRect(280, 208, 175, 12),
+            QCoreApplication::translate("TSt15Form", "（最初は１から８、次は８から１、"), 12);
+  whiteText(this, "Label29", QRect(288, 224, 140, 12),
+            QCoreApplication::translate("TSt15Form", "その後、交互になります）"), 12);
+  new GameLabel(this, QStringLiteral("Label25"), QRect(288, 248, 33, 19),
+                QCoreApplication::translate("TSt15Form", "数"), Color::Black, Color::Aqua, 19, true);
+  whiteText(this, "Label27", QRect(328, 248, 52, 19), QCoreApplication::translate("TSt15Form", "=位置"), 19);
 
   // The norm and the time count only in training; the title screen's choice
   // of mode greys them out for versus.
   whiteText(this, "Label2", QRect(8, 280, 318, 12),
-            QStringLiteral("ＮＯＲＭの設定をします（一人で特訓モードのみ有効です）"), 12);
+            QCoreApplication::translate("TSt15Form", "ＮＯＲＭの設定をします（一人で特訓モードのみ有効です）"), 12);
   psc_ = makeInput(QStringLiteral("psc"), QRect(112, 296, 57, 20), 1500, 300, 14, CustomStage::kPscMaxLength);
-  whiteText(this, "Label1", QRect(32, 320, 236, 12), QStringLiteral("１から９９９９９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label1", QRect(32, 320, 236, 12),
+            QCoreApplication::translate("TSt15Form", "１から９９９９９までの数字を入力して下さい"), 12);
   whiteText(this, "Label3", QRect(8, 352, 425, 12),
-            QStringLiteral("下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）"), 12);
+            QCoreApplication::translate("TSt15Form",
+                                        "下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）"),
+            12);
   ptm_ = makeInput(QStringLiteral("ptm"), QRect(120, 368, 41, 20), 95, -5, 14, CustomStage::kPtmMaxLength);
-  whiteText(this, "Label4", QRect(40, 392, 209, 12), QStringLiteral("１から９９までの数字を入力して下さい"), 12);
+  whiteText(this, "Label4", QRect(40, 392, 209, 12),
+            QCoreApplication::translate("TSt15Form", "１から９９までの数字を入力して下さい"), 12);
 
   return1_ = new QPushButton(QStringLiteral("&OK"), this);
   return1_->setObjectName(QStringLiteral("return1"));
   return1_->setGeometry(312, 384, 75, 25);
-  return1_->setToolTip(QStringLiteral("ゲームに戻ります"));
+  return1_->setToolTip(QCoreApplication::translate("Rindel", "ゲームに戻ります"));
   return1_->setFont(gameFont(12));
   connect(return1_, &QPushButton::clicked, this, [this] { guarded([this] { return1Click(); }); });
 
@@ -172,8 +181,10 @@ void TSt15Form::refresh() {
 bool TSt15Form::checkInputs() {
   const std::optional<std::string> error = game_.custom.validate();
   if (!error) return true;
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), QString::fromStdString(*error),
-                  QMessageBox::Ok, this);
+  const QString message = QString::fromStdString(*error);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(message), QMessageBox::Ok,
+                  this);
+  box.setProperty(kGameMessage, message);
   box.exec();
   return false;
 }

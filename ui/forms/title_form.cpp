@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 
@@ -11,17 +12,14 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
 
-namespace {
-const QString kScreenHint = QStringLiteral("右クリックでヘルプメニュー");
-}
-
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::MenuForm, QStringLiteral("Rindel Ver1.0 - タイトル"), QSize(602, 433), Border::CloseBoxOnly,
-               parent),
+    : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
+               Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();
   auto* image1 = new QLabel(this);
@@ -36,12 +34,14 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   new GameLabel(this, QStringLiteral("Label3"), QRect(432, 328, 96, 21), QStringLiteral("LIRRA"), Color::Fuchsia,
                 std::nullopt, 21, true);
 
-  one1_ = button(QStringLiteral("one1"), QRect(232, 232, 137, 33), QStringLiteral("一人で特訓(&O)"),
-                 QStringLiteral("対戦プレーではありません"), pictures.extra(Extra::ButtonOne));
-  two1_ = button(QStringLiteral("two1"), QRect(232, 280, 137, 33), QStringLiteral("二人で対戦(&B)"),
-                 QStringLiteral("一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
-  end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QStringLiteral("終了(&X)"),
-                 QStringLiteral("ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
+  one1_ = button(
+      QStringLiteral("one1"), QRect(232, 232, 137, 33), QCoreApplication::translate("TMenuForm", "一人で特訓(&O)"),
+      QCoreApplication::translate("TMenuForm", "対戦プレーではありません"), pictures.extra(Extra::ButtonOne));
+  two1_ = button(
+      QStringLiteral("two1"), QRect(232, 280, 137, 33), QCoreApplication::translate("TMenuForm", "二人で対戦(&B)"),
+      QCoreApplication::translate("TMenuForm", "一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
+  end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QCoreApplication::translate("TMenuForm", "終了(&X)"),
+                 QCoreApplication::translate("TMenuForm", "ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
   auto input = [](const char* script, const std::function<void()>& handler) {
     if (ScreenSet* screens = ScreenSet::instance()) screens->input(script, handler);
   };
@@ -61,6 +61,7 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
   addHelpItems(popup_);
+  addLanguageMenu(popup_);
   sync();
 }
 
@@ -95,7 +96,7 @@ void TMenuForm::sync() {
   if (const bool exitOn = enabled || game_.shell.startupFailed; end1_->isEnabled() != exitOn) end1_->setEnabled(exitOn);
   if (game_.shell.hintsOn != hintsShown_) {
     hintsShown_ = game_.shell.hintsOn;
-    setToolTip(hintsShown_ ? kScreenHint : QString());
+    setToolTip(hintsShown_ ? QCoreApplication::translate("TMenuForm", "右クリックでヘルプメニュー") : QString());
     for (QPushButton* b : {one1_, two1_, end1_}) b->setToolTip(hintsShown_ ? b->property("hint").toString() : QString());
   }
   face1_->setPicture(game_.shell.face1);

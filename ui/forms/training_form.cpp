@@ -1,6 +1,7 @@
 #include "ui/forms/training_form.h"
 
 #include <QFontMetrics>
+#include <QCoreApplication>
 
 namespace rindel::ui {
 namespace {
@@ -25,7 +26,8 @@ void condenseToFit(GameLabel* label) {
 }  // namespace
 
 TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
-    : TPlayScreen(game, FormId::SubForm, QStringLiteral("Rindel Ver1.0 - 一人で特訓"), QSize(449, 394), parent) {
+    : TPlayScreen(game, FormId::SubForm, QCoreApplication::translate("TSubForm", "Rindel Ver1.0 - 一人で特訓"),
+                  QSize(449, 394), parent) {
   // Frame.
   bar(QStringLiteral("Label1"), QRect(0, 0, 16, 392));
   bar(QStringLiteral("Label2"), QRect(208, 16, 16, 360));

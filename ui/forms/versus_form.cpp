@@ -1,9 +1,12 @@
 #include "ui/forms/versus_form.h"
 
+#include <QCoreApplication>
+
 namespace rindel::ui {
 
 TMainForm::TMainForm(rindel::Game& game, QWidget* parent)
-    : TPlayScreen(game, FormId::MainForm, QStringLiteral("Rindel Ver1.0 - 二人で対戦"), QSize(657, 394), parent) {
+    : TPlayScreen(game, FormId::MainForm, QCoreApplication::translate("TMainForm", "Rindel Ver1.0 - 二人で対戦"),
+                  QSize(657, 394), parent) {
   // Frame.
   bar(QStringLiteral("Label1"), QRect(0, 0, 16, 392));
   bar(QStringLiteral("Label5"), QRect(640, 0, 16, 392));

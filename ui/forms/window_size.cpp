@@ -16,10 +16,6 @@
 namespace rindel::ui {
 namespace {
 
-const char* contextOf(const TPlayScreen& form) {
-  return form.formId() == FormId::MainForm ? "TMainForm" : "TSubForm";
-}
-
 // Keeps a play screen's full screen: the client area as large as fits below
 // the menu bar, centred, with the black of the screen around it.
 class FullScreenKeeper : public QObject {
@@ -96,15 +92,14 @@ FullScreenKeeper* keeperOf(const TPlayScreen& form) {
 }  // namespace
 
 void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
-  const char* context = contextOf(form);
   option->addSeparator()->setObjectName(QStringLiteral("sizeN"));
-  QMenu* sizes = option->addMenu(QCoreApplication::translate(context, "表示サイズ"));
+  QMenu* sizes = option->addMenu(QCoreApplication::translate("TPlayScreen", "表示サイズ"));
   sizes->setObjectName(QStringLiteral("sizesl"));
   sizes->menuAction()->setObjectName(QStringLiteral("sizesl"));
   auto* group = new QActionGroup(sizes);
   group->setExclusive(true);
   for (int percent : kScalePercents) {
-    QAction* item = sizes->addAction(QCoreApplication::translate(context, "%1 %").arg(percent));
+    QAction* item = sizes->addAction(QCoreApplication::translate("TPlayScreen", "%1 %").arg(percent));
     item->setObjectName(QStringLiteral("size%1").arg(percent));
     item->setCheckable(true);
     item->setData(percent);
@@ -112,7 +107,7 @@ void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
     QObject::connect(item, &QAction::triggered, sizes, [percent] { setScalePercent(percent); });
   }
   sizes->addSeparator();
-  QAction* full = sizes->addAction(QCoreApplication::translate(context, "全画面表示"));
+  QAction* full = sizes->addAction(QCoreApplication::translate("TPlayScreen", "全画面表示"));
   full->setObjectName(QStringLiteral("fullscreen1"));
   full->setCheckable(true);
   full->setShortcut(QKeySequence(Qt::Key_F11));

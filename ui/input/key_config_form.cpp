@@ -15,15 +15,13 @@
 namespace rindel::ui {
 namespace {
 
-QString translated(const char* text) { return QCoreApplication::translate("TKeyConfigForm", text); }
-
-QString playerCaption(int player) { return player == 0 ? translated("プレイヤー1") : translated("プレイヤー2"); }
+QString playerCaption(int player) { return player == 0 ? QCoreApplication::translate("TKeyConfigForm", "プレイヤー1") : QCoreApplication::translate("TKeyConfigForm", "プレイヤー2"); }
 
 QString actionCaption(PlayerAction action) {
   switch (action) {
-    case PlayerAction::Left: return translated("左");
-    case PlayerAction::Right: return translated("右");
-    case PlayerAction::Select: return translated("決定");
+    case PlayerAction::Left: return QCoreApplication::translate("TKeyConfigForm", "左");
+    case PlayerAction::Right: return QCoreApplication::translate("TKeyConfigForm", "右");
+    case PlayerAction::Select: return QCoreApplication::translate("TKeyConfigForm", "決定");
   }
   return QString();
 }
@@ -38,7 +36,7 @@ bool isModifier(int key) {
 
 TKeyConfigForm::TKeyConfigForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KeyConfigForm"));
-  setWindowTitle(translated("Rindel Ver1.0 - キー設定"));
+  setWindowTitle(QCoreApplication::translate("TKeyConfigForm", "Rindel Ver1.0 - キー設定"));
   auto* grid = new QGridLayout(this);
   for (int a = 0; a < kActions; ++a) {
     auto* heading = new QLabel(actionCaption(static_cast<PlayerAction>(a)), this);
@@ -65,7 +63,7 @@ TKeyConfigForm::TKeyConfigForm(QWidget* parent) : QDialog(parent) {
   controllers_ = new QLabel(this);
   controllers_->setObjectName(QStringLiteral("controllers"));
   grid->addWidget(controllers_, 4, 0, 1, 4);
-  standard_ = new QPushButton(translated("標準に戻す"), this);
+  standard_ = new QPushButton(QCoreApplication::translate("TKeyConfigForm", "標準に戻す"), this);
   standard_->setObjectName(QStringLiteral("standardKeys"));
   standard_->setAutoDefault(false);
   standard_->installEventFilter(this);
@@ -76,7 +74,7 @@ TKeyConfigForm::TKeyConfigForm(QWidget* parent) : QDialog(parent) {
     changedBindings();
   });
   grid->addWidget(standard_, 5, 0, 1, 2);
-  auto* close = new QPushButton(translated("閉じる"), this);
+  auto* close = new QPushButton(QCoreApplication::translate("TKeyConfigForm", "閉じる"), this);
   close->setObjectName(QStringLiteral("closeKeys"));
   close->setAutoDefault(false);
   close->installEventFilter(this);
@@ -100,21 +98,21 @@ void TKeyConfigForm::refresh() {
   for (int p = 0; p < kPlayers; ++p) {
     for (int a = 0; a < kActions; ++a) {
       const bool waiting = capturing_ && capturing_->first == p && static_cast<int>(capturing_->second) == a;
-      buttons_[p][a]->setText(waiting ? translated("キーを押して下さい") : keyName(keys.keys[p][a]));
+      buttons_[p][a]->setText(waiting ? QCoreApplication::translate("TKeyConfigForm", "キーを押して下さい") : keyName(keys.keys[p][a]));
     }
   }
   QStringList lines;
   ScreenSet* screens = ScreenSet::instance();
   for (int p = 0; p < kPlayers; ++p) {
     const QString name = screens != nullptr ? screens->gamepads().name(p) : QString();
-    lines << translated("%1のコントローラー: %2").arg(playerCaption(p), name.isEmpty() ? translated("なし") : name);
+    lines << QCoreApplication::translate("TKeyConfigForm", "%1のコントローラー: %2").arg(playerCaption(p), name.isEmpty() ? QCoreApplication::translate("TKeyConfigForm", "なし") : name);
   }
   controllers_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void TKeyConfigForm::startCapture(int player, PlayerAction action) {
   capturing_ = std::make_pair(player, action);
-  message_->setText(translated("%1の「%2」に使うキーを押して下さい（Escで取り消し）")
+  message_->setText(QCoreApplication::translate("TKeyConfigForm", "%1の「%2」に使うキーを押して下さい（Escで取り消し）")
                         .arg(playerCaption(player), actionCaption(action)));
   refresh();
 }
@@ -140,20 +138,20 @@ void TKeyConfigForm::take(int qtKey) {
   }
   KeyBindings& keys = keyBindings();
   if (!bindableKey(qtKey)) {
-    message_->setText(translated("「%1」は使えません").arg(keyName(qtKey)));
+    message_->setText(QCoreApplication::translate("TKeyConfigForm", "「%1」は使えません").arg(keyName(qtKey)));
     changedBindings();
     return;
   }
   const QString menu = menuShortcutUsing(qtKey);
   const auto owner = keys.find(qtKey);
   if (!menu.isEmpty()) {
-    message_->setText(translated("「%1」はメニューの「%2」に使われています").arg(keyName(qtKey), menu));
+    message_->setText(QCoreApplication::translate("TKeyConfigForm", "「%1」はメニューの「%2」に使われています").arg(keyName(qtKey), menu));
   } else if (owner && *owner != std::make_pair(player, action)) {
-    message_->setText(translated("「%1」は%2の「%3」に使われています")
+    message_->setText(QCoreApplication::translate("TKeyConfigForm", "「%1」は%2の「%3」に使われています")
                           .arg(keyName(qtKey), playerCaption(owner->first), actionCaption(owner->second)));
   } else {
     keys.key(player, action) = qtKey;
-    message_->setText(translated("%1の「%2」は「%3」になりました")
+    message_->setText(QCoreApplication::translate("TKeyConfigForm", "%1の「%2」は「%3」になりました")
                           .arg(playerCaption(player), actionCaption(action), keyName(qtKey)));
   }
   changedBindings();

@@ -1,14 +1,18 @@
 #include "ui/kit/kit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 
 #include "ui/kit/scaling.h"
+#include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -117,6 +121,34 @@ void GameLabel::restyle() {
   update();
 }
 
+void fitToCaption(GameLabel* label, int room) {
+  QFont font = label->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  font.setStretch(QFont::AnyStretch);
+  const QString text = QString(label->caption()).remove(QLatin1Char('&'));
+  auto measure = [&text](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) + 2; };
+  int width = measure(font);
+  const QWidget* parent = label->parentWidget();
+  const int limit = room > 0 ? room : parent != nullptr ? parent->width() - label->x() : width;
+  if (width > limit && text.size() > 1) {
+    // A pixel or two less between the letters, or narrower letters when
+    // that is not enough.
+    constexpr int kMostSpacing = 2;
+    const int over = width - limit;
+    if (over > kMostSpacing * text.size()) {
+      font.setStretch(std::max(50, 100 * limit / width));
+      width = measure(font);
+    }
+    if (width > limit) {
+      font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal((width - limit + text.size() - 1) / text.size()));
+      width = measure(font);
+    }
+  }
+  label->setFont(font);
+  label->resize(width, label->height());
+  label->setProperty(kFitsCaption, room);
+}
+
 PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture)
     : QLabel(parent), picture_(Pic(-1)) {
   setObjectName(name);
@@ -174,13 +206,27 @@ void GameForm::done(int result) {
   QDialog::done(result);
 }
 
+
+namespace {
+
+// The game's text is kept with the box, so a switch of language can show
+// it anew while the box is open.
+void showError(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), localizedMessage(text),
+                  QMessageBox::Ok);
+  box.setProperty(kGameMessage, text);
+  box.exec();
+}
+
+}  // namespace
+
 void guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+    showError(QString::fromUtf8(error.what()));
   } catch (...) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+    showError(QStringLiteral("不明なエラーです"));
   }
 }
 

@@ -46,6 +46,16 @@ class GameLabel : public QLabel {
   std::optional<Color> background_;
 };
 
+// A label as wide as its caption, like the layouts' self-sizing labels: its
+// text is never cut. A caption that would grow past `room` pixels (0: the
+// right edge of its parent) is set a little tighter instead. Captioned
+// anew, it fits again.
+void fitToCaption(GameLabel* label, int room = 0);
+inline constexpr const char* kFitsCaption = "fitsCaption";
+// A message box of the game keeps the game's own text here, so that it can
+// be shown again in another language.
+inline constexpr const char* kGameMessage = "gameMessage";
+
 // A 32 x 24 (or any size) element that shows a copy of a catalogue picture.
 class PictureLabel : public QLabel {
  public:

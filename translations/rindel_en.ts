@@ -1,0 +1,822 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ja_JP">
+<context>
+    <name>Rindel</name>
+    <message>
+        <source>ゲームに戻ります</source>
+        <translation>Back to the game</translation>
+    </message>
+    <message>
+        <source>操作表(&amp;W)</source>
+        <translation>C&amp;ontrols</translation>
+    </message>
+    <message>
+        <source>遊び方(&amp;P)</source>
+        <translation>How to &amp;play</translation>
+    </message>
+    <message>
+        <source>ビジュアルヘルプ(&amp;V)</source>
+        <translation>&amp;Visual help</translation>
+    </message>
+    <message>
+        <source>テクニック(&amp;T)</source>
+        <translation>&amp;Techniques</translation>
+    </message>
+    <message>
+        <source>キャラクター紹介(&amp;C)</source>
+        <translation>&amp;Characters</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)</source>
+        <translation>&amp;About Rindel</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>ゲームを続ける場合は、ゲーム(&amp;G)をクリックした後、</source>
+        <translation>To play on, click &amp;Game, then</translation>
+    </message>
+    <message>
+        <source>ステージを選択して下さい</source>
+        <translation>choose a stage.</translation>
+    </message>
+    <message>
+        <source>不明なエラーです</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Language / 言語</source>
+        <translation>Language / 言語</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>ファイルではなくフォルダーです</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>ファイルが空です</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>ファイル名がありません</source>
+        <translation>no file name was given</translation>
+    </message>
+    <message>
+        <source>再生できるのは ".mid" の音楽と ".wav" のボイスだけです</source>
+        <translation>only ".mid" music and ".wav" voices can be played</translation>
+    </message>
+    <message>
+        <source>WAVE ファイルではありません</source>
+        <translation>it is not a WAVE file</translation>
+    </message>
+    <message>
+        <source>再生できる WAVE ファイルではありません</source>
+        <translation>it is not a playable WAVE file</translation>
+    </message>
+    <message>
+        <source>MIDI ファイルではありません</source>
+        <translation>it is not a MIDI file</translation>
+    </message>
+    <message>
+        <source>読み込めません</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>MIDI シンセサイザーで再生できません</source>
+        <translation>the MIDI synthesizer cannot play it</translation>
+    </message>
+    <message>
+        <source>General MIDI のサウンドフォントがインストールされていません</source>
+        <translation>no General MIDI soundfont is installed</translation>
+    </message>
+    <message>
+        <source>範囲ﾁｪｯｸｴﾗｰ.</source>
+        <translation>Out of range.</translation>
+    </message>
+    <message>
+        <source>'%1' は整数ではありません.</source>
+        <translation>'%1' is not an integer.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ %1 は開けません</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>サウンドファイル "%1" を開けません: %2。</source>
+        <translation>Cannot open the sound file "%1": %2.</translation>
+    </message>
+    <message>
+        <source>WHAT ? の時間が切れました</source>
+        <translation>WHAT ? time ran out</translation>
+    </message>
+    <message>
+        <source>WHERE ? の時間が切れました</source>
+        <translation>WHERE ? time ran out</translation>
+    </message>
+    <message>
+        <source>OUT ZONE にパーツを置きました</source>
+        <translation>a piece went into the OUT ZONE</translation>
+    </message>
+    <message>
+        <source>鏡が OUT ZONE まであふれました</source>
+        <translation>mirrors overflowed into the OUT ZONE</translation>
+    </message>
+    <message>
+        <source>NORM に達しました</source>
+        <translation>the NORM was reached</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About Rindel</translation>
+    </message>
+    <message>
+        <source>鏡で顔のパーツをそろえよう</source>
+        <translation>Line up faces with mirrors</translation>
+    </message>
+</context>
+<context>
+    <name>TChForm</name>
+    <message>
+        <source>Rindel Ver1.0 - キャラクター紹介</source>
+        <translation>Rindel Ver1.0 - Characters</translation>
+    </message>
+    <message>
+        <source>姉妹</source>
+        <translation>Sisters</translation>
+    </message>
+    <message>
+        <source>氏名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>誕生日</source>
+        <translation>Birthday</translation>
+    </message>
+    <message>
+        <source>１２月２５日</source>
+        <translation>December 25</translation>
+    </message>
+    <message>
+        <source>９月３日</source>
+        <translation>September 3</translation>
+    </message>
+    <message>
+        <source>年齢</source>
+        <translation>Age</translation>
+    </message>
+    <message>
+        <source>２０歳</source>
+        <translation>20</translation>
+    </message>
+    <message>
+        <source>１７歳</source>
+        <translation>17</translation>
+    </message>
+    <message>
+        <source>血液型</source>
+        <translation>Blood type</translation>
+    </message>
+    <message>
+        <source>Ｏ型</source>
+        <translation>Type O</translation>
+    </message>
+    <message>
+        <source>Ｂ型</source>
+        <translation>Type B</translation>
+    </message>
+    <message>
+        <source>職業</source>
+        <translation>Occupation</translation>
+    </message>
+    <message>
+        <source>大学生</source>
+        <translation>Undergraduate</translation>
+    </message>
+    <message>
+        <source>高校生</source>
+        <translation>High school</translation>
+    </message>
+    <message>
+        <source>特技</source>
+        <translation>Talent</translation>
+    </message>
+    <message>
+        <source>そろばん</source>
+        <translation>Abacus</translation>
+    </message>
+    <message>
+        <source>なわとび</source>
+        <translation>Jump rope</translation>
+    </message>
+    <message>
+        <source>趣味</source>
+        <translation>Hobby</translation>
+    </message>
+    <message>
+        <source>読書</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>カラオケ</source>
+        <translation>Karaoke</translation>
+    </message>
+    <message>
+        <source>好きな食べ物</source>
+        <translation>Likes</translation>
+    </message>
+    <message>
+        <source>ショートケーキ</source>
+        <translation>Shortcake</translation>
+    </message>
+    <message>
+        <source>いちご</source>
+        <translation>Strawberries</translation>
+    </message>
+    <message>
+        <source>嫌いな食べ物</source>
+        <translation>Dislikes</translation>
+    </message>
+    <message>
+        <source>カキ(OYSTER)</source>
+        <translation>Oysters</translation>
+    </message>
+    <message>
+        <source>らっきょう</source>
+        <translation>Shallots</translation>
+    </message>
+</context>
+<context>
+    <name>THelpForm</name>
+    <message>
+        <source>Rindel Ver1.0 - 遊び方</source>
+        <translation>Rindel Ver1.0 - How to play</translation>
+    </message>
+</context>
+<context>
+    <name>TKeyConfigForm</name>
+    <message>
+        <source>プレイヤー1</source>
+        <translation>Player 1</translation>
+    </message>
+    <message>
+        <source>プレイヤー2</source>
+        <translation>Player 2</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>決定</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Rindel Ver1.0 - キー設定</source>
+        <translation>Rindel Ver1.0 - Keys</translation>
+    </message>
+    <message>
+        <source>標準に戻す</source>
+        <translation>Standard keys</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>キーを押して下さい</source>
+        <translation>Press a key</translation>
+    </message>
+    <message>
+        <source>%1のコントローラー: %2</source>
+        <translation>Controller of %1: %2</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1の「%2」に使うキーを押して下さい（Escで取り消し）</source>
+        <translation>Press the key for %1's "%2" (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>「%1」は使えません</source>
+        <translation>"%1" cannot be used</translation>
+    </message>
+    <message>
+        <source>「%1」はメニューの「%2」に使われています</source>
+        <translation>"%1" is the menu's "%2"</translation>
+    </message>
+    <message>
+        <source>「%1」は%2の「%3」に使われています</source>
+        <translation>"%1" is %2's "%3"</translation>
+    </message>
+    <message>
+        <source>%1の「%2」は「%3」になりました</source>
+        <translation>%1's "%2" is now "%3"</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Rindel Ver1.0 - 二人で対戦</source>
+        <translation>Rindel Ver1.0 - Versus</translation>
+    </message>
+    <message>
+        <source>通信待ち</source>
+        <translation>Waiting for the network</translation>
+    </message>
+    <message>
+        <source>ネット対戦(&amp;N)...</source>
+        <translation>&amp;Network versus...</translation>
+    </message>
+    <message>
+        <source>対戦相手 (PLAYER2)</source>
+        <translation>Opponent (PLAYER2)</translation>
+    </message>
+    <message>
+        <source>対戦相手 (PLAYER1)</source>
+        <translation>Opponent (PLAYER1)</translation>
+    </message>
+    <message>
+        <source>人間</source>
+        <translation>Human</translation>
+    </message>
+    <message>
+        <source>コンピュータ (弱い)</source>
+        <translation>Computer (easy)</translation>
+    </message>
+    <message>
+        <source>コンピュータ (普通)</source>
+        <translation>Computer (normal)</translation>
+    </message>
+    <message>
+        <source>コンピュータ (強い)</source>
+        <translation>Computer (hard)</translation>
+    </message>
+</context>
+<context>
+    <name>TMenuForm</name>
+    <message>
+        <source>Rindel Ver1.0 - タイトル</source>
+        <translation>Rindel Ver1.0 - Title</translation>
+    </message>
+    <message>
+        <source>一人で特訓(&amp;O)</source>
+        <translation>&amp;Training</translation>
+    </message>
+    <message>
+        <source>対戦プレーではありません</source>
+        <translation>One player, against the clock</translation>
+    </message>
+    <message>
+        <source>二人で対戦(&amp;B)</source>
+        <translation>&amp;Versus</translation>
+    </message>
+    <message>
+        <source>一人ではプレーできません</source>
+        <translation>Two players on one keyboard</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ゲームを終了します</source>
+        <translation>Ends the game</translation>
+    </message>
+    <message>
+        <source>右クリックでヘルプメニュー</source>
+        <translation>Right-click for the help menu</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 にファイル %2 がありません。</source>
+        <translation>The folder %1 has no file %2.</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 のファイル %2 を開けません。</source>
+        <translation>The file %2 in the folder %1 cannot be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>TNetPlayForm</name>
+    <message>
+        <source>接続しました。ステージを選ぶと対戦が始まります。</source>
+        <translation>Connected. Choose a stage to start.</translation>
+    </message>
+    <message>
+        <source>接続しました。ホストがステージを選ぶと対戦が始まります。</source>
+        <translation>Connected. The host chooses the stage.</translation>
+    </message>
+    <message>
+        <source>接続できませんでした: %1</source>
+        <translation>Could not connect: %1</translation>
+    </message>
+    <message>
+        <source>ネット対戦を始められませんでした。
+%1</source>
+        <translation>Network versus could not start.
+%1</translation>
+    </message>
+    <message>
+        <source>通信が切れました。この対戦は勝敗なしで終わります。</source>
+        <translation>The connection was lost. This round ends without a winner.</translation>
+    </message>
+    <message>
+        <source>二台の対戦の状態が食い違いました。この対戦を中止します。</source>
+        <translation>The two games no longer agree. This round is stopped.</translation>
+    </message>
+    <message>
+        <source>相手が対戦をやめました。</source>
+        <translation>The other player left.</translation>
+    </message>
+    <message>
+        <source>対戦を終えました。</source>
+        <translation>The network game is over.</translation>
+    </message>
+    <message>
+        <source>コマンドラインの指定が正しくありません: %1 %2</source>
+        <translation>Bad command line: %1 %2</translation>
+    </message>
+    <message>
+        <source>Rindel Ver1.0 - ネット対戦</source>
+        <translation>Rindel Ver1.0 - Network versus</translation>
+    </message>
+    <message>
+        <source>ホストになる(&amp;H)</source>
+        <translation>&amp;Host</translation>
+    </message>
+    <message>
+        <source>参加する(&amp;J)</source>
+        <translation>&amp;Join</translation>
+    </message>
+    <message>
+        <source>未接続</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>開始(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>このコンピュータのアドレス:</source>
+        <translation>This computer's addresses:</translation>
+    </message>
+    <message>
+        <source>相手のアドレス(&amp;A):</source>
+        <translation>&amp;Address of the other computer:</translation>
+    </message>
+    <message>
+        <source>ポート(&amp;P):</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>入力の遅れ (1～10 ティック)(&amp;D):</source>
+        <translation>Input &amp;delay (1 to 10 ticks):</translation>
+    </message>
+    <message>
+        <source>状態:</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>ネット対戦はもう始まっています。</source>
+        <translation>A network game is already running.</translation>
+    </message>
+    <message>
+        <source>二人で対戦の画面で、ラウンドの合間に始めてください。</source>
+        <translation>Start it from the versus screen, between rounds.</translation>
+    </message>
+    <message>
+        <source>相手を待っています (ポート %1)…</source>
+        <translation>Waiting for the other player (port %1)…</translation>
+    </message>
+    <message>
+        <source>%1:%2 に接続しています…</source>
+        <translation>Connecting to %1:%2…</translation>
+    </message>
+</context>
+<context>
+    <name>TPlayScreen</name>
+    <message>
+        <source>ステージ１</source>
+        <translation>Stage 1</translation>
+    </message>
+    <message>
+        <source>ステージ２</source>
+        <translation>Stage 2</translation>
+    </message>
+    <message>
+        <source>ステージ３</source>
+        <translation>Stage 3</translation>
+    </message>
+    <message>
+        <source>ステージ４</source>
+        <translation>Stage 4</translation>
+    </message>
+    <message>
+        <source>ステージ５</source>
+        <translation>Stage 5</translation>
+    </message>
+    <message>
+        <source>ステージ６</source>
+        <translation>Stage 6</translation>
+    </message>
+    <message>
+        <source>ステージ７</source>
+        <translation>Stage 7</translation>
+    </message>
+    <message>
+        <source>ステージ８</source>
+        <translation>Stage 8</translation>
+    </message>
+    <message>
+        <source>ステージ９</source>
+        <translation>Stage 9</translation>
+    </message>
+    <message>
+        <source>ステージ１０</source>
+        <translation>Stage 10</translation>
+    </message>
+    <message>
+        <source>ステージ１１</source>
+        <translation>Stage 11</translation>
+    </message>
+    <message>
+        <source>ステージ１２</source>
+        <translation>Stage 12</translation>
+    </message>
+    <message>
+        <source>ステージ１３</source>
+        <translation>Stage 13</translation>
+    </message>
+    <message>
+        <source>ステージ１４</source>
+        <translation>Stage 14</translation>
+    </message>
+    <message>
+        <source>ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ</source>
+        <translation>Original stage</translation>
+    </message>
+    <message>
+        <source>ゲーム(&amp;G)</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>タイトルへ移動(&amp;R)</source>
+        <translation>&amp;Return to title</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>オプション(&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>プレイヤーの選択</source>
+        <translation>Choose player</translation>
+    </message>
+    <message>
+        <source>効果音</source>
+        <translation>Sound effects</translation>
+    </message>
+    <message>
+        <source>ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&amp;S)</source>
+        <translation>Original &amp;stage settings</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>リプレイを開く(&amp;Y)...</source>
+        <translation>Open a repla&amp;y...</translation>
+    </message>
+    <message>
+        <source>リプレイを開く</source>
+        <translation>Open a replay</translation>
+    </message>
+    <message>
+        <source>リプレイ (*.txt);;すべてのファイル (*)</source>
+        <translation>Replays (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>このリプレイは再生できません:
+%1</source>
+        <translation>This replay cannot be played:
+%1</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>全画面表示</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>一時停止(&amp;P)</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>キー設定(&amp;K)...</source>
+        <translation>&amp;Keys...</translation>
+    </message>
+    <message>
+        <source>記録を消去</source>
+        <translation>Forget progress</translation>
+    </message>
+    <message>
+        <source>開いたステージの記録を消去します。よろしいですか？</source>
+        <translation>Forget which stages are open?</translation>
+    </message>
+    <message>
+        <source>表示サイズ</source>
+        <translation>Window size</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+</context>
+<context>
+    <name>TSousaForm</name>
+    <message>
+        <source>Rindel Ver1.0 - 操作表</source>
+        <translation>Rindel Ver1.0 - Controls</translation>
+    </message>
+    <message>
+        <source>（二人で対戦モードのみ）</source>
+        <translation>(versus mode only)</translation>
+    </message>
+    <message>
+        <source>  'A','a'         '4'       … 左へ移動 </source>
+        <translation>  'A','a'         '4'       … move left </translation>
+    </message>
+    <message>
+        <source>  'D','d'         '6'       … 右へ移動 </source>
+        <translation>  'D','d'         '6'       … move right </translation>
+    </message>
+    <message>
+        <source>  'S','s'         '5'       … 決定 </source>
+        <translation>  'S','s'         '5'       … confirm </translation>
+    </message>
+    <message>
+        <source>*KEYは「ポン、ポン」とたたくように入力して下さい（二人で対戦モードのみ）</source>
+        <translation>*Tap the keys, one short press at a time (versus mode only)</translation>
+    </message>
+    <message>
+        <source>*NUM LOCK をして下さい（二人で対戦モードのみ）</source>
+        <translation>*Switch NUM LOCK on (versus mode only)</translation>
+    </message>
+</context>
+<context>
+    <name>TSt15Form</name>
+    <message>
+        <source>Rindel Ver1.0 - オリジナルステージの設定</source>
+        <translation>Rindel Ver1.0 - Original stage settings</translation>
+    </message>
+    <message>
+        <source>１から９までの数字を入力して下さい</source>
+        <translation>Enter digits from 1 to 9</translation>
+    </message>
+    <message>
+        <source>数</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>=順番</source>
+        <translation>=turn</translation>
+    </message>
+    <message>
+        <source>（最初は１から８、次は８から１、</source>
+        <translation>(first 1 to 8, then 8 to 1,</translation>
+    </message>
+    <message>
+        <source>その後、交互になります）</source>
+        <translation>then back and forth)</translation>
+    </message>
+    <message>
+        <source>=位置</source>
+        <translation>=slot</translation>
+    </message>
+    <message>
+        <source>ＮＯＲＭの設定をします（一人で特訓モードのみ有効です）</source>
+        <translation>The NORM to reach (training mode only)</translation>
+    </message>
+    <message>
+        <source>１から９９９９９までの数字を入力して下さい</source>
+        <translation>Enter a number from 1 to 99999</translation>
+    </message>
+    <message>
+        <source>下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）</source>
+        <translation>The time until the down mirrors fall (training mode only)</translation>
+    </message>
+    <message>
+        <source>１から９９までの数字を入力して下さい</source>
+        <translation>Enter a number from 1 to 99</translation>
+    </message>
+</context>
+<context>
+    <name>TSubForm</name>
+    <message>
+        <source>Rindel Ver1.0 - 一人で特訓</source>
+        <translation>Rindel Ver1.0 - Training</translation>
+    </message>
+    <message>
+        <source>対戦相手 (PLAYER1)</source>
+        <translation>Opponent (PLAYER1)</translation>
+    </message>
+</context>
+<context>
+    <name>TTekuForm</name>
+    <message>
+        <source>Rindel Ver1.0 - テクニック</source>
+        <translation>Rindel Ver1.0 - Techniques</translation>
+    </message>
+    <message>
+        <source>（目の代わりに、鼻、口でも</source>
+        <translation>(A nose or a mouth in place</translation>
+    </message>
+    <message>
+        <source>同様の結果を得ることができます）</source>
+        <translation>of the eye works the same)</translation>
+    </message>
+</context>
+<context>
+    <name>TVhelpForm</name>
+    <message>
+        <source>Rindel Ver1.0 - ビジュアルヘルプ</source>
+        <translation>Rindel Ver1.0 - Visual help</translation>
+    </message>
+    <message>
+        <source>物の名前</source>
+        <translation>Pieces</translation>
+    </message>
+    <message>
+        <source>目</source>
+        <translation>Eye</translation>
+    </message>
+    <message>
+        <source>鼻</source>
+        <translation>Nose</translation>
+    </message>
+    <message>
+        <source>口</source>
+        <translation>Mouth</translation>
+    </message>
+    <message>
+        <source>右耳</source>
+        <translation>Right ear</translation>
+    </message>
+    <message>
+        <source>左耳</source>
+        <translation>Left ear</translation>
+    </message>
+    <message>
+        <source>上向き鏡</source>
+        <translation>Mirror up</translation>
+    </message>
+    <message>
+        <source>下向き鏡</source>
+        <translation>Mirror down</translation>
+    </message>
+    <message>
+        <source>右向き鏡</source>
+        <translation>Mirror right</translation>
+    </message>
+    <message>
+        <source>左向き鏡</source>
+        <translation>Mirror left</translation>
+    </message>
+</context>
+</TS>

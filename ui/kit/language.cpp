@@ -1,0 +1,295 @@
+#include "ui/kit/language.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <optional>
+
+#include "ui/kit/kit.h"
+
+// The translation is built into the library; a static library's resources
+// are registered by hand.
+static void registerTranslationResources() { Q_INIT_RESOURCE(rindel_translations); }
+
+namespace rindel::ui {
+
+namespace {
+
+Language shown = Language::Japanese;
+QTranslator* englishTranslator = nullptr;
+
+const QString kTranslationFile = QStringLiteral(":/i18n/rindel_en.qm");
+const QString kPhraseBook = QStringLiteral(":/i18n/rindel_en.ts");
+const QString kSettingsKey = QStringLiteral("language");
+
+QString code(Language language) { return language == Language::English ? QStringLiteral("en") : QStringLiteral("ja"); }
+
+std::optional<Language> parseCode(const QString& text) {
+  const QString lower = text.trimmed().toLower();
+  if (lower.startsWith(QLatin1String("ja"))) return Language::Japanese;
+  if (lower.startsWith(QLatin1String("en"))) return Language::English;
+  return std::nullopt;
+}
+
+// Both ways between the Japanese captions and their English ones, read from
+// the phrase book built into the program. A screen already built keeps only
+// the text it shows; this is how a caption finds its other language.
+struct Phrases {
+  QHash<QString, QString> english;   // Japanese caption -> English
+  QHash<QString, QString> japanese;  // English caption -> Japanese
+};
+
+void registerResources() {
+  static const bool registered = [] {
+    registerTranslationResources();
+    return true;
+  }();
+  (void)registered;
+}
+
+Phrases readPhrases() {
+  registerResources();
+  Phrases phrases;
+  QFile file(kPhraseBook);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning("The English captions are missing from the program (%s)", qPrintable(kPhraseBook));
+    return phrases;
+  }
+  QXmlStreamReader xml(&file);
+  QString source, translation;
+  bool finished = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (xml.name() == QLatin1String("message")) {
+        source.clear();
+        translation.clear();
+        finished = false;
+      } else if (xml.name() == QLatin1String("source")) {
+        source = xml.readElementText();
+      } else if (xml.name() == QLatin1String("translation")) {
+        finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+        translation = xml.readElementText();
+      }
+    } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+      if (finished && !source.isEmpty() && !translation.isEmpty()) {
+        phrases.english.insert(source, translation);
+        phrases.japanese.insert(translation, source);
+      }
+    }
+  }
+  if (xml.hasError()) qWarning("The English captions cannot be read: %s", qPrintable(xml.errorString()));
+  return phrases;
+}
+
+const Phrases& phrases() {
+  static const Phrases book = readPhrases();
+  return book;
+}
+
+// Every caption, title, hint and menu item of every widget, put into `to`.
+// Texts that are not captions of the game (numbers, names, paths, what the
+// game itself shows) are in neither table and stay as they are.
+void recaptionAll(Language from, Language to) {
+  if (from == to) return;
+  const QHash<QString, QString>& table = to == Language::English ? phrases().english : phrases().japanese;
+  auto recaption = [&table](const QString& text, const auto& set) {
+    if (text.isEmpty()) return;
+    const auto it = table.constFind(text);
+    if (it != table.constEnd() && *it != text) set(*it);
+  };
+  QSet<QAction*> actions;
+  const QWidgetList widgets = QApplication::allWidgets();
+  for (QWidget* w : widgets) {
+    if (w->isWindow()) recaption(w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
+    recaption(w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
+    if (const QVariant hint = w->property("hint"); hint.isValid())
+      recaption(hint.toString(), [w](const QString& t) { w->setProperty("hint", t); });
+    if (auto* label = dynamic_cast<GameLabel*>(w)) {
+      recaption(label->caption(), [label](const QString& t) { label->setCaption(t); });
+      if (const QVariant room = label->property(kFitsCaption); room.isValid()) fitToCaption(label, room.toInt());
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      if (const QVariant raw = box->property(kGameMessage); raw.isValid())
+        box->setText(localizedMessage(raw.toString()));
+    } else if (auto* plain = qobject_cast<QLabel*>(w)) {
+      recaption(plain->text(), [plain](const QString& t) { plain->setText(t); });
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+      recaption(button->text(), [button](const QString& t) { button->setText(t); });
+    for (QAction* action : w->actions()) actions.insert(action);
+  }
+  for (QAction* action : actions) recaption(action->text(), [action](const QString& t) { action->setText(t); });
+}
+
+}  // namespace
+
+Language language() { return shown; }
+
+std::unique_ptr<QSettings> gameSettings() {
+  // The one place that names where the choices live: ~/.config/Rindel/Rindel.conf.
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Rindel"),
+                                     QStringLiteral("Rindel"));
+}
+
+Language startLanguage() {
+  const QString forced = qEnvironmentVariable("RINDEL_LANG");
+  if (!forced.isEmpty()) {
+    if (const auto language = parseCode(forced)) return *language;
+    qWarning("RINDEL_LANG=%s is neither \"ja\" nor \"en\"; it is ignored", qPrintable(forced));
+  }
+  const QString saved = gameSettings()->value(kSettingsKey).toString();
+  if (const auto language = parseCode(saved)) return *language;
+  return QLocale::system().language() == QLocale::Japanese ? Language::Japanese : Language::English;
+}
+
+void setLanguage(Language language) {
+  const Language before = shown;
+  if (language == before) return;
+  if (language == Language::English) {
+    registerResources();
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(kTranslationFile)) {
+      qWarning("The English translation is missing from the program (%s)", qPrintable(kTranslationFile));
+      return;
+    }
+    englishTranslator = translator.release();
+    englishTranslator->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(englishTranslator);
+  } else if (englishTranslator != nullptr) {
+    QCoreApplication::removeTranslator(englishTranslator);
+    delete englishTranslator;
+    englishTranslator = nullptr;
+  }
+  shown = language;
+  // The screens that react to the change themselves (the how-to-play text)
+  // do so now, not at the next turn of the event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  recaptionAll(before, language);
+}
+
+void chooseLanguage(Language language) {
+  setLanguage(language);
+  auto settings = gameSettings();
+  settings->setValue(kSettingsKey, code(shown));
+  settings->sync();
+  if (settings->status() != QSettings::NoError) qWarning("The choice of language could not be saved");
+}
+
+void addLanguageMenu(QMenu* menu) {
+  menu->addSeparator()->setObjectName(QStringLiteral("languageSeparator"));
+  // The same caption in both languages: whoever reads one of them finds it.
+  QMenu* sub = menu->addMenu(QCoreApplication::translate("Rindel", "Language / 言語"));
+  sub->setObjectName(QStringLiteral("languagesl"));
+  sub->menuAction()->setObjectName(QStringLiteral("languagesl"));
+  auto* group = new QActionGroup(sub);
+  group->setExclusive(true);
+  const struct {
+    const char* name;
+    QString caption;
+    Language language;
+  } items[] = {
+      {"languageJa", QCoreApplication::translate("Rindel", "日本語"), Language::Japanese},
+      {"languageEn", QStringLiteral("English"), Language::English},
+  };
+  for (const auto& item : items) {
+    QAction* action = sub->addAction(item.caption);
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setCheckable(true);
+    action->setChecked(shown == item.language);
+    group->addAction(action);
+    QObject::connect(action, &QAction::triggered, sub,
+                     [language = item.language] { guarded([language] { chooseLanguage(language); }); });
+  }
+  // Another screen may have switched the language since this menu was last open.
+  QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] {
+    for (QAction* action : sub->actions())
+      action->setChecked((action->objectName() == QLatin1String("languageEn")) == (shown == Language::English));
+  });
+}
+
+namespace {
+
+// What the sound layer says went wrong with a file, part by part; details in
+// brackets (the system's own words) stay as they are.
+struct Problem {
+  const char* said;
+  const char* japanese;
+};
+const Problem kSoundProblems[] = {
+    {"the file does not exist", QT_TRANSLATE_NOOP("Rindel", "ファイルがありません")},
+    {"it is a folder, not a file", QT_TRANSLATE_NOOP("Rindel", "ファイルではなくフォルダーです")},
+    {"the file cannot be read", QT_TRANSLATE_NOOP("Rindel", "ファイルを読み込めません")},
+    {"the file is empty", QT_TRANSLATE_NOOP("Rindel", "ファイルが空です")},
+    {"no file name was given", QT_TRANSLATE_NOOP("Rindel", "ファイル名がありません")},
+    {"only \".mid\" music and \".wav\" voices can be played",
+     QT_TRANSLATE_NOOP("Rindel", "再生できるのは \".mid\" の音楽と \".wav\" のボイスだけです")},
+    {"it is not a WAVE file", QT_TRANSLATE_NOOP("Rindel", "WAVE ファイルではありません")},
+    {"it is not a playable WAVE file", QT_TRANSLATE_NOOP("Rindel", "再生できる WAVE ファイルではありません")},
+    {"it is not a MIDI file", QT_TRANSLATE_NOOP("Rindel", "MIDI ファイルではありません")},
+    {"it cannot be read", QT_TRANSLATE_NOOP("Rindel", "読み込めません")},
+    {"the MIDI synthesizer cannot play it", QT_TRANSLATE_NOOP("Rindel", "MIDI シンセサイザーで再生できません")},
+    {"no General MIDI soundfont is installed",
+     QT_TRANSLATE_NOOP("Rindel", "General MIDI のサウンドフォントがインストールされていません")},
+};
+
+QString localizedProblem(const QString& problem) {
+  QStringList parts = problem.split(QStringLiteral("; "));
+  for (QString& part : parts) {
+    const Problem* best = nullptr;
+    qsizetype bestLength = 0;
+    for (const Problem& known : kSoundProblems) {
+      const QString said = QString::fromUtf8(known.said);
+      const bool whole = part == said || part.startsWith(said + QLatin1Char(' '));
+      if (whole && said.size() > bestLength) {
+        best = &known;
+        bestLength = said.size();
+      }
+    }
+    if (best != nullptr) part = QCoreApplication::translate("Rindel", best->japanese) + part.mid(bestLength);
+  }
+  return parts.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+QString localizedMessage(const QString& text) {
+  static const QRegularExpression cannotOpen(QStringLiteral("^ﾌｧｲﾙ (.*) は開けません$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression notInteger(QStringLiteral("^'(.*)' は整数ではありません\\.$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression soundFile(QStringLiteral("^Cannot open the sound file \"(.*)\": (.*)\\.$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+  if (text == QStringLiteral("範囲ﾁｪｯｸｴﾗｰ.")) return QCoreApplication::translate("Rindel", "範囲ﾁｪｯｸｴﾗｰ.");
+  if (text == QStringLiteral("不明なエラーです")) return QCoreApplication::translate("Rindel", "不明なエラーです");
+  if (const auto m = notInteger.match(text); m.hasMatch())
+    return QCoreApplication::translate("Rindel", "'%1' は整数ではありません.").arg(m.captured(1));
+  if (const auto m = cannotOpen.match(text); m.hasMatch())
+    return QCoreApplication::translate("Rindel", "ﾌｧｲﾙ %1 は開けません").arg(m.captured(1));
+  if (const auto m = soundFile.match(text); m.hasMatch())
+    return QCoreApplication::translate("Rindel", "サウンドファイル \"%1\" を開けません: %2。")
+        .arg(m.captured(1), localizedProblem(m.captured(2)));
+  return text;
+}
+
+QString helpTextPath(const QString& japanesePath) {
+  if (shown != Language::English) return japanesePath;
+  const QFileInfo info(japanesePath);
+  const QString english = info.dir().filePath(info.completeBaseName() + QStringLiteral(".en.") + info.suffix());
+  return QFileInfo::exists(english) ? english : japanesePath;
+}
+
+}  // namespace rindel::ui
