@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "sound/midi_file.h"
+#include "sound/wave_file.h"
 
 namespace rindel::sound {
 namespace {
@@ -27,19 +28,47 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// Reads the whole file, or says why it cannot.
-bool readFile(const std::string& path, std::string& bytes, std::string& problem) {
+// How large a file each kind may be. The game's tune is about 11 KB and its
+// voices under 64 KB; a file far beyond these is not one of them, and
+// reading it whole would only fill memory (a 200 MB "tune" costs gigabytes
+// once synthesized).
+constexpr uintmax_t kMaxTuneBytes = 4u << 20;
+constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
+
+std::string sizeInWords(uintmax_t bytes) {
+  if (bytes >= (10u << 20)) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (10u << 10)) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Reads the whole file, at most `limit` bytes of it, or says why it cannot.
+bool readFile(const std::string& path, uintmax_t limit, std::string& bytes, std::string& problem) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    return fail(problem, "its name is a loop of symbolic links that leads to no file");
   if (!fs::exists(status)) return fail(problem, "the file does not exist");
   if (fs::is_directory(status)) return fail(problem, "it is a folder, not a file");
+  // A device or a pipe could be read forever (or block the game).
+  if (!fs::is_regular_file(status)) return fail(problem, "it is not a plain file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > limit)
+    return fail(problem, "the file is " + sizeInWords(size) + ", larger than the " + sizeInWords(limit) +
+                             " a game sound may be");
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
+  // Read by blocks up to the bound: a pipe or a file that grows while it is
+  // read is held to it too.
+  bytes.clear();
+  char block[1 << 16];
+  while (in) {
+    in.read(block, sizeof block);
+    bytes.append(block, size_t(in.gcount()));
+    if (bytes.size() > limit)
+      return fail(problem, "the file is larger than the " + sizeInWords(limit) + " a game sound may be");
+  }
   if (in.bad()) return fail(problem, "the file cannot be read");
   if (bytes.empty()) return fail(problem, "the file is empty");
   return true;
@@ -209,11 +238,11 @@ struct MediaPlayer::Impl {
     return true;
   }
 
-  bool openVoice(const std::string& bytes, std::string& problem) {
+  bool openVoice(std::string& bytes, std::string& problem) {
     // SDL_mixer would decode other formats (even a MIDI tune) as a voice;
-    // a ".wav" must be wave audio.
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-      return fail(problem, "it is not a WAVE file (it does not begin with a RIFF WAVE header)");
+    // a ".wav" must be wave audio, and is cut to the samples it really holds.
+    WaveSummary wave;
+    if (!checkWave(bytes, wave, problem)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(problem, "it cannot be read (" + sdlError() + ")");
     if (output.mixerOpen()) {
@@ -246,7 +275,7 @@ struct MediaPlayer::Impl {
       problem = "no file name was given";
     } else if (wanted == Kind::None) {
       problem = "only \".mid\" music and \".wav\" voices can be played";
-    } else if (readFile(fileName, bytes, problem)) {
+    } else if (readFile(fileName, wanted == Kind::Music ? kMaxTuneBytes : kMaxVoiceBytes, bytes, problem)) {
       ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
     }
     if (!ok) {

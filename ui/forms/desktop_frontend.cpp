@@ -51,7 +51,13 @@ void DesktopFrontend::stopPlayer(PlayerId player) { sound_.stop(player); }
 bool DesktopFrontend::playerAtEnd(PlayerId player) { return sound_.atEnd(player); }
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
-  return HelpForm != nullptr && HelpForm->loadText(QString::fromStdString(path));
+  if (HelpForm == nullptr) return false;
+  QString problem;
+  if (HelpForm->loadText(QString::fromStdString(path), &problem)) return true;
+  // The start-up step shows the game's own message for it; the reason goes
+  // to the log.
+  qWarning("%s", qUtf8Printable(problem));
+  return false;
 }
 
 }  // namespace rindel::ui

@@ -24,9 +24,10 @@ class TSousaForm : public GameForm {
 class THelpForm : public GameForm {
  public:
   explicit THelpForm(rindel::Game& game, QWidget* parent = nullptr);
-  // Replaces the text with the file's (UTF-8 when it is valid UTF-8,
-  // otherwise Shift-JIS). False, and the text unchanged, when it cannot be read.
-  bool loadText(const QString& path);
+  // Replaces the text with the file's (UTF-16 after a byte order mark, UTF-8
+  // when it is valid UTF-8, otherwise Shift-JIS). False, and the text
+  // unchanged, when it cannot be read; `problem` (when given) says why.
+  bool loadText(const QString& path, QString* problem = nullptr);
   QPlainTextEdit* memo() const { return memo_; }
 
  private:
