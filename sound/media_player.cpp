@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "sound/midi_file.h"
+#include "sound/tune_render.h"
 #include "sound/wave_file.h"
 
 namespace rindel::sound {
@@ -90,6 +91,8 @@ struct MediaPlayer::Impl {
   std::string fileName;
   Kind kind = Kind::None;
   std::string midiBytes;          // the synthesizer reads the tune from here
+  std::unique_ptr<TuneRender> render;  // the tune rendered once to a file
+  bool musicRendered = false;     // `music` streams the rendered file
   Mix_Music* music = nullptr;
   Mix_Chunk* chunk = nullptr;
   int64_t length = 0;
@@ -138,8 +141,30 @@ struct MediaPlayer::Impl {
     }
   }
 
+  // The live synthesizer until the rendered file is ready, then the file,
+  // from the next start of the tune (never in the middle of it).
+  void chooseMusic() {
+    if (kind != Kind::Music || musicRendered || !output.mixerOpen()) return;
+    if (render && render->ready()) {
+      if (Mix_Music* file = Mix_LoadMUS(render->path().c_str())) {
+        if (music) Mix_FreeMusic(music);
+        music = file;
+        musicRendered = true;
+        midiBytes.clear();
+        midiBytes.shrink_to_fit();
+        return;
+      }
+    }
+    if (!music && !midiBytes.empty()) {
+      synthesizeOnOneThread();
+      SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
+      music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
+    }
+  }
+
   void startFromBeginning() {
     haltSound();
+    chooseMusic();
     if (kind == Kind::Music && music) {
       // The mixer has one music stream: whoever played on it last is halted
       // and stands at its start.
@@ -213,6 +238,8 @@ struct MediaPlayer::Impl {
     if (chunk) Mix_FreeChunk(chunk);
     music = nullptr;
     chunk = nullptr;
+    render.reset();
+    musicRendered = false;
     midiBytes.clear();
     kind = Kind::None;
     length = 0;
@@ -223,7 +250,17 @@ struct MediaPlayer::Impl {
   bool openMusic(std::string bytes, std::string& problem) {
     MidiSummary summary;
     if (!parseMidi(bytes, summary, problem)) return false;
+    if (output.mixerOpen() && TuneRender::enabled() && !output.soundFont().empty()) {
+      // Nothing is synthesized yet: the render starts on its own thread and
+      // the live synthesizer only loads if the tune must play before it is
+      // ready.
+      length = summary.lengthMs;
+      render = std::make_unique<TuneRender>(bytes, summary.lengthMs, output.soundFont(), output.frequency());
+      midiBytes = std::move(bytes);
+      return true;
+    }
     if (output.mixerOpen()) {
+      synthesizeOnOneThread();
       midiBytes = std::move(bytes);
       SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
       music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
@@ -299,12 +336,30 @@ bool MediaPlayer::open(std::string& error) { return impl_->openFile(error); }
 void MediaPlayer::close() { impl_->close(); }
 bool MediaPlayer::isOpen() const { return impl_->open(); }
 MediaPlayer::Kind MediaPlayer::kind() const { return impl_->kind; }
-void MediaPlayer::play() { impl_->play(); }
-void MediaPlayer::stop() { impl_->stop(); }
-void MediaPlayer::rewind() { impl_->rewind(); }
+void MediaPlayer::play() {
+  impl_->play();
+  impl_->output.pauseWhenSilent();
+}
+void MediaPlayer::stop() {
+  impl_->stop();
+  impl_->output.pauseWhenSilent();
+}
+void MediaPlayer::rewind() {
+  impl_->rewind();
+  impl_->output.pauseWhenSilent();
+}
 int64_t MediaPlayer::positionMs() const { return impl_->open() ? impl_->position() : 0; }
 int64_t MediaPlayer::lengthMs() const { return impl_->length; }
-bool MediaPlayer::atEnd() const { return impl_->open() && impl_->runOut(); }
+bool MediaPlayer::atEnd() const {
+  // The music loop asks this twice a second: a voice that has died away
+  // since lets the device rest.
+  impl_->output.pauseWhenSilent();
+  return impl_->open() && impl_->runOut();
+}
+void MediaPlayer::waitForRender() {
+  if (impl_->render) impl_->render->wait();
+}
+bool MediaPlayer::playsRenderedMusic() const { return impl_->musicRendered; }
 bool MediaPlayer::isPlaying() const {
   return impl_->open() && impl_->state == Impl::State::Playing && !impl_->runOut();
 }
