@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "app/probe.h"
+#include "app/stop_signals.h"
 #include "ui/forms/screen_set.h"
 #include "ui/kit/kit.h"
 #include "ui/pictures/picture_set.h"
@@ -16,7 +18,9 @@ int main(int argc, char** argv) {
   // dialog closing while the title is hidden must not.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  rindel::app::quitOnStopSignals();
   rindel::ui::ScreenSet screens;
+  rindel::app::installProbe();
   screens.showTitle();
   return QApplication::exec();
 }

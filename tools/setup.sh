@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libsdl2-mixer-dev timgm6mb-soundfont fluidsynth
+  libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fluidsynth
+  clang libclang-rt-14-dev
   fonts-ipafont-gothic fontconfig
   xvfb xauth xdotool imagemagick
 )
