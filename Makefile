@@ -75,3 +75,11 @@ fuzz: fuzz-build
 
 fuzz-short:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-25}
+
+# Speed and memory figures, never part of `make test`: the engine, the
+# simulator's throughput and the desktop program under Xvfb (beside KBlocks
+# when it is installed), as one table. BENCH_RUNS sets the runs per figure.
+bench: build
+	@$(BUILD)/bench/engine_bench --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null > $(BUILD)/bench/engine.csv
+	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
+	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt

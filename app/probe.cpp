@@ -150,7 +150,13 @@ class Probe : public QObject {
         }
         break;
       case Phase::FastPlay: {
-        if (closeModal()) break;
+        if (QApplication::activeModalWidget()) break;
+        if (!modalWatch_.isActive()) {
+          // A round's end opens its dialog from inside the clock's step,
+          // where this timer cannot fire again: another one closes it.
+          connect(&modalWatch_, &QTimer::timeout, this, [] { closeModal(); });
+          modalWatch_.start(5);
+        }
         auto* screens = rindel::ui::ScreenSet::instance();
         if (!screens) break;
         if (!screens->clock().manual()) {
@@ -163,6 +169,7 @@ class Probe : public QObject {
         pressKey(kKeys[played_ / 150 % 8]);
         screens->clock().advanceBy(50);
         played_ += 50;
+        if (played_ % 60000 == 0) write("fastplay_minute", QString::number(played_ / 60000));
         if (played_ % 30000 == 0) {
           if (auto* stage = findNamed<QAction>(QStringLiteral("stage1"))) stage->trigger();
         }
@@ -172,7 +179,10 @@ class Probe : public QObject {
         }
         break;
       }
-      case Phase::Done: poll_.stop(); break;
+      case Phase::Done:
+        poll_.stop();
+        modalWatch_.stop();
+        break;
     }
   }
 
@@ -187,6 +197,7 @@ class Probe : public QObject {
   bool mapped_ = false;
   Phase phase_ = Phase::WaitButtons;
   QTimer poll_;
+  QTimer modalWatch_;
   QElapsedTimer elapsed_;
   qint64 startedAt_ = 0;
   double keyAt_ = -1;
