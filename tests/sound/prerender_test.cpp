@@ -164,3 +164,30 @@ TEST(SoundDevice, RestsWhileNothingPlays) {
 
 }  // namespace
 }  // namespace rindel::sound
+
+namespace rindel::sound {
+namespace {
+
+// A machine that shows no sound device (no sound server, no ALSA playback
+// device) goes straight to the dummy driver, without trying the real ones.
+TEST(SoundDevice, NoDeviceAtAllMeansTheDummyDriverAtOnce) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound device";
+  if (std::getenv("PULSE_SERVER") || std::getenv("PIPEWIRE_REMOTE")) GTEST_SKIP() << "a sound server is named";
+  ScratchDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path(""));
+  const char* saved = std::getenv("SDL_AUDIODRIVER");
+  const std::string restore = saved ? saved : "";
+  unsetenv("SDL_AUDIODRIVER");
+  {
+    AudioOutput output;
+    EXPECT_TRUE(output.usingDummyDriver());
+    EXPECT_EQ(output.deviceProblem(), "no sound device was found");
+    EXPECT_TRUE(output.mixerOpen());
+  }
+  if (saved) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace rindel::sound
