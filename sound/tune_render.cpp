@@ -18,8 +18,16 @@ namespace {
 constexpr uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 
+// FNV-1a taken eight bytes at a time: the soundfont (megabytes) is hashed
+// at every start, so this is kept quick.
 uint64_t fnv(uint64_t hash, const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ uint8_t(data[i])) * kFnvPrime;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hash = (hash ^ word) * kFnvPrime;
+  }
+  for (; i < size; ++i) hash = (hash ^ uint8_t(data[i])) * kFnvPrime;
   return hash;
 }
 

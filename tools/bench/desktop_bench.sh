@@ -16,12 +16,19 @@ display=:${BENCH_DISPLAY:-76}
 hz=$(getconf CLK_TCK)
 export PATH=$PATH:/usr/games  # where Debian puts kblocks
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+xvfb=""
+# (Re)starts the X server when it is not there (it may go when a client
+# closes the last connection).
+ensure_display() {
+  if [ -n "$xvfb" ] && kill -0 "$xvfb" 2>/dev/null; then return; fi
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+}
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+ensure_display
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export XDG_CACHE_HOME=$work/cache
 
@@ -50,6 +57,7 @@ stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 # round (music on, off) with key presses, or ten virtual minutes of play.
 run_rindel() {  # config kind
   local config=$1 kind=$2 probe=$work/probe.$$ pid
+  ensure_display
   rm -f "$probe"
   local env=(RINDEL_PROBE="$probe")
   [ "$config" = live ] && env+=(RINDEL_PRERENDER=0)
@@ -94,6 +102,7 @@ run_rindel() {  # config kind
 # every 5 ms, so its "mapped" figure is late by up to about 10 ms).
 run_kblocks() {
   command -v kblocks >/dev/null || return 0
+  ensure_display
   local t0 t1 pid="" wid=""
   t0=$(date +%s%N)
   dbus-run-session -- kblocks >/dev/null 2>&1 &
