@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  rindel::app::quitOnStopSignals();
   // The name labels the task-bar button and the message boxes. It is not set
   // as the display name too: the window system would then repeat it after
   // every caption, which already starts with it.
@@ -18,7 +19,6 @@ int main(int argc, char** argv) {
   // dialog closing while the title is hidden must not.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  rindel::app::quitOnStopSignals();
   rindel::ui::ScreenSet screens;
   rindel::app::installProbe();
   screens.showTitle();
