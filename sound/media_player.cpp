@@ -37,7 +37,7 @@ constexpr uintmax_t kMaxTuneBytes = 4u << 20;
 constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
 
 std::string sizeInWords(uintmax_t bytes) {
-  if (bytes >= (10u << 20)) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (10u << 20) || (bytes >= (1u << 20) && bytes % (1u << 20) == 0)) return std::to_string(bytes >> 20) + " MB";
   if (bytes >= (10u << 10)) return std::to_string(bytes >> 10) + " KB";
   return std::to_string(bytes) + " bytes";
 }

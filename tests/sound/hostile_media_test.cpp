@@ -50,9 +50,9 @@ TEST(HostileMedia, IsRefusedWithTheFileAndTheReason) {
     std::string path;
     const char* reason;
   } cases[] = {
-      {PlayerId::MediaBgm, sized("huge.mid", 200u << 20), "200 MB, larger than the 4096 KB"},
-      {PlayerId::MediaBgm, sized("big.mid", (4u << 20) + 1), "larger than the 4096 KB"},
-      {PlayerId::MediaP1mw, sized("huge.wav", 50u << 20), "50 MB, larger than the 8192 KB"},
+      {PlayerId::MediaBgm, sized("huge.mid", 200u << 20), "is 200 MB, larger than the 4 MB"},
+      {PlayerId::MediaBgm, sized("big.mid", (4u << 20) + 1), "is 4096 KB, larger than the 4 MB"},
+      {PlayerId::MediaP1mw, sized("huge.wav", 50u << 20), "is 50 MB, larger than the 8 MB"},
       {PlayerId::MediaBgm, dir.path("loop-a.mid"), "loop of symbolic links"},
       {PlayerId::MediaP1mw, dir.path("dangling.wav"), "does not exist"},
       {PlayerId::MediaP1mw, dir.path("pipe.wav"), "not a plain file"},
