@@ -10,6 +10,8 @@
 #include "ui/forms/replay_files.h"
 #include "ui/forms/replay_player.h"
 #include "ui/forms/net_play.h"
+#include "app/probe.h"
+#include "app/stop_signals.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
@@ -36,6 +38,7 @@ void backToTitle(rindel::ui::ScreenSet& screens) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  rindel::app::quitOnStopSignals();
   // The name labels the task-bar button and the message boxes. It is not set
   // as the display name too: the window system would then repeat it after
   // every caption, which already starts with it.
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
       };
       player->start();
     }
+    rindel::app::installProbe();
     screens.showTitle();
     if (!replayFile && fromCommandLine) rindel::ui::startNetPlayFromArguments(QApplication::arguments());
     const int status = QApplication::exec();

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <unistd.h>
+
+#include "sound/tune_render.h"
 
 namespace rindel::sound {
 
@@ -31,6 +34,25 @@ constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
 // One mixer channel per player (the voices never share one), and spare ones.
 constexpr int kMixChannels = 8;
+
+// Whether the machine shows any way to play sound: a sound server's socket
+// or an ALSA playback device. Without one, trying the real drivers first
+// only costs time (SDL's ALSA back end waits as it shuts down).
+bool soundDeviceLikely() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (std::getenv("PULSE_SERVER") || std::getenv("PIPEWIRE_REMOTE")) return true;
+  std::string runtime;
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) runtime = dir;
+  else runtime = "/run/user/" + std::to_string(::getuid());
+  for (const char* socket : {"/pulse/native", "/pipewire-0"})
+    if (fs::exists(runtime + socket, ec)) return true;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pcm", 0) == 0 && name.back() == 'p') return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -63,7 +85,15 @@ AudioOutput::AudioOutput() {
   // The game ends through its windows; SDL must not swallow the signals
   // that ask the process to stop.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  // Soundfonts load on this thread (the live synthesizer): one thread only.
+  synthesizeOnOneThread();
+  // A driver named by the player is always tried; otherwise a machine with
+  // no sound device at all goes to the dummy driver at once.
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  const bool tryDevice = (named && *named) || soundDeviceLikely();
+  if (!tryDevice) {
+    deviceProblem_ = "no sound device was found";
+  } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
     Mix_Init(MIX_INIT_MID);
     if (openMixer()) return;
@@ -98,7 +128,26 @@ bool AudioOutput::openMixer() {
   const char* driver = SDL_GetCurrentAudioDriver();
   driver_ = driver ? driver : "";
   mixerOpen_ = true;
+  // SDL_mixer does not tell which device it opened; it is the one open
+  // device that is not stopped (numbers start at 2 for opened devices).
+  for (SDL_AudioDeviceID id = 2; id < 64 && device_ == 0; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) device_ = id;
+  pauseWhenSilent();
   return true;
+}
+
+void AudioOutput::pauseWhenSilent() {
+  if (!mixerOpen_ || device_ == 0) return;
+  bool sounding = Mix_PlayingMusic() && !Mix_PausedMusic();
+  for (int channel = 0; channel < kMixChannels && !sounding; ++channel)
+    sounding = Mix_Playing(channel) && !Mix_Paused(channel);
+  if (sounding == !paused_) return;
+  paused_ = !sounding;
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+bool AudioOutput::deviceRunning() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
 }
 
 AudioOutput::~AudioOutput() {

@@ -32,7 +32,8 @@ class AudioOutput {
   bool usingDummyDriver() const { return driver_ == "dummy"; }
   const std::string& driver() const { return driver_; }        // "" when none runs
   const std::string& soundFont() const { return soundFont_; }  // "" when none was found
-  // Why the sound device could not be used ("" when it could).
+  // Why the sound device could not be used ("" when it could). A machine
+  // that shows no sound device at all goes straight to the dummy driver.
   const std::string& deviceProblem() const { return deviceProblem_; }
   // The mixer's output: samples a second and bytes per sample frame.
   int frequency() const { return frequency_; }
@@ -40,6 +41,13 @@ class AudioOutput {
 
   // The player whose tune the mixer's one music stream is playing, if any.
   void* musicOwner = nullptr;
+
+  // Pauses the sound device while neither the music nor any voice sounds
+  // (SDL would otherwise mix silence dozens of times a second), and lets it
+  // run again as soon as one does.
+  void pauseWhenSilent();
+  // The device is running (tests).
+  bool deviceRunning() const;
 
  private:
   bool openMixer();
@@ -51,6 +59,8 @@ class AudioOutput {
   std::string deviceProblem_;
   int frequency_ = 0;
   int bytesPerFrame_ = 0;
+  uint32_t device_ = 0;  // SDL's number of the mixer's device, 0 when unknown
+  bool paused_ = false;
 };
 
 }  // namespace rindel::sound

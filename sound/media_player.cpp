@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "sound/midi_file.h"
+#include "sound/tune_render.h"
+#include "sound/wave_file.h"
 
 namespace rindel::sound {
 namespace {
@@ -27,19 +29,47 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
-// Reads the whole file, or says why it cannot.
-bool readFile(const std::string& path, std::string& bytes, std::string& problem) {
+// How large a file each kind may be. The game's tune is about 11 KB and its
+// voices under 64 KB; a file far beyond these is not one of them, and
+// reading it whole would only fill memory (a 200 MB "tune" costs gigabytes
+// once synthesized).
+constexpr uintmax_t kMaxTuneBytes = 4u << 20;
+constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
+
+std::string sizeInWords(uintmax_t bytes) {
+  if (bytes >= (10u << 20) || (bytes >= (1u << 20) && bytes % (1u << 20) == 0)) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (10u << 10)) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Reads the whole file, at most `limit` bytes of it, or says why it cannot.
+bool readFile(const std::string& path, uintmax_t limit, std::string& bytes, std::string& problem) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    return fail(problem, "its name is a loop of symbolic links that leads to no file");
   if (!fs::exists(status)) return fail(problem, "the file does not exist");
   if (fs::is_directory(status)) return fail(problem, "it is a folder, not a file");
+  // A device or a pipe could be read forever (or block the game).
+  if (!fs::is_regular_file(status)) return fail(problem, "it is not a plain file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > limit)
+    return fail(problem, "the file is " + sizeInWords(size) + ", larger than the " + sizeInWords(limit) +
+                             " a game sound may be");
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
+  // Read by blocks up to the bound: a pipe or a file that grows while it is
+  // read is held to it too.
+  bytes.clear();
+  char block[1 << 16];
+  while (in) {
+    in.read(block, sizeof block);
+    bytes.append(block, size_t(in.gcount()));
+    if (bytes.size() > limit)
+      return fail(problem, "the file is larger than the " + sizeInWords(limit) + " a game sound may be");
+  }
   if (in.bad()) return fail(problem, "the file cannot be read");
   if (bytes.empty()) return fail(problem, "the file is empty");
   return true;
@@ -61,6 +91,8 @@ struct MediaPlayer::Impl {
   std::string fileName;
   Kind kind = Kind::None;
   std::string midiBytes;          // the synthesizer reads the tune from here
+  std::unique_ptr<TuneRender> render;  // the tune rendered once to a file
+  bool musicRendered = false;     // `music` streams the rendered file
   Mix_Music* music = nullptr;
   Mix_Chunk* chunk = nullptr;
   int64_t length = 0;
@@ -109,8 +141,30 @@ struct MediaPlayer::Impl {
     }
   }
 
+  // The live synthesizer until the rendered file is ready, then the file,
+  // from the next start of the tune (never in the middle of it).
+  void chooseMusic() {
+    if (kind != Kind::Music || musicRendered || !output.mixerOpen()) return;
+    if (render && render->ready()) {
+      if (Mix_Music* file = Mix_LoadMUS(render->path().c_str())) {
+        if (music) Mix_FreeMusic(music);
+        music = file;
+        musicRendered = true;
+        midiBytes.clear();
+        midiBytes.shrink_to_fit();
+        return;
+      }
+    }
+    if (!music && !midiBytes.empty()) {
+      synthesizeOnOneThread();
+      SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
+      music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
+    }
+  }
+
   void startFromBeginning() {
     haltSound();
+    chooseMusic();
     if (kind == Kind::Music && music) {
       // The mixer has one music stream: whoever played on it last is halted
       // and stands at its start.
@@ -184,6 +238,8 @@ struct MediaPlayer::Impl {
     if (chunk) Mix_FreeChunk(chunk);
     music = nullptr;
     chunk = nullptr;
+    render.reset();
+    musicRendered = false;
     midiBytes.clear();
     kind = Kind::None;
     length = 0;
@@ -194,7 +250,17 @@ struct MediaPlayer::Impl {
   bool openMusic(std::string bytes, std::string& problem) {
     MidiSummary summary;
     if (!parseMidi(bytes, summary, problem)) return false;
+    if (output.mixerOpen() && TuneRender::enabled() && !output.soundFont().empty()) {
+      // Nothing is synthesized yet: the render starts on its own thread and
+      // the live synthesizer only loads if the tune must play before it is
+      // ready.
+      length = summary.lengthMs;
+      render = std::make_unique<TuneRender>(bytes, summary.lengthMs, output.soundFont(), output.frequency());
+      midiBytes = std::move(bytes);
+      return true;
+    }
     if (output.mixerOpen()) {
+      synthesizeOnOneThread();
       midiBytes = std::move(bytes);
       SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
       music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
@@ -209,11 +275,11 @@ struct MediaPlayer::Impl {
     return true;
   }
 
-  bool openVoice(const std::string& bytes, std::string& problem) {
+  bool openVoice(std::string& bytes, std::string& problem) {
     // SDL_mixer would decode other formats (even a MIDI tune) as a voice;
-    // a ".wav" must be wave audio.
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-      return fail(problem, "it is not a WAVE file (it does not begin with a RIFF WAVE header)");
+    // a ".wav" must be wave audio, and is cut to the samples it really holds.
+    WaveSummary wave;
+    if (!checkWave(bytes, wave, problem)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(problem, "it cannot be read (" + sdlError() + ")");
     if (output.mixerOpen()) {
@@ -246,7 +312,7 @@ struct MediaPlayer::Impl {
       problem = "no file name was given";
     } else if (wanted == Kind::None) {
       problem = "only \".mid\" music and \".wav\" voices can be played";
-    } else if (readFile(fileName, bytes, problem)) {
+    } else if (readFile(fileName, wanted == Kind::Music ? kMaxTuneBytes : kMaxVoiceBytes, bytes, problem)) {
       ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
     }
     if (!ok) {
@@ -270,12 +336,30 @@ bool MediaPlayer::open(std::string& error) { return impl_->openFile(error); }
 void MediaPlayer::close() { impl_->close(); }
 bool MediaPlayer::isOpen() const { return impl_->open(); }
 MediaPlayer::Kind MediaPlayer::kind() const { return impl_->kind; }
-void MediaPlayer::play() { impl_->play(); }
-void MediaPlayer::stop() { impl_->stop(); }
-void MediaPlayer::rewind() { impl_->rewind(); }
+void MediaPlayer::play() {
+  impl_->play();
+  impl_->output.pauseWhenSilent();
+}
+void MediaPlayer::stop() {
+  impl_->stop();
+  impl_->output.pauseWhenSilent();
+}
+void MediaPlayer::rewind() {
+  impl_->rewind();
+  impl_->output.pauseWhenSilent();
+}
 int64_t MediaPlayer::positionMs() const { return impl_->open() ? impl_->position() : 0; }
 int64_t MediaPlayer::lengthMs() const { return impl_->length; }
-bool MediaPlayer::atEnd() const { return impl_->open() && impl_->runOut(); }
+bool MediaPlayer::atEnd() const {
+  // The music loop asks this twice a second: a voice that has died away
+  // since lets the device rest.
+  impl_->output.pauseWhenSilent();
+  return impl_->open() && impl_->runOut();
+}
+void MediaPlayer::waitForRender() {
+  if (impl_->render) impl_->render->wait();
+}
+bool MediaPlayer::playsRenderedMusic() const { return impl_->musicRendered; }
 bool MediaPlayer::isPlaying() const {
   return impl_->open() && impl_->state == Impl::State::Playing && !impl_->runOut();
 }

@@ -7,9 +7,10 @@
 
 namespace rindel::sound {
 
-// One media player: a file, opened as music (".mid", through the FluidSynth
-// synthesizer) or as a voice (".wav", on the player's own mixer channel), and
-// the few operations the game asks of it.
+// One media player: a file, opened as music (".mid", rendered once by the
+// FluidSynth synthesizer into a cached sound file that is streamed from
+// disk, the live synthesizer until then) or as a voice (".wav", on the
+// player's own mixer channel), and the few operations the game asks of it.
 //
 // Position and length are kept in milliseconds by the player itself. The
 // synthesizer cannot tell either for MIDI, and it keeps "playing" for
@@ -54,6 +55,12 @@ class MediaPlayer {
   bool atEnd() const;
   // Playing and not yet at its end.
   bool isPlaying() const;
+
+  // The music's offline render: waits for it to be ready or to fail (tests
+  // and benchmarks; the game never waits), and whether the tune now plays
+  // from the rendered file.
+  void waitForRender();
+  bool playsRenderedMusic() const;
 
  private:
   struct Impl;

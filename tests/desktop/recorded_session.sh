@@ -52,11 +52,17 @@ while [ $SECONDS -lt $end ]; do
     xdotool key ctrl+F1
   fi
 done
-focus "二人で対戦"
-xdotool key alt+g              # ゲーム(&G)
-sleep 0.3
-xdotool key x                  # 終了(&X)
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+# Quit from the menu; on a loaded machine the menu may open late, so the
+# keys are tried again until the program has ended.
+for attempt in 1 2 3 4 5; do
+  focus "二人で対戦"
+  xdotool key alt+g              # ゲーム(&G)
+  sleep 0.5
+  xdotool key x                  # 終了(&X)
+  for _ in $(seq 30); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game" 2>/dev/null || break
+  xdotool key Escape
+done
 if kill -0 "$game" 2>/dev/null; then echo "the program did not end from its menu"; cat "$work/log"; exit 1; fi
 game=
 

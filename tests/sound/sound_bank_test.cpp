@@ -177,6 +177,7 @@ TEST_F(SoundBankTest, MusicLoopRestartsWithinOnePeriodOfTheEnd) {
 // player keeps its own position.
 TEST(SoundBankMixer, MusicPlaysThroughTheSynthesizer) {
   preferDummyAudio();
+  setenv("RINDEL_PRERENDER", "0", 1);  // the live synthesizer, not the rendered file
   ScratchDir dir;
   SoundBank bank;
   std::string error;
@@ -195,6 +196,7 @@ TEST(SoundBankMixer, MusicPlaysThroughTheSynthesizer) {
   EXPECT_LT(bank.positionMs(PlayerId::MediaBgm), 200);
   bank.rewind(PlayerId::MediaBgm);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
+  unsetenv("RINDEL_PRERENDER");
 }
 
 // Each voice plays on its own channel: both sides' voices sound together,

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "ui/forms/help_examples.h"
+#include "ui/text/help_text.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -135,31 +136,12 @@ THelpForm::THelpForm(rindel::Game& /*game*/, QWidget* parent)
   // in this box, for as long as the program runs.
 }
 
-bool THelpForm::loadText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-
-  // The text that comes with the game is Shift-JIS; one edited on a newer
-  // system is likely UTF-8. Valid UTF-8 is taken as such: Shift-JIS text of
-  // any length almost never is.
-  QString text;
-  QStringDecoder utf8(QStringConverter::Utf8);
-  text = utf8.decode(bytes);
-  if (utf8.hasError()) {
-    QStringDecoder sjis("Shift_JIS");
-    if (sjis.isValid()) {
-      text = sjis.decode(bytes);
-    } else {
-      text = QString::fromLatin1(bytes);  // no Japanese converter: show what we can
-    }
+bool THelpForm::loadText(const QString& path, QString* problem) {
+  QString text, why;
+  if (!readHelpText(path, text, why)) {
+    if (problem) *problem = why;
+    return false;
   }
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  // One line per text line: a final line break ends the last line rather
-  // than opening an empty one.
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   memo_->setPlainText(text);
   return true;
 }

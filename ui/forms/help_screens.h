@@ -26,9 +26,10 @@ class TSousaForm : public GameForm {
 class THelpForm : public GameForm {
  public:
   explicit THelpForm(rindel::Game& game, QWidget* parent = nullptr);
-  // Replaces the text with the file's (UTF-8 when it is valid UTF-8,
-  // otherwise Shift-JIS). False, and the text unchanged, when it cannot be read.
-  bool loadText(const QString& path);
+  // Replaces the text with the file's (UTF-16 after a byte order mark, UTF-8
+  // when it is valid UTF-8, otherwise Shift-JIS). False, and the text
+  // unchanged, when it cannot be read; `problem` (when given) says why.
+  bool loadText(const QString& path, QString* problem = nullptr);
   // The start-up step's text: `path` names the Japanese text, and in English
   // its twin "Velmo.en.txt" is read instead when it is there. A switch of
   // language shows the other text and keeps what the player typed into each.

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace rindel::app {
+
+// Measuring the desktop program from inside (`make bench`), switched on by
+// RINDEL_PROBE=<file>; without it nothing is installed and nothing changes.
+// Writes "name value" lines to the file as figures come in:
+//   mapped_ms, cpu_to_map_ms  the title window's first expose, from the
+//                             moment in RINDEL_PROBE_T0 (ns, CLOCK_REALTIME,
+//                             taken by whoever started the program)
+//   buttons_ms                the title's buttons enabled (start-up done)
+//   round_started             RINDEL_PROBE_ROUND=1 (or =nomusic): a versus
+//                             round is started once the buttons are enabled
+//   key_ms                    one per key press: from the key event to the
+//                             end of the repaint it causes (the first time
+//                             the event loop waits again after painting);
+//                             RINDEL_PROBE_KEYS=N presses N keys itself
+//   fastplay_done             RINDEL_PROBE_FASTPLAY=<virtual ms> plays that
+//                             long on the manual clock as fast as it runs
+void installProbe();
+
+}  // namespace rindel::app

@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace rindel::sound {
+
+// The folder rendered tunes are kept in: $XDG_CACHE_HOME/rindel, else
+// ~/.cache/rindel. Empty when neither can be named.
+std::string cacheFolder();
+
+// Keeps the synthesizer from spreading its soundfont loading over every
+// core of the machine on the calling thread: the worker threads it would
+// start then keep spinning for nothing. The process environment is read
+// when the threading library loads, long before the game runs, so this
+// must be a call, once per thread that loads a soundfont.
+void synthesizeOnOneThread();
+
+// A 64-bit content hash (FNV-1a), in hex: rendered tunes are named by the
+// tune's and the soundfont's content, so editing either renders anew.
+std::string contentHash(std::string_view bytes);
+// The same of a file's content, read by blocks; "" when it cannot be read.
+std::string fileHash(const std::string& path);
+
+// Renders `midi` with `soundFont` to a 16-bit stereo WAVE file at `rate`
+// samples a second, `lengthMs` long (the tune's length, to its last event:
+// the music loop starts it again from there). Written beside
+// `wavPath` and renamed into place, so a half-written file is never found
+// under the name. Stops early (and returns false) once `cancel` is set.
+bool renderTune(std::string_view midi, const std::string& soundFont, int rate, int64_t lengthMs,
+                const std::string& wavPath,
+                const std::atomic<bool>& cancel, std::string& problem);
+
+// The music rendered once, off the game's thread, into the cache; later
+// starts find the file and only read it. Until it is ready the player uses
+// the live synthesizer. RINDEL_PRERENDER=0 turns it off (the live
+// synthesizer all the time, as a comparison).
+class TuneRender {
+ public:
+  TuneRender(std::string midi, int64_t lengthMs, std::string soundFont, int rate);
+  ~TuneRender();  // stops a render under way
+  TuneRender(const TuneRender&) = delete;
+  TuneRender& operator=(const TuneRender&) = delete;
+
+  static bool enabled();
+
+  // The rendered file can be played (then `path` names it).
+  bool ready() const { return state_.load() == kReady; }
+  // The render could not be made; the live synthesizer stays.
+  bool failed() const { return state_.load() == kFailed; }
+  const std::string& path() const { return path_; }  // read only once ready
+  const std::string& problem() const { return problem_; }  // once failed
+  // Blocks until the render is ready or failed (tests, benchmarks).
+  void wait();
+
+ private:
+  enum { kWorking, kReady, kFailed };
+  void work();
+
+  std::string midi_;
+  std::string soundFont_;
+  int64_t lengthMs_;
+  int rate_;
+  std::string path_;
+  std::string problem_;
+  std::atomic<int> state_{kWorking};
+  std::atomic<bool> cancel_{false};
+  std::thread worker_;
+};
+
+}  // namespace rindel::sound

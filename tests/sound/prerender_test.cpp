@@ -1,0 +1,193 @@
+// The tune rendered once into the cache and streamed from there; the live
+// synthesizer until then or when no render can be made; and the sound
+// device resting while nothing plays.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "sound/audio_output.h"
+#include "sound/media_player.h"
+#include "sound/sound_bank.h"
+#include "sound/tune_render.h"
+#include "tests/sound/sound_test_util.h"
+
+namespace rindel::sound {
+namespace {
+
+using namespace test;
+using rindel::PlayerId;
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { had_ ? (void)setenv(name_, saved_.c_str(), 1) : (void)unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+std::vector<fs::path> renderedFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
+  return files;
+}
+
+class PrerenderedTune : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    preferDummyAudio();
+    if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
+    bank = std::make_unique<SoundBank>();
+  }
+  MediaPlayer& music() { return bank->player(PlayerId::MediaBgm); }
+  bool openTune(const std::string& name, const std::string& bytes) {
+    error.clear();
+    const bool ok = bank->open(PlayerId::MediaBgm, dir.write(name, bytes), error);
+    music().waitForRender();
+    return ok;
+  }
+
+  ScratchDir dir;
+  ScopedEnv cache{"XDG_CACHE_HOME", dir.path("cache")};
+  std::unique_ptr<SoundBank> bank;
+  std::string error;
+};
+
+TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
+  ASSERT_TRUE(openTune("tune.mid", shortTune(1500))) << error;
+  const auto files = renderedFiles(dir.path("cache/rindel"));
+  ASSERT_EQ(files.size(), 1u);
+  // The file holds the tune itself: 16-bit stereo at the mixer's rate, as
+  // long as the tune, and not silent.
+  std::ifstream in(files[0], std::ios::binary);
+  std::string wav((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(wav.size(), 44u);
+  const double seconds = double(wav.size() - 44) / (44100 * 4);
+  EXPECT_NEAR(seconds, 1.5, 0.001);
+  int loudest = 0;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2)
+    loudest = std::max(loudest, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+  EXPECT_GT(loudest, 1000);
+
+  // It plays from the file; its length is still the tune's own.
+  EXPECT_FALSE(music().playsRenderedMusic()) << "nothing is loaded before the tune plays";
+  bank->play(PlayerId::MediaBgm);
+  EXPECT_TRUE(music().playsRenderedMusic());
+  EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_WAV);
+  EXPECT_EQ(bank->lengthMs(PlayerId::MediaBgm), 1500);
+  bank->rewind(PlayerId::MediaBgm);
+
+  // Opened again, the same tune finds its file and is not rendered anew; a
+  // different tune gets a file of its own.
+  const auto written = fs::last_write_time(files[0]);
+  ASSERT_TRUE(openTune("again.mid", shortTune(1500))) << error;
+  EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
+  EXPECT_EQ(fs::last_write_time(files[0]), written);
+  bank->play(PlayerId::MediaBgm);
+  EXPECT_TRUE(music().playsRenderedMusic());
+  ASSERT_TRUE(openTune("other.mid", shortTune(700))) << error;
+  EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 2u);
+}
+
+// Without a render the tune still plays, on the live synthesizer.
+TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
+  const struct {
+    const char* name;
+    const char* cacheHome;  // relative to the scratch folder
+    const char* prerender;
+  } cases[] = {
+      {"the cache folder cannot be made", "a-file", "1"},
+      {"rendering is turned off", "cache", "0"},
+  };
+  dir.write("a-file", "not a folder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv home("XDG_CACHE_HOME", dir.path(c.cacheHome));
+    ScopedEnv prerender("RINDEL_PRERENDER", c.prerender);
+    ASSERT_TRUE(openTune(std::string(c.name) + ".mid", shortTune(800))) << error;
+    bank->play(PlayerId::MediaBgm);
+    EXPECT_FALSE(music().playsRenderedMusic());
+    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
+    EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
+    bank->rewind(PlayerId::MediaBgm);
+  }
+}
+
+// The device rests whenever nothing sounds, and wakes for music and voices.
+TEST(SoundDevice, RestsWhileNothingPlays) {
+  preferDummyAudio();
+  ScratchDir dir;
+  AudioOutput output;
+  ASSERT_TRUE(output.mixerOpen());
+  MediaPlayer voice(output, 1), tune(output, 0);
+  std::string error;
+  voice.setFileName(dir.write("v.wav", sineWav(300)));
+  ASSERT_TRUE(voice.open(error)) << error;
+  tune.setFileName(dir.write("t.mid", shortTune(3000)));
+  ASSERT_TRUE(tune.open(error)) << error;
+  // SDL_mixer marks a paused channel with the time of the pause, and a
+  // pause at SDL's very first millisecond would read as none.
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
+  const struct {
+    const char* step;
+    std::function<void()> action;
+    bool running;
+  } steps[] = {
+      {"opened", [] {}, false},
+      {"voice plays", [&] { voice.play(); }, true},
+      {"voice stopped", [&] { voice.stop(); }, false},
+      {"voice resumed", [&] { voice.play(); }, true},
+      {"music plays too", [&] { tune.play(); }, true},
+      {"voice rewound, music on", [&] { voice.rewind(); }, true},
+      {"music stopped", [&] { tune.stop(); }, false},
+      {"music resumed", [&] { tune.play(); }, true},
+      {"music rewound", [&] { tune.rewind(); }, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.action();
+    EXPECT_EQ(output.deviceRunning(), s.running);
+  }
+}
+
+}  // namespace
+}  // namespace rindel::sound
+
+namespace rindel::sound {
+namespace {
+
+// A machine that shows no sound device (no sound server, no ALSA playback
+// device) goes straight to the dummy driver, without trying the real ones.
+TEST(SoundDevice, NoDeviceAtAllMeansTheDummyDriverAtOnce) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound device";
+  if (std::getenv("PULSE_SERVER") || std::getenv("PIPEWIRE_REMOTE")) GTEST_SKIP() << "a sound server is named";
+  ScratchDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path(""));
+  const char* saved = std::getenv("SDL_AUDIODRIVER");
+  const std::string restore = saved ? saved : "";
+  unsetenv("SDL_AUDIODRIVER");
+  {
+    AudioOutput output;
+    EXPECT_TRUE(output.usingDummyDriver());
+    EXPECT_EQ(output.deviceProblem(), "no sound device was found");
+    EXPECT_TRUE(output.mixerOpen());
+  }
+  if (saved) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace rindel::sound
