@@ -1,5 +1,8 @@
 #include "ui/forms/opponent_menu.h"
 
+#include "ui/forms/screen_set.h"
+#include "ui/settings/settings.h"
+
 #include <QActionGroup>
 #include <QCoreApplication>
 
@@ -60,8 +63,14 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
       item->setChecked(game.opponents.chosenLevel(m->seat) == level);
       group->addAction(item);
       const Seat seat = m->seat;
-      QObject::connect(item, &QAction::triggered, sub,
-                       [&game, seat, level] { guarded([&] { game.opponents.chooseLevel(seat, level); }); });
+      QObject::connect(item, &QAction::triggered, sub, [&game, seat, level] {
+        guarded([&] { game.opponents.chooseLevel(seat, level); });
+        // The versus screen's choice is kept for the next start.
+        ScreenSet* screens = ScreenSet::instance();
+        if (screens != nullptr && seat != Seat::Training) {
+          screens->settings().setOpponent(seat == Seat::VersusA ? 0 : 1, level == 0 ? QStringLiteral("off") : QString::number(level));
+        }
+      });
     }
     auto* mark = new GameLabel(screen.clientArea(), QStringLiteral("cpu") + side, m->mark,
                                QCoreApplication::translate(context, "CPU"), Color::Yellow, Color::Black, 12, true);

@@ -15,6 +15,7 @@
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/input/gamepads.h"
+#include "ui/kit/scaling.h"
 #include "ui/settings/settings.h"
 
 namespace rindel::ui {
@@ -75,6 +76,7 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   // The earlier session's progress and choices, through the game's own steps.
   settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
   settings_->restore(game);
+  restoreChoices();
   gamepads_ = std::make_unique<Gamepads>(*this);
   syncScreens();
 
@@ -191,6 +193,21 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
     closed = true;
   });
   return closed;
+}
+
+// The window size and the versus opponents chosen last time. A computer
+// player chosen here joins at the next round, as a menu choice does.
+void ScreenSet::restoreChoices() {
+  if (const int percent = settings_->scalePercent(); percent == 100 || percent == 150 || percent == 200 || percent == 300) {
+    setScalePercent(percent);
+  }
+  for (int side = 0; side < 2; ++side) {
+    const QString choice = settings_->opponent(side);
+    const int level = choice == QLatin1String("1") ? 1 : choice == QLatin1String("2") ? 2 : choice == QLatin1String("3") ? 3 : 0;
+    game_->opponents.chooseLevel(side == 0 ? opponent::Seat::VersusA : opponent::Seat::VersusB, level);
+    const QString item = QStringLiteral("cpu%1%2").arg(side == 0 ? QLatin1Char('A') : QLatin1Char('B')).arg(level);
+    if (QAction* action = MainForm != nullptr ? MainForm->item(item) : nullptr) action->setChecked(true);
+  }
 }
 
 void ScreenSet::startRecording() {

@@ -127,6 +127,8 @@ class ScreenSet {
   std::function<void()> endProgram;
 
  private:
+  void restoreChoices();
+
   QString startDir_;
   std::unique_ptr<MainSound> sound_;
   std::unique_ptr<DesktopFrontend> frontend_;

@@ -1,5 +1,8 @@
 #include "ui/forms/window_size.h"
 
+#include "ui/forms/screen_set.h"
+#include "ui/settings/settings.h"
+
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QEvent>
@@ -104,7 +107,10 @@ void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
     item->setCheckable(true);
     item->setData(percent);
     group->addAction(item);
-    QObject::connect(item, &QAction::triggered, sizes, [percent] { setScalePercent(percent); });
+    QObject::connect(item, &QAction::triggered, sizes, [percent] {
+      setScalePercent(percent);
+      if (ScreenSet* screens = ScreenSet::instance()) screens->settings().setScalePercent(percent);
+    });
   }
   sizes->addSeparator();
   QAction* full = sizes->addAction(QCoreApplication::translate("TPlayScreen", "全画面表示"));

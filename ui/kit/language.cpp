@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -140,9 +141,11 @@ void recaptionAll(Language from, Language to) {
 Language language() { return shown; }
 
 std::unique_ptr<QSettings> gameSettings() {
-  // The one place that names where the choices live: ~/.config/Rindel/Rindel.conf.
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Rindel"),
-                                     QStringLiteral("Rindel"));
+  // Beside the game's other settings, in the user's configuration folder:
+  // ~/.config/rindel/language.ini.
+  return std::make_unique<QSettings>(
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/rindel/language.ini"),
+      QSettings::IniFormat);
 }
 
 Language startLanguage() {
