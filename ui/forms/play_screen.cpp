@@ -346,6 +346,11 @@ void TPlayScreen::end1Click() {
   if (MenuForm != nullptr) MenuForm->close();
 }
 
+void TPlayScreen::showEvent(QShowEvent* event) {
+  sync();  // hidden, the screen was not kept up to date
+  GameForm::showEvent(event);
+}
+
 void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // The game reads characters: "a", "D", "5" from the keypad alike. Keys
   // without one (Escape, arrows, F keys) do nothing here; Escape in

@@ -56,6 +56,8 @@ class TPlayScreen : public GameForm {
 
   // Brings every element up to date with the game's view of this screen.
   void sync();
+  // Only the menus' check marks and enabled items.
+  void syncMenus();
   // The board's cells as the game last drew them (side 0 = A, 1 = B).
   void renderBoard(int side);
 
@@ -71,6 +73,7 @@ class TPlayScreen : public GameForm {
   void openReplay();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -109,7 +112,6 @@ class TPlayScreen : public GameForm {
   void command(const std::string& script, const std::function<void()>& handler);
   void useMenu(const char* item);
   void leave();
-  void syncMenus();
 
   std::array<QAction*, 16> stageItems_{};
   QAction *bon1_ = nullptr, *boff1_ = nullptr, *won1_ = nullptr, *woff1_ = nullptr;

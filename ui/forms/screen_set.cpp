@@ -240,11 +240,14 @@ void ScreenSet::syncScreen(FormId form) {
     case FormId::UgokuForm:
       if (UgokuForm != nullptr) UgokuForm->sync();
       break;
+    // A hidden play screen's boards and labels are not refreshed on every
+    // tick: nobody sees them, and they catch up the moment it is shown. Its
+    // menus (a stage opened, a switch) are kept as they are.
     case FormId::MainForm:
-      if (MainForm != nullptr) MainForm->sync();
+      if (MainForm != nullptr) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
       break;
     case FormId::SubForm:
-      if (SubForm != nullptr) SubForm->sync();
+      if (SubForm != nullptr) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
       break;
     default:
       break;
