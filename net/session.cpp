@@ -181,7 +181,7 @@ void Session::begin(int64_t startMs) {
   fresh.seOff = game_.match.seOff;
   game_.match = fresh;
   for (SideView* view : {&game_.versusView.A, &game_.versusView.B}) {
-    view->itime = view->ptime = "10";
+    view->whatTimeLabel = view->whereTimeLabel = "10";
     view->score = view->win = "0";
   }
   game_.versusView.stage = "?";

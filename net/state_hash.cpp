@@ -46,7 +46,7 @@ void side(Fnv& f, const SideState& st) {
 }
 
 void labels(Fnv& f, const SideView& view) {
-  for (const std::string* s : {&view.itime, &view.ptime, &view.score, &view.win}) f.text(*s);
+  for (const std::string* s : {&view.whatTimeLabel, &view.whereTimeLabel, &view.score, &view.win}) f.text(*s);
 }
 
 }  // namespace

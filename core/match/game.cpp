@@ -31,7 +31,7 @@ void Side::renderBoard() {
     for (int r = 1; r <= kRows; ++r) {
       const int32_t v = st.board.at(c, r);
       if (v == Empty) {
-        view.cell(c, r) = r == kRows ? kToumei : emptyTile(c);
+        view.cell(c, r) = r == kRows ? kNoPicture : emptyTile(c);
       } else if (v >= Eye && v <= MirrorLeft) {
         view.cell(c, r) = pieceStill(v, 'a');
       }
@@ -227,7 +227,7 @@ void Game::loadStage(FormId screen, int n) {
   }
 }
 
-void Game::one1Click() { custom.normEnabled = true; }
-void Game::two1Click() { custom.normEnabled = false; }
+void Game::chooseTraining() { custom.normEnabled = true; }
+void Game::chooseVersus() { custom.normEnabled = false; }
 
 }  // namespace rindel

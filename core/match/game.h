@@ -70,16 +70,16 @@ class Game {
   bool stageEnabled(FormId screen, int n) const;
   void loadStage(FormId screen, int n);      // the stage menu items
   void leaveScreen(FormId screen);           // "タイトルへ移動(&R)" and the close box
-  void bon1Click(FormId screen);
-  void boff1Click(FormId screen);
-  void won1Click(FormId screen);
-  void woff1Click(FormId screen);
-  void playP1Click() { chooseCharacter(1); }
-  void playP2Click() { chooseCharacter(2); }
+  void turnMusicOn(FormId screen);
+  void turnMusicOff(FormId screen);
+  void turnEffectsOn(FormId screen);
+  void turnEffectsOff(FormId screen);
+  void chooseFirstCharacter() { chooseCharacter(1); }
+  void chooseSecondCharacter() { chooseCharacter(2); }
 
   // --- title screen ---
-  void one1Click();   // training: the norm inputs of the editor become editable
-  void two1Click();   // versus: they are greyed out
+  void chooseTraining();   // training: the norm inputs of the editor become editable
+  void chooseVersus();   // versus: they are greyed out
 
   // --- sound rules of a mode ---
   void restartMusic(ModeFlags& mode);

@@ -25,9 +25,9 @@ bool restoreCharacter(Game& game, int character) {
     return true;
   }
   if (character == 1) {
-    game.playP1Click();
+    game.chooseFirstCharacter();
   } else {
-    game.playP2Click();
+    game.chooseSecondCharacter();
   }
   return true;
 }

@@ -15,13 +15,13 @@ void resetSide(SideState& st, SideView& view) {
   st.piecePlaced = 0;
   st.pieceTaken = 0;
   st.heldPiece = Empty;
-  view.ayaPicture = kToumei;
+  view.heldPicture = kNoPicture;
   st.slotCursor = 3;
   st.columnCursor = 3;
   st.whatTime = 10;
   st.whereTime = 10;
-  view.itime = "10";
-  view.ptime = "10";
+  view.whatTimeLabel = "10";
+  view.whereTimeLabel = "10";
   st.whatRunning = 1;
   st.whereRunning = 0;
   view.whatColor = Color::Red;
@@ -75,9 +75,9 @@ void Game::startTrainingRound() {
   PlayView& view = trainingView;
   restartMusic(t);
   resetSide(t.side, view.A);
-  view.nscore = std::to_string(t.normScore);
+  view.normLabel = std::to_string(t.normScore);
   t.timeLeft = t.stageTime;
-  view.cantime = std::to_string(t.timeLeft);
+  view.stageTimeLabel = std::to_string(t.timeLeft);
   trainingSide().renderBoard();
   hidePause(view.pau1a);
   hidePause(view.pau2a);
@@ -136,7 +136,7 @@ void Game::leaveScreen(FormId screen) {
   mode.roundActive = 0;
 }
 
-void Game::bon1Click(FormId screen) {
+void Game::turnMusicOn(FormId screen) {
   ModeFlags& mode = modeOf(screen);
   if (isSet(mode.bgmOff) && isSet(mode.roundActive)) {
     // Switching the music back on starts the tune afresh, never mid-phrase.
@@ -149,7 +149,7 @@ void Game::bon1Click(FormId screen) {
   menu.bon1 = true;
 }
 
-void Game::boff1Click(FormId screen) {
+void Game::turnMusicOff(FormId screen) {
   ModeFlags& mode = modeOf(screen);
   if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
     frontend.rewindPlayer(PlayerId::MediaBgm);
@@ -161,14 +161,14 @@ void Game::boff1Click(FormId screen) {
   menu.boff1 = true;
 }
 
-void Game::won1Click(FormId screen) {
+void Game::turnEffectsOn(FormId screen) {
   modeOf(screen).seOff = 0;
   MenuView& menu = viewOf(screen).menu;
   menu.won1 = true;
   menu.woff1 = false;
 }
 
-void Game::woff1Click(FormId screen) {
+void Game::turnEffectsOff(FormId screen) {
   modeOf(screen).seOff = 1;
   MenuView& menu = viewOf(screen).menu;
   menu.woff1 = true;

@@ -38,7 +38,7 @@ void moveCursor(int32_t& cursor, KeyAction action) {
 
 void showHeldPiece(Side& side) {
   const int32_t held = side.st.heldPiece;
-  if (held >= Eye && held <= MirrorLeft) side.view.ayaPicture = pieceStill(held, 'a');
+  if (held >= Eye && held <= MirrorLeft) side.view.heldPicture = pieceStill(held, 'a');
 }
 
 void takePiece(Side& side) {
@@ -59,7 +59,7 @@ void takePiece(Side& side) {
 
 void placePiece(Side& side) {
   SideState& st = side.st;
-  side.view.ayaPicture = kToumei;
+  side.view.heldPicture = kNoPicture;
   st.board.at(st.placeColumn, st.placeRow) = st.heldPiece;
   st.landing(st.placeColumn) = st.placeRow + 1;
   st.heldPiece = Empty;
@@ -120,7 +120,7 @@ void startWhatPhase(Side& side) {
   side.view.whatColor = Color::Red;
   side.view.whereColor = Color::Green;
   st.whereTime = 10;
-  side.view.ptime = "10";
+  side.view.whereTimeLabel = "10";
   st.whatRunning = 1;
   st.phase = PhaseWhat;
   st.piecePlaced = 0;
@@ -132,7 +132,7 @@ void startWherePhase(Side& side) {
   side.view.whatColor = Color::Green;
   side.view.whereColor = Color::Red;
   st.whatTime = 10;
-  side.view.itime = "10";
+  side.view.whatTimeLabel = "10";
   st.whereRunning = 1;
   st.phase = PhaseWhere;
   st.pieceTaken = 0;
@@ -160,11 +160,11 @@ void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& lab
 }  // namespace
 
 void tickWhatCountdown(Side& side) {
-  tickCountdown(side, side.st.whatTime, side.st.whatRunning, side.view.itime, RoundEnd::WhatTimeUp);
+  tickCountdown(side, side.st.whatTime, side.st.whatRunning, side.view.whatTimeLabel, RoundEnd::WhatTimeUp);
 }
 
 void tickWhereCountdown(Side& side) {
-  tickCountdown(side, side.st.whereTime, side.st.whereRunning, side.view.ptime, RoundEnd::WhereTimeUp);
+  tickCountdown(side, side.st.whereTime, side.st.whereRunning, side.view.whereTimeLabel, RoundEnd::WhereTimeUp);
 }
 
 void showPauseState(ModeFlags& mode, PlayView& view, bool training) {

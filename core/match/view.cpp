@@ -62,7 +62,7 @@ const char* roundEndName(RoundEnd end) {
 
 SideView::SideView() {
   for (int c = 1; c <= kColumns; ++c) {
-    for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kRows ? kToumei : emptyTile(c);
+    for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kRows ? kNoPicture : emptyTile(c);
   }
   slotPicture.fill(kSlotStart);
   slotFrame.fill(kSlotStart);

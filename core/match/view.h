@@ -13,7 +13,7 @@ namespace rindel {
 // element stores which still picture it took, never a live link to a frame.
 enum class Pic : int16_t {};
 
-constexpr Pic kToumei = Pic(0);  // the empty picture: what lies beneath shows
+constexpr Pic kNoPicture = Pic(0);  // the empty picture: what lies beneath shows
 
 // Pieces and the used-up marker (code 10): the current animation frame
 // (`uitem3`, `uitem1x`) and its stills a, b, c (`uitem3a`).
@@ -74,9 +74,9 @@ struct RefusedKey {
 struct SideView {
   SideView();
   std::array<Pic, kColumns * kRows> cells;  // same order as Board::cells
-  std::string itime = "10", ptime = "10", score = "0", win = "0";
+  std::string whatTimeLabel = "10", whereTimeLabel = "10", score = "0", win = "0";
   Color whatColor = Color::Red, whereColor = Color::Green;
-  Pic ayaPicture = kToumei;                  // the column cursor's picture
+  Pic heldPicture = kNoPicture;                  // the column cursor's picture
   std::array<Pic, kSlots> slotPicture;       // the frame each slot last copied
   std::array<Pic, kSlots> slotFrame;         // the still that copy shows
   // Only drawn, never read by the rules.
@@ -105,7 +105,7 @@ struct PlayView {
   MenuView menu;
   bool paused = false;  // the player's pause (core/match/pause.h)
   // The training screen's middle panel.
-  std::string cantime = "95", nscore = "1500";
+  std::string stageTimeLabel = "95", normLabel = "1500";
   Pic subface = faceStill(1, 'b');
   std::string subname = "TOVA";
   Color subnameBg = Color::Navy, subnameFg = Color::Aqua;

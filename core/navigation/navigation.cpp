@@ -75,9 +75,9 @@ bool Navigation::canOpen(const ModalItem& item) const { return !modalOpen() && (
 bool Navigation::chooseMode(Screen mode) {
   if (mode == Screen::Title || !canChooseMode()) return false;
   if (mode == Screen::Versus) {
-    game_.two1Click();
+    game_.chooseVersus();
   } else {
-    game_.one1Click();
+    game_.chooseTraining();
   }
   front_ = mode;
   return true;
@@ -99,12 +99,12 @@ bool Navigation::chooseStage(int n) {
 bool Navigation::useMenu(std::string_view item) {
   if (!canUseMenu(item)) return false;
   const FormId screen = frontForm();
-  if (item == "bon1") game_.bon1Click(screen);
-  if (item == "boff1") game_.boff1Click(screen);
-  if (item == "won1") game_.won1Click(screen);
-  if (item == "woff1") game_.woff1Click(screen);
-  if (item == "playP1") game_.playP1Click();
-  if (item == "playP2") game_.playP2Click();
+  if (item == "bon1") game_.turnMusicOn(screen);
+  if (item == "boff1") game_.turnMusicOff(screen);
+  if (item == "won1") game_.turnEffectsOn(screen);
+  if (item == "woff1") game_.turnEffectsOff(screen);
+  if (item == "playP1") game_.chooseFirstCharacter();
+  if (item == "playP2") game_.chooseSecondCharacter();
   return true;
 }
 

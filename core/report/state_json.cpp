@@ -45,14 +45,14 @@ std::string sideJson(const SideState& st, const SideView& view, const std::strin
     << ", \"score\": " << st.score << ", \"scoreLabel\": " << quote(view.score) << ", \"winCount\": " << st.winCount
     << ", \"winLabel\": " << quote(winLabel) << ", \"phase\": " << st.phase << ", \"slotCursor\": " << st.slotCursor
     << ", \"columnCursor\": " << st.columnCursor << ", \"heldPiece\": " << st.heldPiece
-    << ", \"whatTime\": " << st.whatTime << ", \"whereTime\": " << st.whereTime << ", \"itime\": " << quote(view.itime)
-    << ", \"ptime\": " << quote(view.ptime) << ", \"whatRunning\": " << st.whatRunning
+    << ", \"whatTime\": " << st.whatTime << ", \"whereTime\": " << st.whereTime << ", \"itime\": " << quote(view.whatTimeLabel)
+    << ", \"ptime\": " << quote(view.whereTimeLabel) << ", \"whatRunning\": " << st.whatRunning
     << ", \"whereRunning\": " << st.whereRunning << ", \"whatColor\": " << quote(colorName(view.whatColor))
     << ", \"whereColor\": " << quote(colorName(view.whereColor)) << ", \"slotCount\": " << ints(st.supply.slotCount)
     << ", \"slotPiece\": " << ints(st.supply.slotPiece) << ", \"refillForward\": " << st.supply.refillForward
     << ", \"slotPicture\": " << list(view.slotPicture, [](Pic p) { return quote(picName(p)); })
     << ", \"slotFrame\": " << list(view.slotFrame, [](Pic p) { return quote(picName(p)); })
-    << ", \"cursorPicture\": " << quote(picName(view.ayaPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
+    << ", \"cursorPicture\": " << quote(picName(view.heldPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
     << ", \"lost\": " << st.lost << ", \"cpu\": " << cpu << ", \"lossReason\": " << quote(roundEndName(view.roundEnd))
     << ", \"clears\": " << view.clears.count << ", \"refusedKeys\": " << view.refused.count << "}";
   return o.str();
@@ -175,7 +175,7 @@ std::string trainingJson(const Game& game) {
   o << "{" << modeJson(t, view, true) << ", \"A\": "
     << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
     << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
-    << ", \"cantime\": " << quote(view.cantime) << ", \"nscore\": " << quote(view.nscore)
+    << ", \"cantime\": " << quote(view.stageTimeLabel) << ", \"nscore\": " << quote(view.normLabel)
     << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won
     << ", \"enabledStages\": " << list(enabled, [](int n) { return num(n); })
     << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.subname)

@@ -16,10 +16,10 @@ bool runSessionCommand(Game& game, const Command& c, std::optional<FormId> front
   // switch SCREEN ITEM
   const FormId screen = c.args[0] == "versus" ? FormId::MainForm : FormId::SubForm;
   const std::string& item = c.args[1];
-  if (item == "bon1") game.bon1Click(screen);
-  if (item == "boff1") game.boff1Click(screen);
-  if (item == "won1") game.won1Click(screen);
-  if (item == "woff1") game.woff1Click(screen);
+  if (item == "bon1") game.turnMusicOn(screen);
+  if (item == "boff1") game.turnMusicOff(screen);
+  if (item == "won1") game.turnEffectsOn(screen);
+  if (item == "woff1") game.turnEffectsOff(screen);
   return true;
 }
 

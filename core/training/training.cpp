@@ -22,15 +22,15 @@ void tickStageTime(Game& game) {
   if (!isSet(t.boardsIdle) || !isSet(t.roundActive)) return;
   if (t.timeLeft == 1) {
     t.timeLeft = 0;
-    game.trainingView.cantime = std::to_string(t.timeLeft);
+    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
     t.boardsIdle = 0;
     dropMirrors(game);
     t.timeLeft = t.stageTime;
-    game.trainingView.cantime = std::to_string(t.timeLeft);
+    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
     t.boardsIdle = 1;
   } else {
     --t.timeLeft;
-    game.trainingView.cantime = std::to_string(t.timeLeft);
+    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
   }
 }
 

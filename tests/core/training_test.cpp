@@ -109,7 +109,7 @@ TEST(Training, ClockStandsStillWhileBusy) {
   game.training.boardsIdle = 1;
   game.task(rindel::FormId::SubForm, 8)->run();
   EXPECT_EQ(game.training.timeLeft, before - 1);
-  EXPECT_EQ(game.trainingView.cantime, std::to_string(before - 1));
+  EXPECT_EQ(game.trainingView.stageTimeLabel, std::to_string(before - 1));
 }
 
 // Choosing the second character changes face, name, dialogs and voices at

@@ -32,7 +32,7 @@ TEST(NetStateHash, FollowsTheGameButNotThePlayersOwnSoundSwitches) {
       {"a pending drop", [](Game& g) { g.match.sideB.drops(1) = 1; }, true},
       {"the win count", [](Game& g) { g.match.sideA.winCount = 1; }, true},
       {"the round flag", [](Game& g) { g.match.roundActive = 1; }, true},
-      {"a countdown label", [](Game& g) { g.versusView.B.ptime = "9"; }, true},
+      {"a countdown label", [](Game& g) { g.versusView.B.whereTimeLabel = "9"; }, true},
   };
   for (const Case& c : cases) {
     Game game(quiet, ".");

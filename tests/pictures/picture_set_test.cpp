@@ -80,13 +80,13 @@ TEST_F(PictureSetTest, EveryCataloguePictureHasItsSizeAndShowsSomething) {
 }
 
 TEST_F(PictureSetTest, ToumeiIsACellOfNothing) {
-  const QPixmap& p = plain->picture(kToumei);
+  const QPixmap& p = plain->picture(kNoPicture);
   EXPECT_EQ(logicalSize(p), QSize(32, 24));
   const QImage image = p.toImage().convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
   }
-  EXPECT_EQ(logicalSize(dense->picture(kToumei)), QSize(32, 24));
+  EXPECT_EQ(logicalSize(dense->picture(kNoPicture)), QSize(32, 24));
 }
 
 TEST_F(PictureSetTest, UnknownNumbersGetAnEmptyCellInsteadOfACrash) {

@@ -197,8 +197,8 @@ TEST_F(PlayScreens, ColumnCursorCoversTheNumberOfItsColumn) {
   // No piece held: the strip shows its "3".
   EXPECT_EQ(region(shot(MainForm), column3), picture(emptyTile(3)));
   QTest::keyClick(MainForm, 's');  // take the piece of slot 3
-  const Pic held = game().versusView.A.ayaPicture;
-  ASSERT_NE(held, kToumei);
+  const Pic held = game().versusView.A.heldPicture;
+  ASSERT_NE(held, kNoPicture);
   EXPECT_EQ(held, pieceStill(game().match.sideA.heldPiece, 'a'));
   EXPECT_EQ(region(shot(MainForm), column3), over(picture(emptyTile(3)), held));
 }

@@ -167,7 +167,7 @@ TEST_F(WindowSize, TrainingClockDigitsStandWhole) {
   for (int percent : kScalePercents) {
     ASSERT_TRUE(setScalePercent(percent));
     for (const char* time : {"88", "95", "10", "5"}) {
-      game().trainingView.cantime = time;
+      game().trainingView.stageTimeLabel = time;
       SubForm->sync();
       auto* label = child<GameLabel>(SubForm->clientArea(), "cantime");
       ASSERT_EQ(label->caption(), QString::fromLatin1(time));

@@ -227,7 +227,7 @@ TEST_F(EditorTest, ListsOfferTheBuiltInNormsAndTimes) {
 // them editable again. The grid is always open.
 TEST_F(EditorTest, VersusGreysOutNormAndTime) {
   form.hide();
-  game.two1Click();
+  game.chooseVersus();
   form.show();
   for (const char* name : {"psc", "ptm"}) {
     EXPECT_FALSE(box(name)->isEnabled()) << name;
@@ -239,7 +239,7 @@ TEST_F(EditorTest, VersusGreysOutNormAndTime) {
   EXPECT_TRUE(box("pa11")->isEnabled());
 
   form.hide();
-  game.one1Click();
+  game.chooseTraining();
   form.show();
   EXPECT_TRUE(box("psc")->isEnabled());
   EXPECT_TRUE(box("ptm")->isEnabled());

@@ -84,7 +84,7 @@ TEST_F(ResultDialogTest, TrainingDialogsFollowTheChosenCharacter) {
   for (const CharacterCase& c : {CharacterCase{2, "LIRRA", Color::Fuchsia, Color::Purple, Color::Red},
                                  CharacterCase{1, "TOVA", Color::Aqua, Color::Navy, Color::Blue}}) {
     SCOPED_TRACE(c.name);
-    c.character == 1 ? game.playP1Click() : game.playP2Click();
+    c.character == 1 ? game.chooseFirstCharacter() : game.chooseSecondCharacter();
     sw.show();
     sl.show();
     struct Part {

@@ -39,14 +39,14 @@ TEST(DialogPictures, DISABLED_Screenshots) {
   shoot(mw1, dir, "mw1.png");
   shoot(mw2, dir, "mw2.png");
   shoot(sw, dir, "sw_tova.png");
-  game.playP2Click();
+  game.chooseSecondCharacter();
   shoot(sl, dir, "sl_lirra.png");
   shoot(sw, dir, "sw_lirra.png");
   shoot(editor, dir, "st15_training.png");
-  game.two1Click();
+  game.chooseVersus();
   shoot(editor, dir, "st15_versus.png");
   // The widest texts each box can hold.
-  game.one1Click();
+  game.chooseTraining();
   for (const char* name : {"pa11", "pa38", "pa64"}) game.custom.edit(name, "8");
   game.custom.edit("psc", "88888");
   game.custom.edit("ptm", "88");

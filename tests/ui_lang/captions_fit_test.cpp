@@ -78,7 +78,7 @@ TEST_P(CaptionsFit, OnEveryScreen) {
   setLanguage(GetParam());
   SetUp();
   startTitleNow();
-  game().playP2Click();  // the longer of the two names in the training dialogs
+  game().chooseSecondCharacter();  // the longer of the two names in the training dialogs
   for (GameForm* form : allScreens()) {
     SCOPED_TRACE(form->objectName().toStdString());
     expectCaptionsFit(form);

@@ -159,7 +159,7 @@ void layout(Sheet& sheet, const PictureSet& set, const std::vector<QString>& nam
   sheet.heading(QStringLiteral("Empty cells"));
   std::vector<Item> tiles;
   for (int c = 1; c <= 6; ++c) tiles.push_back(still(rindel::emptyTile(c)));
-  tiles.push_back(still(rindel::kToumei));
+  tiles.push_back(still(rindel::kNoPicture));
   sheet.row(tiles);
   sheet.heading(QStringLiteral("Faces"));
   for (int ch = 1; ch <= 2; ++ch) {

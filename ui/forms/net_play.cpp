@@ -255,7 +255,7 @@ void startNetPlayFromArguments(const QStringList& arguments) {
   // Once the title screen's start-up step has run: the versus screen, then the window.
   QTimer::singleShot(700, [hostAt, address, port] {
     if (MenuForm == nullptr) return;
-    MenuForm->two1Click();
+    MenuForm->chooseVersus();
     TNetPlayForm* form = TNetPlayForm::instance();
     if (hostAt >= 0) {
       form->setHost(port);

@@ -157,16 +157,16 @@ void TPlayScreen::boardCells(SideWidgets& side, QChar letter) {
   }
 }
 
-void TPlayScreen::phaseLabels(SideWidgets& side, const QString& what, const QString& itime, const QString& itimeOf,
-                              const QString& where, const QString& ptime, const QString& ptimeOf) {
+void TPlayScreen::phaseLabels(SideWidgets& side, const QString& what, const QString& whatTimeLabel, const QString& itimeOf,
+                              const QString& where, const QString& whereTimeLabel, const QString& ptimeOf) {
   const int x = side.left;
   side.what = label(what, QRect(x, 256, 128, 24), QStringLiteral("WHAT ?"), Color::Yellow, Color::Red, 24, true);
-  side.itime = FollowedCaption(label(itime, QRect(x + 128, 256, 24, 24), QStringLiteral("10"), Color::Black,
+  side.whatTimeLabel = FollowedCaption(label(whatTimeLabel, QRect(x + 128, 256, 24, 24), QStringLiteral("10"), Color::Black,
                                      Color::Yellow, 24, false, Align::Right));
   label(itimeOf, QRect(x + 152, 256, 40, 24), QStringLiteral("/10"), Color::Black, Color::Yellow, 24, false,
         Align::Right);
   side.where = label(where, QRect(x, 328, 128, 24), QStringLiteral("WHERE ?"), Color::Yellow, Color::Green, 24, true);
-  side.ptime = FollowedCaption(label(ptime, QRect(x + 128, 328, 24, 24), QStringLiteral("10"), Color::Black,
+  side.whereTimeLabel = FollowedCaption(label(whereTimeLabel, QRect(x + 128, 328, 24, 24), QStringLiteral("10"), Color::Black,
                                      Color::Lime, 24, false, Align::Right));
   label(ptimeOf, QRect(x + 152, 328, 40, 24), QStringLiteral("/10"), Color::Black, Color::Lime, 24, false,
         Align::Right);
@@ -196,7 +196,7 @@ void TPlayScreen::columnStrip(SideWidgets& side, const QString& name) {
 
 void TPlayScreen::columnCursor(SideWidgets& side, const QString& name) {
   const SideView& view = &side == &A_ ? view_.A : view_.B;
-  side.aya = new PictureLabel(client_, name, QRect(side.left + 64, 352, 32, 24), view.ayaPicture);
+  side.aya = new PictureLabel(client_, name, QRect(side.left + 64, 352, 32, 24), view.heldPicture);
 }
 
 void TPlayScreen::pauseLabels(SideWidgets& side, const QString& slotName, const QString& stripName) {
@@ -412,11 +412,11 @@ void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const Sid
   };
   place(widgets.yaji, state.slotCursor);
   place(widgets.aya, state.columnCursor);
-  widgets.aya->setPicture(view.ayaPicture);
+  widgets.aya->setPicture(view.heldPicture);
   widgets.what->setBackground(view.whatColor);
   widgets.where->setBackground(view.whereColor);
-  widgets.itime.show(view.itime);
-  widgets.ptime.show(view.ptime);
+  widgets.whatTimeLabel.show(view.whatTimeLabel);
+  widgets.whereTimeLabel.show(view.whereTimeLabel);
   widgets.score.show(view.score);
   widgets.win.show(view.win);
   widgets.pau1->setBackground(pau1.opaque ? std::optional<Color>(Color::Black) : std::nullopt);

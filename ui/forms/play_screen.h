@@ -39,7 +39,7 @@ struct SideWidgets {
   PictureLabel* aya = nullptr;  // column cursor
   GameLabel* what = nullptr;
   GameLabel* where = nullptr;
-  FollowedCaption itime, ptime, score, win;
+  FollowedCaption whatTimeLabel, whereTimeLabel, score, win;
   GameLabel* pau1 = nullptr;    // over the slot row
   GameLabel* pau2 = nullptr;    // over the column strip
   FollowedCaption pau1Text, pau2Text;
@@ -82,8 +82,8 @@ class TPlayScreen : public GameForm {
   void bar(const QString& name, QRect geometry);
   void outZone(SideWidgets& side, const QString& name);
   void boardCells(SideWidgets& side, QChar letter);
-  void phaseLabels(SideWidgets& side, const QString& what, const QString& itime, const QString& itimeOf,
-                   const QString& where, const QString& ptime, const QString& ptimeOf);
+  void phaseLabels(SideWidgets& side, const QString& what, const QString& whatTimeLabel, const QString& itimeOf,
+                   const QString& where, const QString& whereTimeLabel, const QString& ptimeOf);
   void slotCursor(SideWidgets& side, const QString& name);
   void slotRow(SideWidgets& side, const QString& prefix);
   void columnStrip(SideWidgets& side, const QString& name);

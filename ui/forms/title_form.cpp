@@ -45,8 +45,8 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   auto input = [](const char* script, const std::function<void()>& handler) {
     if (ScreenSet* screens = ScreenSet::instance()) screens->input(script, handler);
   };
-  connect(one1_, &QPushButton::clicked, this, [this, input] { input("mode training", [this] { one1Click(); }); });
-  connect(two1_, &QPushButton::clicked, this, [this, input] { input("mode versus", [this] { two1Click(); }); });
+  connect(one1_, &QPushButton::clicked, this, [this, input] { input("mode training", [this] { chooseTraining(); }); });
+  connect(two1_, &QPushButton::clicked, this, [this, input] { input("mode versus", [this] { chooseVersus(); }); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
@@ -105,7 +105,7 @@ void TMenuForm::sync() {
 
 void TMenuForm::startupFailed() { sync(); }
 
-void TMenuForm::one1Click() {
+void TMenuForm::chooseTraining() {
   if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {
     return;
   }
@@ -117,7 +117,7 @@ void TMenuForm::one1Click() {
   }
 }
 
-void TMenuForm::two1Click() {
+void TMenuForm::chooseVersus() {
   if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Versus)) {
     return;
   }

@@ -29,8 +29,8 @@ class TMenuForm : public GameForm {
   // so the player can leave while the step keeps trying.
   void startupFailed();
 
-  void one1Click();  // training
-  void two1Click();  // versus
+  void chooseTraining();  // training
+  void chooseVersus();  // versus
 
  protected:
   void closeEvent(QCloseEvent* event) override;

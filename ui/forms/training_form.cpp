@@ -91,8 +91,8 @@ TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
 void TSubForm::syncContent() {
   syncSide(A_, view_.A, game_.training.side, view_.pau1a, view_.pau2a);
   B_.win.show(view_.B.win);
-  cantime_.show(view_.cantime);
-  nscore_.show(view_.nscore);
+  cantime_.show(view_.stageTimeLabel);
+  nscore_.show(view_.normLabel);
   subface_->setPicture(view_.subface);
   subname_.show(view_.subname);
   if (GameLabel* name = subname_.label()) {

@@ -14,7 +14,7 @@ TUgokuForm::TUgokuForm(rindel::Game& game, QWidget* parent)
     for (char v : {'a', 'b', 'c'}) holder(pieceStill(code, v), QRect(48 + 36 * (v - 'a'), top, 32, 24));
   }
   for (int c = 1; c <= kColumns; ++c) holder(emptyTile(c), QRect(176 + 36 * (c - 1), 8, 32, 24));
-  holder(kToumei, QRect(176, 36, 32, 24));
+  holder(kNoPicture, QRect(176, 36, 32, 24));
   for (int character = 1; character <= 2; ++character) {
     const int top = 72 + 100 * (character - 1);
     faceFrames_[character] = holder(faceFrame(character), QRect(176, top, 96, 96));

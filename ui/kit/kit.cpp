@@ -165,7 +165,7 @@ void PictureLabel::setPicture(Pic picture) {
 }
 
 void PictureLabel::redraw() {
-  if (picture_ == kToumei) {
+  if (picture_ == kNoPicture) {
     clear();  // the empty picture: what lies beneath shows through
   } else {
     setPixmap(PictureSet::scaled(scaleOf(this)).picture(picture_));

@@ -196,9 +196,9 @@ void Settings::restore(Game& game) {
     if (!kept.switches[i]) continue;
     const Switch& s = switches[i];
     if (s.music) {
-      game.boff1Click(s.screen);
+      game.turnMusicOff(s.screen);
     } else {
-      game.woff1Click(s.screen);
+      game.turnEffectsOff(s.screen);
     }
     script_.push_back(std::string("switch ") + s.mode + (s.music ? " boff1" : " woff1"));
   }
