@@ -27,9 +27,14 @@ unset QT_QPA_PLATFORM
 (cd "$media" && exec "$rindel" --record "$work/session.txt") >"$work/log" 2>&1 &
 game=$!
 
-focus() {  # waits for a window by its title and gives it the keyboard
-  local id
-  id=$(xdotool search --sync --onlyvisible --limit 1 --name "$1") || { echo "no window \"$1\""; cat "$work/log"; exit 1; }
+focus() {  # waits (a while, not for ever) for a window by its title and gives it the keyboard
+  local id=""
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --limit 1 --name "$1" 2>/dev/null) && [ -n "$id" ] && break
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no window \"$1\""; cat "$work/log"; exit 1; }
   xdotool windowfocus --sync "$id"
 }
 focus "タイトル"
@@ -55,6 +60,7 @@ done
 # Quit from the menu; on a loaded machine the menu may open late, so the
 # keys are tried again until the program has ended.
 for attempt in 1 2 3 4 5; do
+  kill -0 "$game" 2>/dev/null || break
   focus "二人で対戦"
   xdotool key alt+g              # ゲーム(&G)
   sleep 0.5

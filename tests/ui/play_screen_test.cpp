@@ -352,7 +352,9 @@ TEST_F(PlayScreens, MenuBarsCarryTheirItems) {
     // The game's own items come first, as they always were; what the
     // program adds stands after a separator below them.
     EXPECT_EQ(game1.mid(0, expected.size()), expected);
-    if (game1.size() > expected.size()) EXPECT_EQ(game1[expected.size()], QStringLiteral("-"));
+    if (game1.size() > expected.size()) {
+      EXPECT_EQ(game1[expected.size()], QStringLiteral("-"));
+    }
     for (int n = 1; n <= 15; ++n) {
       QAction* item = form->item(QStringLiteral("stage%1").arg(n));
       EXPECT_EQ(item->shortcut().toString(), keys[n - 1]);

@@ -30,7 +30,7 @@ inline std::vector<Phrase> phraseBook() {
     xml.readNext();
     if (!xml.isStartElement()) continue;
     if (xml.name() == QLatin1String("name")) context = xml.readElementText();
-    if (xml.name() == QLatin1String("message")) phrases.push_back({context});
+    if (xml.name() == QLatin1String("message")) phrases.push_back({context, {}, {}, false});
     if (xml.name() == QLatin1String("source")) phrases.back().source = xml.readElementText();
     if (xml.name() == QLatin1String("translation")) {
       phrases.back().finished = xml.attributes().value(QLatin1String("type")).isEmpty();

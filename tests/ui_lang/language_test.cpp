@@ -40,10 +40,12 @@ TEST(PhraseBook, EveryCaptionHasOneEnglishThatLeadsBack) {
     for (auto it = blank.globalMatch(p.source); it.hasNext();) sourceBlanks.insert(it.next().captured());
     for (auto it = blank.globalMatch(p.translation); it.hasNext();) englishBlanks.insert(it.next().captured());
     EXPECT_EQ(sourceBlanks, englishBlanks) << at;
-    if (const auto [it, added] = englishOf.emplace(p.source, p.translation); !added)
+    if (const auto [it, added] = englishOf.emplace(p.source, p.translation); !added) {
       EXPECT_EQ(it->second, p.translation) << at << ": one caption, two Englishes";
-    if (const auto [it, added] = japaneseOf.emplace(p.translation, p.source); !added)
+    }
+    if (const auto [it, added] = japaneseOf.emplace(p.translation, p.source); !added) {
       EXPECT_EQ(it->second, p.source) << at << ": its English is also that of \"" << it->second.toStdString() << "\"";
+    }
   }
   for (const auto& [english, japanese] : japaneseOf) {
     const auto it = englishOf.find(english);

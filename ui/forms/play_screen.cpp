@@ -219,7 +219,6 @@ QAction* TPlayScreen::addItem(QMenu* menu, const QString& name, const QString& c
 }
 
 void TPlayScreen::buildMenus(bool training) {
-  const FormId id = formId();
   QMenu* game1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "ゲーム(&G)"));
   game1->setObjectName(QStringLiteral("game1"));
   game1->menuAction()->setObjectName(QStringLiteral("game1"));
