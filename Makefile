@@ -55,7 +55,21 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:d
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 
-.PHONY: test-sanitize fuzz fuzz-build fuzz-short bench
+.PHONY: test-sanitize test-engine-only test-clang fuzz fuzz-build fuzz-short bench
+
+# CI's further builds: the engine, the simulator and their tests on their
+# own; and everything with Clang, warnings as errors.
+ENGINE_BUILD ?= build-engine
+CLANG_BUILD ?= build-clang
+test-engine-only: setup
+	@cmake -S . -B $(ENGINE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINDEL_ENGINE_ONLY=ON -DRINDEL_WERROR=ON >/dev/null
+	@cmake --build $(ENGINE_BUILD)
+	@cd $(ENGINE_BUILD) && ctest --output-on-failure -j $$(nproc)
+test-clang: setup
+	@cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRINDEL_WERROR=ON >/dev/null
+	@cmake --build $(CLANG_BUILD)
+	@cd $(CLANG_BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $$(nproc)
+
 test-sanitize: setup
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null

@@ -107,8 +107,9 @@ TEST_F(StartupTrouble, TitleExitAndCloseBoxEndTheProgramWhileTheMessageIsOpen) {
       {"exit button", [] { MenuForm->end1()->click(); }},
       {"close box", [] { MenuForm->close(); }},
   };
-  for (const auto& [name, leave] : ways) {
-    SCOPED_TRACE(name);
+  for (const auto& way : ways) {
+    const auto& leave = way.second;
+    SCOPED_TRACE(way.first);
     SetUpWithout({"Velmo.mid"});
     bool modal = true, playOff = false, exitOn = false;
     int endedMeanwhile = 0;

@@ -120,7 +120,7 @@ void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
   full->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(full, &QAction::triggered, &form, [&form] { toggleFullScreen(form); });
   // The marks follow the size chosen on either play screen.
-  QObject::connect(sizes, &QMenu::aboutToShow, sizes, [sizes, group, full, &form] {
+  QObject::connect(sizes, &QMenu::aboutToShow, sizes, [group, full, &form] {
     for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == scalePercent());
     full->setChecked(isShownFullScreen(form));
   });
