@@ -189,6 +189,12 @@ void Session::begin(int64_t startMs) {
   game_.versusSide(0).renderBoard();
   game_.versusSide(1).renderBoard();
   state_ = SessionState::Connected;
+  // The custom stage both play is the host's: the replay types it in first.
+  for (size_t i = 0; i < game_.custom.grid.size(); ++i) {
+    replayLines_.push_back({0, "edit pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1) + " " + game_.custom.grid[i]});
+  }
+  replayLines_.push_back({0, "edit psc " + game_.custom.psc});
+  replayLines_.push_back({0, "edit ptm " + game_.custom.ptm});
   lastReceived_ = lastSent_ = Clock::now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
   for (uint32_t t = 1; t < static_cast<uint32_t>(delay_); ++t) sealThrough(t);
@@ -431,21 +437,28 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
     case Input::Kind::Key:
       // Keys typed just before a result dialog opened go nowhere, as they
       // would at one keyboard.
-      if (!dialogOpen_) game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
+      if (!dialogOpen_) {
+        replayLines_.push_back({tick, std::string("key ") + static_cast<char>(in.value)});
+        game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
+      }
       break;
     case Input::Kind::Stage:
       if (dialogOpen_ || !fromHost) break;
       if (in.value == 15) {
         for (size_t i = 0; i < in.customGrid.size() && i < game_.custom.grid.size(); ++i) {
           game_.custom.grid[i] = in.customGrid[i];
+          replayLines_.push_back(
+              {tick, "edit pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1) + " " + in.customGrid[i]});
         }
       }
+      replayLines_.push_back({tick, "stage " + std::to_string(in.value)});
       game_.loadStage(FormId::MainForm, in.value);
       break;
     case Input::Kind::DialogOk:
       if (dialogOpen_) (fromHost ? hostOk_ : guestOk_) = true;
       break;
     case Input::Kind::Leave: {
+      replayLines_.push_back({tick, "title"});
       game_.leaveScreen(FormId::MainForm);
       dialogOpen_ = false;
       const bool weLeft = fromHost == (role_ == Role::Host);
@@ -457,7 +470,10 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
 }
 
 void Session::afterTick(uint32_t tick) {
-  if (dialogOpen_ && ((hostOk_ && guestOk_) || tick >= dialogTick_ + kDialogTicks)) dialogOpen_ = false;
+  if (dialogOpen_ && ((hostOk_ && guestOk_) || tick >= dialogTick_ + kDialogTicks)) {
+    dialogOpen_ = false;
+    replayLines_.push_back({tick, "ok"});  // it closes on both at this tick
+  }
   if (tick % kHashEvery != 0 || !active()) return;
   const uint64_t hash = stateHash(game_);
   localHashes_[tick] = hash;
@@ -490,7 +506,7 @@ void Session::enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool te
     m.otherHash = theirs;
     send(m);
   }
-  const DesyncReport report{role_, tick, mine, theirs, delay_, startMs_, inputLog_};
+  const DesyncReport report{role_, tick, mine, theirs, delay_, startMs_, inputLog_, replayScript(tick)};
   end(SessionState::Desync, kDesyncText);
   if (saveSession) saveSession(report);
 }
@@ -504,6 +520,29 @@ void Session::end(SessionState state, const std::string& message) {
   transport_.close(state == SessionState::Lost ? 0 : 500);
 }
 
+// The versus game of this session on one computer: a fresh program taken to
+// the versus screen, waiting until the session's start (a multiple of every
+// task's period, so the tasks stand as they did), then every input at its
+// tick. Dialogs stay open until the tick both players had closed them.
+std::string Session::replayScript(uint32_t endTick) const {
+  std::string script = "dialogs hold\nwait 500\nmode versus\n";
+  int64_t at = 500;
+  for (const auto& [tick, line] : replayLines_) {
+    const int64_t when = startMs_ + int64_t{tick} * kTickMs;
+    if (tick > 0 && when > at) {
+      script += "wait " + std::to_string(when - at) + "\n";
+      at = when;
+    } else if (tick == 0 && startMs_ > at && line.rfind("edit ", 0) != 0) {
+      script += "wait " + std::to_string(startMs_ - at) + "\n";
+      at = startMs_;
+    }
+    script += line + "\n";
+  }
+  const int64_t end = startMs_ + int64_t{endTick} * kTickMs;
+  if (end > at) script += "wait " + std::to_string(end - at) + "\n";
+  return script + "print\n";
+}
+
 void Session::writeReport(const DesyncReport& r) {
   const std::string name = std::string("rindel-desync-") + roleName(r.role) + ".txt";
   std::ofstream out(name);
@@ -514,7 +553,10 @@ void Session::writeReport(const DesyncReport& r) {
   out << "# network game out of step\n# role " << roleName(r.role) << "\n# tick " << r.tick
       << "\n# hashes (this computer, the other) " << hashes << "\n# delay " << r.delay << "\n# start "
       << r.startMs << "\n# inputs as applied: tick, side, input\n";
-  for (const std::string& line : r.inputLog) out << line << "\n";
+  for (const std::string& line : r.inputLog) out << "# " << line << "\n";
+  // The rest replays this computer's game in rindel-sim, up to the tick the
+  // games parted.
+  out << "# the game as a rindel-sim script:\n" << r.replay;
 }
 
 }  // namespace rindel::net

@@ -32,6 +32,10 @@ struct DesyncReport {
   int delay;
   int64_t startMs;
   std::vector<std::string> inputLog;  // "TICK host|guest INPUT", in the order applied
+  // The versus game since the session began as a rindel-sim script: the
+  // same inputs at the same virtual times, so it plays to the state this
+  // computer was in when the two games parted.
+  std::string replay;
 };
 
 // Versus over the network in lockstep. Time moves in ticks of 100 ms on the
@@ -164,6 +168,9 @@ class Session {
   std::map<uint32_t, uint64_t> localHashes_, remoteHashes_;
   bool forgeHash_ = false;
   std::vector<std::string> inputLog_;
+  // What the replay script writes: a command at the time of its tick.
+  std::vector<std::pair<uint32_t, std::string>> replayLines_;
+  std::string replayScript(uint32_t endTick) const;
 
   bool dialogOpen_ = false;
   uint32_t dialogTick_ = 0;

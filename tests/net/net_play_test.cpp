@@ -255,6 +255,20 @@ TEST(NetPlay, AForgedStateHashStopsTheRoundOnBothAndKeepsTheEvidence) {
     EXPECT_NE(saved.find("# tick 20"), std::string::npos) << saved;
     EXPECT_NE(saved.find("host stage 1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("guest key 5"), std::string::npos) << saved;
+    // The evidence is itself a script: on its own it plays this computer's
+    // game again, to the boards and scores it had when the games parted.
+    std::ofstream(dir.file(std::string(role) + ".replay.txt")) << saved;
+    Process replay({kSim, dir.file(std::string(role) + ".replay.txt")}, dir.path,
+                   dir.file(std::string(role) + ".replay.out"), dir.file(std::string(role) + ".replay.err"));
+    ASSERT_EQ(replay.wait(30000), 0) << readFile(dir.file(std::string(role) + ".replay.err"));
+    const std::vector<json> replayed = readPrints(dir.file(std::string(role) + ".replay.out"));
+    ASSERT_EQ(replayed.size(), 1u);
+    for (const char* side : {"A", "B"}) {
+      for (const char* field : {"board", "score", "landingRow", "slotCount"}) {
+        EXPECT_EQ(replayed[0]["versus"][side][field], prints[0]["versus"][side][field]) << side << " " << field;
+      }
+    }
+    EXPECT_EQ(replayed[0]["versus"]["stageNumber"], 1);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/forms/net_play.h"
 
+#include "ui/forms/replay_files.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -39,6 +41,12 @@ class NetGame : public QObject {
   NetGame(Game& game, bool host) : session(game), host_(host) {
     session.report = [](const std::string& text) { qWarning("rindel: %s", text.c_str()); };
     session.onLeave = [this] { QTimer::singleShot(0, this, [this] { finish(); }); };
+    // Two games that parted are kept with the other sessions, as a script
+    // that replays this computer's game up to that moment.
+    session.saveSession = [](const net::DesyncReport& report) {
+      const QString path = saveSession(report.replay);
+      if (!path.isEmpty()) qWarning("rindel: the game that went out of step is kept in %s", qUtf8Printable(path));
+    };
     connect(&timer_, &QTimer::timeout, this, [this] { pump(nullptr); });
   }
 
