@@ -38,10 +38,6 @@ package: configure
 soak: build
 	@RINDEL_SOAK_HOURS=$${RINDEL_SOAK_HOURS:-200} $(BUILD)/tests/core_tests --gtest_filter='Soak*'
 
-# Speed figures: the engine, and the computer player's thinking per decision.
-bench: build
-	@$(BUILD)/bench/engine_bench && $(BUILD)/bench/opponent_bench
-
 clean:
 	rm -rf $(BUILD)
 
@@ -50,7 +46,9 @@ clean:
 # build folder of its own. Any report fails the run.
 SAN_BUILD ?= build-sanitize
 SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS
-SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+# (No strict_string_checks: the X keyboard library hands strndup buffers
+# bounded by a length and not ended by a NUL, which strndup allows.)
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
@@ -111,4 +109,5 @@ fuzz-short:
 bench: build
 	@$(BUILD)/bench/engine_bench --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null > $(BUILD)/bench/engine.csv
 	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
+	@$(BUILD)/bench/opponent_bench
 	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt

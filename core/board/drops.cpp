@@ -18,8 +18,8 @@ void deliverDrop(Side& target, int c) {
   int32_t& owed = target.st.drops(c);
   if (owed < 1) return;
   const int32_t h = target.st.landing(c);
-  if (h == 10) {
-    target.st.board.at(c, 10) = MirrorDown;
+  if (h == kOutZoneRow) {
+    target.st.board.at(c, kOutZoneRow) = MirrorDown;
     target.renderBoard();
     if (isSet(target.mode.roundActive)) {
       target.st.lost = 1;
@@ -28,11 +28,11 @@ void deliverDrop(Side& target, int c) {
     }
     return;
   }
-  if (target.st.board.at(c, 9) != Empty) return;
+  if (target.st.board.at(c, kTopPlayRow) != Empty) return;
   const bool last = owed == 1;
   owed -= 1;
-  target.st.board.at(c, 9) = MirrorDown;
-  if (h == 9) target.st.landing(c) = 10;
+  target.st.board.at(c, kTopPlayRow) = MirrorDown;
+  if (h == kTopPlayRow) target.st.landing(c) = kOutZoneRow;
   target.renderBoard();
   if (last) resumeIfNoDrops(target.game);
 }

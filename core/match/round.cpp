@@ -18,8 +18,8 @@ void resetSide(SideState& st, SideView& view) {
   view.heldPicture = kNoPicture;
   st.slotCursor = 3;
   st.columnCursor = 3;
-  st.whatTime = 10;
-  st.whereTime = 10;
+  st.whatTime = kPhaseSeconds;
+  st.whereTime = kPhaseSeconds;
   view.whatTimeLabel = "10";
   view.whereTimeLabel = "10";
   st.whatRunning = 1;

@@ -7,9 +7,17 @@
 namespace rindel {
 
 constexpr int kColumns = 6;
-constexpr int kRows = 10;    // row 10 is the OUT ZONE
+constexpr int kRows = 10;
+// The top row, the OUT ZONE: a piece that has to go there loses the round.
+constexpr int kOutZoneRow = kRows;
+// The row a mirror sent by the opponent comes in through.
+constexpr int kTopPlayRow = kRows - 1;
 constexpr int kSlots = 6;
 constexpr int kQueueLength = 8;
+// A slot's counter past its last piece: the slot is used up.
+constexpr int kSlotUsedUp = kQueueLength + 1;
+// Each phase's countdown starts here; it loses the round at 0.
+constexpr int kPhaseSeconds = 10;
 
 // One side's grid, stored column by column: cell (c, r) sits at
 // (c - 1) * 10 + (r - 1), columns 1..6 from the left, rows 1..10 from the bottom.

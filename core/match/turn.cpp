@@ -84,7 +84,7 @@ void applyKey(Side& side, char key) {
       return;
     }
     const int s = st.slotCursor;
-    if (st.supply.count(s) == 9) {  // a used-up slot cannot be taken from
+    if (st.supply.count(s) == kSlotUsedUp) {  // a used-up slot cannot be taken from
       refuse(side.view, s, 0);
       return;
     }
@@ -98,14 +98,14 @@ void applyKey(Side& side, char key) {
     }
     const int c = st.columnCursor;
     const int h = st.landing(c);
-    if (h < 1 || h > 10) {  // full up to the OUT ZONE
+    if (h < 1 || h > kOutZoneRow) {  // full up to the OUT ZONE
       refuse(side.view, 0, c);
       return;
     }
     st.placeColumn = c;
     st.placeRow = h;
     placePiece(side);
-    if (h == 10) {
+    if (h == kOutZoneRow) {
       // A piece that has to go into the OUT ZONE loses the round at once.
       st.lost = 1;
       side.view.roundEnd = RoundEnd::OutZone;
@@ -119,7 +119,7 @@ void startWhatPhase(Side& side) {
   if (!isSet(st.piecePlaced)) return;
   side.view.whatColor = Color::Red;
   side.view.whereColor = Color::Green;
-  st.whereTime = 10;
+  st.whereTime = kPhaseSeconds;
   side.view.whereTimeLabel = "10";
   st.whatRunning = 1;
   st.phase = PhaseWhat;
@@ -131,7 +131,7 @@ void startWherePhase(Side& side) {
   if (!isSet(st.pieceTaken)) return;
   side.view.whatColor = Color::Green;
   side.view.whereColor = Color::Red;
-  st.whatTime = 10;
+  st.whatTime = kPhaseSeconds;
   side.view.whatTimeLabel = "10";
   st.whereRunning = 1;
   st.phase = PhaseWhere;
@@ -151,7 +151,7 @@ void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& lab
     side.st.lost = 1;
     side.view.roundEnd = timeUp;
     side.endRound();
-  } else if (time >= 2 && time <= 10) {
+  } else if (time >= 2 && time <= kPhaseSeconds) {
     --time;
     label = std::to_string(time);
   }

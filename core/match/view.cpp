@@ -5,17 +5,17 @@ namespace rindel {
 std::string picName(Pic pic) {
   const int n = static_cast<int>(pic);
   if (n == 0) return "toumei";
-  if (n >= 1 && n <= 40) {
-    const int code = (n - 1) / 4 + 1;
-    const int variant = (n - 1) % 4;
+  if (n >= kFirstPiecePicture && n <= kLastPiecePicture) {
+    const int code = (n - kFirstPiecePicture) / kPicturesPerPiece + 1;
+    const int variant = (n - kFirstPiecePicture) % kPicturesPerPiece;
     std::string name = "uitem" + (code == Exhausted ? std::string("1x") : std::to_string(code));
     if (variant > 0) name += static_cast<char>('a' + variant - 1);
     return name;
   }
-  if (n >= 41 && n <= 46) return "un" + std::to_string(n - 40);
-  if (n >= 47 && n <= 54) {
-    const int character = (n - 47) / 4 + 1;
-    const int variant = (n - 47) % 4;
+  if (n >= kFirstTilePicture && n < kFirstFacePicture) return "un" + std::to_string(n - kFirstTilePicture + 1);
+  if (n >= kFirstFacePicture && n <= kLastPicture) {
+    const int character = (n - kFirstFacePicture) / kPicturesPerPiece + 1;
+    const int variant = (n - kFirstFacePicture) % kPicturesPerPiece;
     std::string name = "uface" + std::to_string(character);
     if (variant > 0) name += static_cast<char>('a' + variant - 1);
     return name;
@@ -24,7 +24,7 @@ std::string picName(Pic pic) {
 }
 
 std::optional<Pic> picByName(std::string_view name) {
-  for (int n = 0; n <= 54; ++n) {
+  for (int n = 0; n <= kLastPicture; ++n) {
     if (picName(Pic(n)) == name) return Pic(n);
   }
   return std::nullopt;

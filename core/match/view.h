@@ -15,16 +15,28 @@ enum class Pic : int16_t {};
 
 constexpr Pic kNoPicture = Pic(0);  // the empty picture: what lies beneath shows
 
+// The catalogue's order: the pieces and the used-up marker (codes 1..10),
+// each as its animation frame and three stills; then the six empty-cell
+// tiles; then the two faces, each as its frame and three stills.
+constexpr int kPicturesPerPiece = 4;      // the frame, then stills a, b, c
+constexpr int kFirstPiecePicture = 1;
+constexpr int kLastPiecePicture = kFirstPiecePicture + 10 * kPicturesPerPiece - 1;  // 40
+constexpr int kFirstTilePicture = kLastPiecePicture + 1;                            // un1: 41
+constexpr int kFirstFacePicture = kFirstTilePicture + 6;                            // uface1: 47
+constexpr int kLastPicture = kFirstFacePicture + 2 * kPicturesPerPiece - 1;         // 54
+
 // Pieces and the used-up marker (code 10): the current animation frame
 // (`uitem3`, `uitem1x`) and its stills a, b, c (`uitem3a`).
-constexpr Pic pieceFrame(int code) { return Pic(1 + (code - 1) * 4); }
-constexpr Pic pieceStill(int code, char variant) { return Pic(1 + (code - 1) * 4 + (variant - 'a' + 1)); }
+constexpr Pic pieceFrame(int code) { return Pic(kFirstPiecePicture + (code - 1) * kPicturesPerPiece); }
+constexpr Pic pieceStill(int code, char variant) {
+  return Pic(kFirstPiecePicture + (code - 1) * kPicturesPerPiece + (variant - 'a' + 1));
+}
 // The empty-cell tile of column 1..6 (`un1`..`un6`).
-constexpr Pic emptyTile(int column) { return Pic(40 + column); }
+constexpr Pic emptyTile(int column) { return Pic(kFirstTilePicture - 1 + column); }
 // The faces of character 1 (TOVA) and 2 (LIRRA): frame `uface1`, stills a, b, c.
-constexpr Pic faceFrame(int character) { return Pic(47 + (character - 1) * 4); }
+constexpr Pic faceFrame(int character) { return Pic(kFirstFacePicture + (character - 1) * kPicturesPerPiece); }
 constexpr Pic faceStill(int character, char variant) {
-  return Pic(47 + (character - 1) * 4 + (variant - 'a' + 1));
+  return Pic(kFirstFacePicture + (character - 1) * kPicturesPerPiece + (variant - 'a' + 1));
 }
 constexpr Pic kSlotStart = pieceStill(Exhausted, 'a');  // `uitem1xa`, the slots' layout picture
 

@@ -132,8 +132,8 @@ std::array<StageData, kBuiltInStages> buildStages() {
     }
     // Each stage asks 300 points more in training and drops its mirrors
     // five seconds sooner.
-    stage.normScore = 1500 + 300 * (n - 1);
-    stage.stageTime = 95 - 5 * (n - 1);
+    stage.normScore = stageNorm(n);
+    stage.stageTime = stageTime(n);
   }
   return stages;
 }

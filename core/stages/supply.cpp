@@ -15,7 +15,7 @@ void refreshSlotPieces(Side& side) {
     const int32_t c = supply.count(s);
     if (c >= 1 && c <= kQueueLength) {
       supply.piece(s) = supply.queue(s, c);
-    } else if (c == 9) {
+    } else if (c == kSlotUsedUp) {
       supply.piece(s) = Exhausted;
     }
   }

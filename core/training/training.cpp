@@ -12,7 +12,7 @@ void checkNorm(Game& game) {
   game.endTrainingRound();
   // Winning a stage opens the next; the last built-in stage and the custom
   // stage open nothing.
-  if (t.stageNumber >= 1 && t.stageNumber <= 13) {
+  if (t.stageNumber >= 1 && t.stageNumber < kBuiltInStages) {
     game.trainingView.menu.stageEnabled[t.stageNumber + 1] = true;
   }
 }
@@ -43,14 +43,14 @@ void dropMirrors(Game& game) {
   for (int c = 1; c <= kColumns; ++c) {
     const int32_t h = st.landing(c);
     if (h >= 1 && h <= 8) {
-      st.board.at(c, 9) = MirrorDown;
+      st.board.at(c, kTopPlayRow) = MirrorDown;
       side.renderBoard();
-    } else if (h == 9) {
-      st.board.at(c, 9) = MirrorDown;
-      st.landing(c) = 10;
+    } else if (h == kTopPlayRow) {
+      st.board.at(c, kTopPlayRow) = MirrorDown;
+      st.landing(c) = kOutZoneRow;
       side.renderBoard();
-    } else if (h == 10) {
-      st.board.at(c, 10) = MirrorDown;
+    } else if (h == kOutZoneRow) {
+      st.board.at(c, kOutZoneRow) = MirrorDown;
       side.renderBoard();
       if (isSet(t.roundActive)) {
         st.lost = 1;

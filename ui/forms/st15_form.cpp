@@ -103,14 +103,16 @@ TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
   // of mode greys them out for versus.
   whiteText(this, "Label2", QRect(8, 280, 318, 12),
             QCoreApplication::translate("TSt15Form", "ＮＯＲＭの設定をします（一人で特訓モードのみ有効です）"), 12);
-  psc_ = makeInput(QStringLiteral("psc"), QRect(112, 296, 57, 20), 1500, 300, 14, CustomStage::kPscMaxLength);
+  psc_ = makeInput(QStringLiteral("psc"), QRect(112, 296, 57, 20), stageNorm(1), stageNorm(2) - stageNorm(1),
+                   kBuiltInStages, CustomStage::kPscMaxLength);
   whiteText(this, "Label1", QRect(32, 320, 236, 12),
             QCoreApplication::translate("TSt15Form", "１から９９９９９までの数字を入力して下さい"), 12);
   whiteText(this, "Label3", QRect(8, 352, 425, 12),
             QCoreApplication::translate("TSt15Form",
                                         "下向きの鏡が落ちてくるタイムを設定します(一人で特訓モードのみ有効です）"),
             12);
-  ptm_ = makeInput(QStringLiteral("ptm"), QRect(120, 368, 41, 20), 95, -5, 14, CustomStage::kPtmMaxLength);
+  ptm_ = makeInput(QStringLiteral("ptm"), QRect(120, 368, 41, 20), stageTime(1), stageTime(2) - stageTime(1),
+                   kBuiltInStages, CustomStage::kPtmMaxLength);
   whiteText(this, "Label4", QRect(40, 392, 209, 12),
             QCoreApplication::translate("TSt15Form", "１から９９までの数字を入力して下さい"), 12);
 
