@@ -108,23 +108,6 @@ void Game::endTrainingRound() {
   }
 }
 
-void Game::restartMusic(ModeFlags& mode) {
-  if (mode.bgmOff != 0) return;
-  frontend.rewindPlayer(PlayerId::MediaBgm);
-  frontend.playPlayer(PlayerId::MediaBgm);
-}
-
-void Game::stopMusic(ModeFlags& mode) {
-  if (mode.bgmOff != 0) return;
-  frontend.rewindPlayer(PlayerId::MediaBgm);
-  frontend.stopPlayer(PlayerId::MediaBgm);
-}
-
-void Game::playEffect(ModeFlags& mode, PlayerId player) {
-  if (mode.seOff != 0) return;
-  frontend.playPlayer(player);
-}
-
 void Game::leaveScreen(FormId screen) {
   endPause(*this, screen);
   ModeFlags& mode = modeOf(screen);
@@ -134,45 +117,6 @@ void Game::leaveScreen(FormId screen) {
   }
   mode.boardsIdle = 0;
   mode.roundActive = 0;
-}
-
-void Game::turnMusicOn(FormId screen) {
-  ModeFlags& mode = modeOf(screen);
-  if (isSet(mode.bgmOff) && isSet(mode.roundActive)) {
-    // Switching the music back on starts the tune afresh, never mid-phrase.
-    frontend.rewindPlayer(PlayerId::MediaBgm);
-    frontend.playPlayer(PlayerId::MediaBgm);
-  }
-  mode.bgmOff = 0;
-  MenuView& menu = viewOf(screen).menu;
-  menu.boff1 = false;
-  menu.bon1 = true;
-}
-
-void Game::turnMusicOff(FormId screen) {
-  ModeFlags& mode = modeOf(screen);
-  if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
-    frontend.rewindPlayer(PlayerId::MediaBgm);
-    frontend.stopPlayer(PlayerId::MediaBgm);
-  }
-  mode.bgmOff = 1;
-  MenuView& menu = viewOf(screen).menu;
-  menu.bon1 = false;
-  menu.boff1 = true;
-}
-
-void Game::turnEffectsOn(FormId screen) {
-  modeOf(screen).seOff = 0;
-  MenuView& menu = viewOf(screen).menu;
-  menu.won1 = true;
-  menu.woff1 = false;
-}
-
-void Game::turnEffectsOff(FormId screen) {
-  modeOf(screen).seOff = 1;
-  MenuView& menu = viewOf(screen).menu;
-  menu.woff1 = true;
-  menu.won1 = false;
 }
 
 }  // namespace rindel

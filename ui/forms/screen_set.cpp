@@ -57,21 +57,21 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   Game& game = *game_;
 
   // Creation order: the title screen first, the play screens last.
-  MenuForm = new TMenuForm(game);
-  AboutBox = new TAboutBox(game);
-  ChForm = new TChForm(game);
-  HelpForm = new THelpForm(game);
-  Mw1Form = new TMw1Form(game);
-  Mw2Form = new TMw2Form(game);
-  SlForm = new TSlForm(game);
-  SwForm = new TSwForm(game);
-  SousaForm = new TSousaForm(game);
-  St15Form = new TSt15Form(game);
-  TekuForm = new TTekuForm(game);
-  UgokuForm = new TUgokuForm(game);
-  VhelpForm = new TVhelpForm(game);
-  MainForm = new TMainForm(game);
-  SubForm = new TSubForm(game);
+  MenuForm = own(std::make_unique<TMenuForm>(game));
+  AboutBox = own(std::make_unique<TAboutBox>(game));
+  ChForm = own(std::make_unique<TChForm>(game));
+  HelpForm = own(std::make_unique<THelpForm>(game));
+  Mw1Form = own(std::make_unique<TMw1Form>(game));
+  Mw2Form = own(std::make_unique<TMw2Form>(game));
+  SlForm = own(std::make_unique<TSlForm>(game));
+  SwForm = own(std::make_unique<TSwForm>(game));
+  SousaForm = own(std::make_unique<TSousaForm>(game));
+  St15Form = own(std::make_unique<TSt15Form>(game));
+  TekuForm = own(std::make_unique<TTekuForm>(game));
+  UgokuForm = own(std::make_unique<TUgokuForm>(game));
+  VhelpForm = own(std::make_unique<TVhelpForm>(game));
+  MainForm = own(std::make_unique<TMainForm>(game));
+  SubForm = own(std::make_unique<TSubForm>(game));
 
   // The earlier session's progress and choices, through the game's own steps.
   settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
@@ -106,21 +106,8 @@ ScreenSet::~ScreenSet() {
   clock_.reset();
   gamepads_.reset();
   // Play screens first: their timers' handlers reach into the other screens.
-  delete SubForm;
-  delete MainForm;
-  delete VhelpForm;
-  delete UgokuForm;
-  delete TekuForm;
-  delete St15Form;
-  delete SousaForm;
-  delete SwForm;
-  delete SlForm;
-  delete Mw2Form;
-  delete Mw1Form;
-  delete HelpForm;
-  delete ChForm;
-  delete AboutBox;
-  delete MenuForm;
+  // Last made, first gone: the play screens' handlers reach into the others.
+  while (!screens_.empty()) screens_.pop_back();
   MenuForm = nullptr;
   AboutBox = nullptr;
   ChForm = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,8 @@ class TMainForm;
 class TSubForm;
 
 // The fifteen screens, each reached through the one reference named after
-// it. They are set while a ScreenSet exists and null otherwise.
+// it. The screen set owns them; the references are set while it exists and
+// null otherwise.
 extern TMenuForm* MenuForm;
 extern TAboutBox* AboutBox;
 extern TChForm* ChForm;
@@ -128,6 +130,13 @@ class ScreenSet {
 
  private:
   void restoreChoices();
+  // Takes a new screen into the set, which owns it; gives its reference.
+  template <typename Form>
+  Form* own(std::unique_ptr<Form> form) {
+    Form* screen = form.get();
+    screens_.push_back(std::move(form));
+    return screen;
+  }
 
   QString startDir_;
   std::unique_ptr<MainSound> sound_;
@@ -138,6 +147,7 @@ class ScreenSet {
   std::unique_ptr<Navigation> navigation_;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
+  std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen, in creation order
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Gamepads> gamepads_;
 };

@@ -1,0 +1,43 @@
+// The training character: her voices, face, name and colours, on the
+// training screen and in both of its result dialogs.
+#include "core/match/game.h"
+#include "core/shell/shell.h"
+
+namespace rindel {
+
+void Game::chooseCharacter(int character) {
+  MenuView& menu = trainingView.menu;
+  if (character == 1) {
+    menu.playP2 = false;
+    menu.playP1 = true;
+  } else {
+    menu.playP1 = false;
+    menu.playP2 = true;
+  }
+  shell.character = character;
+  const bool first = character == 1;
+  shell.playerFile[static_cast<int>(PlayerId::MediaP1sw)] = joinPath(shell.startDir, first ? "TOVA2.wav" : "LIRRA2.wav");
+  shell.playerFile[static_cast<int>(PlayerId::MediaP1sl)] = joinPath(shell.startDir, first ? "TOVA3.wav" : "LIRRA3.wav");
+  for (PlayerId player : {PlayerId::MediaP1sw, PlayerId::MediaP1sl}) {
+    std::string error;
+    if (!frontend.openPlayer(player, shell.playerFile[static_cast<int>(player)], error)) {
+      frontend.showMessage(error);
+      return;
+    }
+  }
+  const Color nameBg = first ? Color::Navy : Color::Purple;
+  const Color nameFg = first ? Color::Aqua : Color::Fuchsia;
+  const std::string name = first ? "TOVA" : "LIRRA";
+  trainingView.subface = faceStill(character, 'b');
+  trainingView.subname = name;
+  trainingView.subnameBg = nameBg;
+  trainingView.subnameFg = nameFg;
+  trainingResult.swface = faceStill(character, 'a');
+  trainingResult.slface = faceStill(character, 'c');
+  trainingResult.name = name;
+  trainingResult.nameBg = nameBg;
+  trainingResult.nameFg = nameFg;
+  trainingResult.resultBg = first ? Color::Blue : Color::Red;
+}
+
+}  // namespace rindel
