@@ -14,6 +14,7 @@
 
 #include "core/match/pause.h"
 #include "core/report/state_json.h"
+#include "ui/kit/scaling.h"
 #include "sim/simulator.h"
 #include "ui/forms/play_extras.h"
 #include "ui/forms/replay_player.h"
@@ -176,6 +177,23 @@ ModalWatch acceptingModals(const std::function<void(QWidget*)>& first = nullptr)
 // What a player won and chose is there again after the program restarts,
 // put back through the game's own steps; a replay that starts with the
 // restored lines reaches the same state in rindel-sim.
+// The window size and the versus opponents chosen from the menus come back
+// at the next start: the size at once, a computer player at the next round,
+// as a choice from the menu would.
+TEST_F(Comforts, WindowSizeAndOpponentsSurviveARestart) {
+  openVersus();
+  MainForm->item(QStringLiteral("cpuB3"))->trigger();
+  MainForm->item(QStringLiteral("size150"))->trigger();
+  ASSERT_EQ(scalePercent(), 150);
+  restart();
+  EXPECT_EQ(scalePercent(), 150);
+  EXPECT_EQ(game().opponents.chosenLevel(opponent::Seat::VersusB), 3);
+  EXPECT_EQ(game().opponents.level(opponent::Seat::VersusB), 0);  // not before the next round
+  EXPECT_TRUE(MainForm->item(QStringLiteral("cpuB3"))->isChecked());
+  EXPECT_TRUE(MainForm->item(QStringLiteral("cpuA0"))->isChecked());
+  setScalePercent(100);
+}
+
 TEST_F(Comforts, SavedProgressSurvivesARestart) {
   openTraining();
   manualTime();
