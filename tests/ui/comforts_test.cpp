@@ -570,31 +570,14 @@ TEST_F(Comforts, ASessionFromSavedSettingsReplaysToTheSameState) {
                            "\ncharacter 2\n", "\npause\n", "\nrelock\n", "\nkey a\n"}) {
     EXPECT_NE(script.find(line), std::string::npos) << line << " missing from\n" << script;
   }
-  const std::string marker = "# final ";
-  const size_t at = script.rfind(marker);
-  ASSERT_NE(at, std::string::npos) << script;
-  const std::string final = script.substr(at + marker.size(), script.find('\n', at) - at - marker.size());
+  const std::string final = finalState(script);
+  ASSERT_FALSE(final.empty()) << script;
   EXPECT_NE(final.find("\"character\": 2"), std::string::npos);
-  sim::Simulator simulator(".");
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  ASSERT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
-  EXPECT_EQ(out.str(), final + "\n") << script;
+  EXPECT_EQ(simulatorOutput(script), final + "\n") << script;
 
   // The window plays the recording back alike, from no saved settings.
   QDir(config_.path()).removeRecursively();
-  auto parsed = script::parseScript(script);
-  ASSERT_TRUE(std::holds_alternative<std::vector<script::Command>>(parsed));
-  SetUpWithout({});
-  ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
-  QEventLoop loop;
-  player.onFinished = [&loop] { loop.quit(); };
-  screens_->showTitle();
-  player.start();
-  QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a safety net, never reached
-  loop.exec();
-  ASSERT_TRUE(player.finished());
-  EXPECT_EQ(screens_->stateJson(), final);
+  EXPECT_EQ(replayInWindow(script), final);
 }
 
 }  // namespace

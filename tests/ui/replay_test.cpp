@@ -2,15 +2,10 @@
 // script; the simulator and the window both replay it to the very state the
 // session ended in, byte for byte.
 #include <QComboBox>
-#include <QEventLoop>
 #include <QPushButton>
 
-#include <sstream>
-
-#include "sim/simulator.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/forms/replay_files.h"
-#include "ui/forms/replay_player.h"
 #include "ui/forms/st15_form.h"
 
 namespace rindel::ui::testing {
@@ -97,47 +92,23 @@ class Replays : public ScreensTest {
     screens_->finishRecording();
     return script;
   }
-
-  static std::string finalLine(const std::string& script) {
-    const std::string marker = "# final ";
-    const size_t at = script.rfind(marker);
-    if (at == std::string::npos) return {};
-    return script.substr(at + marker.size(), script.find('\n', at) - at - marker.size());
-  }
 };
 
 TEST_F(Replays, TheSimulatorReplaysADesktopSessionToTheSameState) {
   const std::string script = playSession();
-  const std::string final = finalLine(script);
+  const std::string final = finalState(script);
   ASSERT_FALSE(final.empty()) << script;
   // The session really held what it was meant to.
   EXPECT_NE(final.find("\"Mw1Form\""), std::string::npos);
   EXPECT_NE(final.find("範囲ﾁｪｯｸｴﾗｰ."), std::string::npos);
   EXPECT_NE(final.find("\"pa11\": \"2\""), std::string::npos);
 
-  sim::Simulator simulator(".");
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  ASSERT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
-  EXPECT_EQ(out.str(), final + "\n") << script;
+  EXPECT_EQ(simulatorOutput(script), final + "\n") << script;
 }
 
 TEST_F(Replays, TheWindowReplaysARecordingToTheSameState) {
   const std::string script = playSession();
-  const std::string final = finalLine(script);
-  auto parsed = script::parseScript(script);
-  ASSERT_TRUE(std::holds_alternative<std::vector<script::Command>>(parsed));
-
-  SetUp();  // a fresh program, as `rindel --replay` starts one
-  ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
-  QEventLoop loop;
-  player.onFinished = [&loop] { loop.quit(); };
-  screens_->showTitle();
-  player.start();
-  QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a safety net, never reached
-  loop.exec();
-  ASSERT_TRUE(player.finished());
-  EXPECT_EQ(screens_->stateJson(), final);
+  EXPECT_EQ(replayInWindow(script), finalState(script));
 }
 
 // A file that is not a valid script is refused naming its line, before

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,13 +14,16 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/shell/shell.h"
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
+#include "sim/simulator.h"
 #include "ui/forms/modal_hook.h"
+#include "ui/forms/replay_player.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
@@ -119,6 +123,41 @@ class ScreensTest : public ::testing::Test {
   }
 
   Game& game() { return screens_->game(); }
+
+  // The state a recording ends with: what follows its "# final ".
+  static std::string finalState(const std::string& script) {
+    const std::string marker = "# final ";
+    const size_t at = script.rfind(marker);
+    if (at == std::string::npos) return {};
+    return script.substr(at + marker.size(), script.find('\n', at) - at - marker.size());
+  }
+  // What rindel-sim prints for a script; a script it refuses fails the test.
+  static std::string simulatorOutput(const std::string& script) {
+    sim::Simulator simulator(".");
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    EXPECT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
+    return out.str();
+  }
+  // Plays a recording back in a fresh program, as `rindel --replay` does,
+  // and gives the state it ends in.
+  std::string replayInWindow(const std::string& script) {
+    auto parsed = script::parseScript(script);
+    if (!std::holds_alternative<std::vector<script::Command>>(parsed)) {
+      ADD_FAILURE() << "not a valid script:\n" << script;
+      return {};
+    }
+    SetUpWithout({});
+    ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
+    QEventLoop loop;
+    player.onFinished = [&loop] { loop.quit(); };
+    screens_->showTitle();
+    player.start();
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a safety net, never reached
+    loop.exec();
+    EXPECT_TRUE(player.finished());
+    return screens_->stateJson();
+  }
   VirtualTime& time() { return *time_; }
 
   // The title screen shown and its start-up step done.
