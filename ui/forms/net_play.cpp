@@ -182,9 +182,11 @@ QString localAddresses() {
 bool netTakesKey(FormId screen, char key) {
   NetGame* g = runningGame(screen);
   if (g == nullptr) return false;
-  if (key != 0) g->session.key(key);  // 0: a key the network game ignores (the pause)
+  g->session.key(key);
   return true;
 }
+
+bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
 
 bool netTakesStage(FormId screen, int n) {
   NetGame* g = runningGame(screen);

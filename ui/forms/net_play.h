@@ -17,6 +17,8 @@ namespace rindel::ui {
 // versus screen's keys, stage choices and leaving go to it rather than
 // straight to the game; each function says whether it took the input.
 bool netTakesKey(FormId screen, char key);
+// A network game runs on this screen now.
+bool netGameRuns(FormId screen);
 bool netTakesStage(FormId screen, int n);
 bool netTakesLeave(FormId screen);
 // Shows a result dialog of a network game (closing on both computers

@@ -358,7 +358,7 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // In a network game the keys go to both computers at once, and there is
   // no pausing one of them alone.
   if (isPauseKey(*event)) {
-    if (!netTakesKey(formId(), 0)) togglePauseOf(this);
+    if (!netGameRuns(formId())) togglePauseOf(this);
   } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
     if (!netTakesKey(formId(), ch)) command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
   }
