@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/match/game.h"
+#include "core/match/side.h"
 
 namespace rindel {
 
@@ -39,6 +39,8 @@ void clearRowRun(Side& side, int r);
 // The attack: the drops owed to a side's board, one per column per tick.
 void dropPass(Side& target);
 void deliverDrop(Side& target, int c);
-void resumeIfNoDrops(Game& game);
+// Either board's drops still owed keep the mode's boards busy; the last one
+// in lets both players go on.
+void resumeIfNoDrops(Side& side);
 
 }  // namespace rindel

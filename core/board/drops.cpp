@@ -34,15 +34,17 @@ void deliverDrop(Side& target, int c) {
   target.st.board.at(c, kTopPlayRow) = MirrorDown;
   if (h == kTopPlayRow) target.st.landing(c) = kOutZoneRow;
   target.renderBoard();
-  if (last) resumeIfNoDrops(target.game);
+  if (last) resumeIfNoDrops(target);
 }
 
 // The attack pauses both players until every drop of both directions is in.
-void resumeIfNoDrops(Game& game) {
-  for (const SideState* s : {&game.match.sideA, &game.match.sideB})
+void resumeIfNoDrops(Side& side) {
+  for (const SideState* s : {&side.st, side.opponent}) {
+    if (s == nullptr) continue;
     for (int32_t n : s->pendingDrops)
       if (n != 0) return;
-  game.match.boardsIdle = 1;
+  }
+  side.mode.boardsIdle = 1;
 }
 
 }  // namespace rindel

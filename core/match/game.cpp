@@ -24,31 +24,13 @@ const char* playerName(PlayerId player) {
   return n >= 0 && n < kPlayerCount ? names[n] : "?";
 }
 
-void Side::renderBoard() {
-  // Every cell is assigned anew: a piece shows its still, an empty cell its
-  // column's tile, and an empty OUT ZONE cell lets the red label show through.
-  for (int c = 1; c <= kColumns; ++c) {
-    for (int r = 1; r <= kRows; ++r) {
-      const int32_t v = st.board.at(c, r);
-      if (v == Empty) {
-        view.cell(c, r) = r == kRows ? kNoPicture : emptyTile(c);
-      } else if (v >= Eye && v <= MirrorLeft) {
-        view.cell(c, r) = pieceStill(v, 'a');
-      }
-    }
-  }
-  game.frontend.boardRendered(screen, index);
-}
-
-void Side::endRound() {
-  if (training()) {
-    game.endTrainingRound();
+void Game::BoardHooks::endRound(const Side& side) {
+  if (side.training()) {
+    game_.endTrainingRound();
   } else {
-    game.endRound();
+    game_.endRound();
   }
 }
-
-void Side::playEffect(PlayerId player) { game.playEffect(mode, player); }
 
 Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
   initialStartDir_ = std::move(startDir);
@@ -62,13 +44,13 @@ Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
 
 Side Game::versusSide(int index) {
   if (index == 0) {
-    return Side{*this, FormId::MainForm, 0, match.sideA, versusView.A, match, &match.sideB, PlayerId::MediaP1mw};
+    return Side{boardHooks_, FormId::MainForm, 0, match.sideA, versusView.A, match, &match.sideB, PlayerId::MediaP1mw};
   }
-  return Side{*this, FormId::MainForm, 1, match.sideB, versusView.B, match, &match.sideA, PlayerId::MediaP2mw};
+  return Side{boardHooks_, FormId::MainForm, 1, match.sideB, versusView.B, match, &match.sideA, PlayerId::MediaP2mw};
 }
 
 Side Game::trainingSide() {
-  return Side{*this, FormId::SubForm, 0, training.side, trainingView.A, training, nullptr, PlayerId::MediaP1sw};
+  return Side{boardHooks_, FormId::SubForm, 0, training.side, trainingView.A, training, nullptr, PlayerId::MediaP1sw};
 }
 
 ModeFlags& Game::modeOf(FormId screen) {
@@ -167,8 +149,8 @@ void Game::buildTasks() {
   for (int s = 1; s <= kSlots; ++s) {
     t.push_back({s, 500, true, [this, s] { Side side = trainingSide(); showSlotPreview(side, s); }});
   }
-  t.push_back({7, 100, true, [this] { checkNorm(*this); }});
-  t.push_back({8, 1000, true, [this] { tickStageTime(*this); }});
+  t.push_back({7, 100, true, [this] { TrainingRound round = trainingRound(); checkNorm(round); }});
+  t.push_back({8, 1000, true, [this] { TrainingRound round = trainingRound(); tickStageTime(round); }});
   t.push_back({9, 100, true, each(T, landingRowCorrection)});
   t.push_back({13, 100, true, each(T, refillQueues)});
   t.push_back({15, 100, true, each(T, refreshSlotPieces)});

@@ -5,33 +5,15 @@
 
 #include "core/clock/scheduler.h"
 #include "core/match/frontend.h"
+#include "core/match/side.h"
 #include "core/match/state.h"
 #include "core/match/view.h"
 #include "core/opponent/opponent.h"
 #include "core/shell/shell.h"
 #include "core/stages/custom_stage.h"
+#include "core/training/training.h"
 
 namespace rindel {
-
-class Game;
-
-// One board as the rules see it: the side's state, its screen elements, the
-// flags of its mode, and in versus the opponent that receives its attacks.
-struct Side {
-  Game& game;
-  FormId screen;          // MainForm or SubForm
-  int index;              // 0 = A, 1 = B
-  SideState& st;
-  SideView& view;
-  ModeFlags& mode;
-  SideState* opponent;    // null in training: no drops are booked
-  PlayerId voice;         // the scoring voice
-
-  bool training() const { return opponent == nullptr; }
-  void renderBoard();
-  void endRound();        // the round end of this side's mode
-  void playEffect(PlayerId player);
-};
 
 // The whole game: both play modes, the custom stage, the title screen and
 // picture holder, and their periodic tasks. Plain data and rules; the world
@@ -64,6 +46,7 @@ class Game {
   // Sides as the rules see them.
   Side versusSide(int index);
   Side trainingSide();
+  TrainingRound trainingRound() { return {training, trainingView, trainingSide()}; }
 
   // --- player input on a play screen (MainForm or SubForm) ---
   void keyPress(FormId screen, char key);
@@ -84,7 +67,7 @@ class Game {
   // --- sound rules of a mode ---
   void restartMusic(ModeFlags& mode);
   void stopMusic(ModeFlags& mode);
-  void playEffect(ModeFlags& mode, PlayerId player);
+  void playEffect(const ModeFlags& mode, PlayerId player);
 
   // --- round flow ---
   void startRound();
@@ -108,6 +91,20 @@ class Game {
   void showTitleFaces();
   void musicLoop();
 
+  // How the boards' rules reach back into the game.
+  class BoardHooks final : public MatchHooks {
+   public:
+    explicit BoardHooks(Game& game) : game_(game) {}
+    void endRound(const Side& side) override;
+    void playEffect(const ModeFlags& mode, PlayerId voice) override { game_.playEffect(mode, voice); }
+    void boardRendered(FormId screen, int side) override { game_.frontend.boardRendered(screen, side); }
+    Pic currentPieceStill(int code) const override { return game_.shell.currentPieceStill(code); }
+
+   private:
+    Game& game_;
+  };
+
+  BoardHooks boardHooks_{*this};
   std::string initialStartDir_;  // the working directory when the title screen was created
   std::vector<Task> titleTasks_, ugokuTasks_, versusTasks_, trainingTasks_, none_;
   Scheduler scheduler_;

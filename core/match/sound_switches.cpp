@@ -17,7 +17,7 @@ void Game::stopMusic(ModeFlags& mode) {
   frontend.stopPlayer(PlayerId::MediaBgm);
 }
 
-void Game::playEffect(ModeFlags& mode, PlayerId player) {
+void Game::playEffect(const ModeFlags& mode, PlayerId player) {
   if (mode.seOff != 0) return;
   frontend.playPlayer(player);
 }

@@ -41,6 +41,7 @@ struct SupplyState {
   int32_t& queue(int s, int p) { return slotQueue[s - 1][p - 1]; }
   int32_t& master(int s, int p) { return masterQueue[s - 1][p - 1]; }
   int32_t& count(int s) { return slotCount[s - 1]; }
+  int32_t count(int s) const { return slotCount[s - 1]; }
   int32_t& piece(int s) { return slotPiece[s - 1]; }
 };
 

@@ -1,5 +1,7 @@
 #include "core/match/turn.h"
 
+#include "core/stages/supply.h"
+
 namespace rindel {
 namespace {
 
@@ -31,9 +33,10 @@ void refuse(SideView& view, int32_t slot, int32_t column) {
   view.refused.column = column;
 }
 
-void moveCursor(int32_t& cursor, KeyAction action) {
+// The cursor stops at either end; it does not wrap round.
+void moveCursor(int32_t& cursor, KeyAction action, int32_t last) {
   if (action == KeyAction::Left && cursor != 1) --cursor;
-  if (action == KeyAction::Right && cursor != 6) ++cursor;
+  if (action == KeyAction::Right && cursor != last) ++cursor;
 }
 
 void showHeldPiece(Side& side) {
@@ -43,14 +46,7 @@ void showHeldPiece(Side& side) {
 
 void takePiece(Side& side) {
   SideState& st = side.st;
-  SupplyState& supply = st.supply;
-  const int s = st.selSlot;
-  // The offer on show may be up to one refresh old (a refill or a pause in
-  // between); hand out what the slot really holds now, so that a take never
-  // serves a used-up marker or the piece of a previous pass.
-  const int32_t count = supply.count(s);
-  st.heldPiece = count >= 1 && count <= kQueueLength ? supply.queue(s, count) : supply.piece(s);
-  supply.count(s) = count + 1;
+  st.heldPiece = takeFromSlot(st.supply, st.selSlot);
   st.pieceTaken = 1;
   st.whatRunning = 0;
   st.phase = PhaseNone;
@@ -80,11 +76,11 @@ void applyKey(Side& side, char key) {
 
   if (st.phase == PhaseWhat) {
     if (action != KeyAction::Select) {
-      moveCursor(st.slotCursor, action);
+      moveCursor(st.slotCursor, action, kSlots);
       return;
     }
     const int s = st.slotCursor;
-    if (st.supply.count(s) == kSlotUsedUp) {  // a used-up slot cannot be taken from
+    if (slotUsedUp(st.supply, s)) {
       refuse(side.view, s, 0);
       return;
     }
@@ -93,7 +89,7 @@ void applyKey(Side& side, char key) {
     takePiece(side);
   } else if (st.phase == PhaseWhere) {
     if (action != KeyAction::Select) {
-      moveCursor(st.columnCursor, action);
+      moveCursor(st.columnCursor, action, kColumns);
       return;
     }
     const int c = st.columnCursor;

@@ -1,48 +1,50 @@
 #include "core/training/training.h"
 
+#include "core/stages/stages.h"
+
 namespace rindel {
 
-void checkNorm(Game& game) {
-  TrainingState& t = game.training;
+void checkNorm(TrainingRound& round) {
+  TrainingState& t = round.state;
   // The stage is won the moment the score reaches the norm, even while the
   // run that raised it is still being cleared.
   if (t.side.score < t.normScore || !isSet(t.roundActive)) return;
   t.won = 1;
-  game.trainingView.A.roundEnd = RoundEnd::NormReached;
-  game.endTrainingRound();
+  round.side.view.roundEnd = RoundEnd::NormReached;
+  round.side.endRound();
   // Winning a stage opens the next; the last built-in stage and the custom
   // stage open nothing.
   if (t.stageNumber >= 1 && t.stageNumber < kBuiltInStages) {
-    game.trainingView.menu.stageEnabled[t.stageNumber + 1] = true;
+    round.view.menu.stageEnabled[t.stageNumber + 1] = true;
   }
 }
 
-void tickStageTime(Game& game) {
-  TrainingState& t = game.training;
+void tickStageTime(TrainingRound& round) {
+  TrainingState& t = round.state;
   if (!isSet(t.boardsIdle) || !isSet(t.roundActive)) return;
   if (t.timeLeft == 1) {
     t.timeLeft = 0;
-    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
+    round.view.stageTimeLabel = std::to_string(t.timeLeft);
     t.boardsIdle = 0;
-    dropMirrors(game);
+    dropMirrors(round);
     t.timeLeft = t.stageTime;
-    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
+    round.view.stageTimeLabel = std::to_string(t.timeLeft);
     t.boardsIdle = 1;
   } else {
     --t.timeLeft;
-    game.trainingView.stageTimeLabel = std::to_string(t.timeLeft);
+    round.view.stageTimeLabel = std::to_string(t.timeLeft);
   }
 }
 
-void dropMirrors(Game& game) {
-  TrainingState& t = game.training;
-  Side side = game.trainingSide();
-  SideState& st = t.side;
+void dropMirrors(TrainingRound& round) {
+  TrainingState& t = round.state;
+  Side& side = round.side;
+  SideState& st = side.st;
   // Unlike the versus attack, every column gets its mirror in the same tick,
   // whatever row 9 holds.
   for (int c = 1; c <= kColumns; ++c) {
     const int32_t h = st.landing(c);
-    if (h >= 1 && h <= 8) {
+    if (h >= 1 && h < kTopPlayRow) {
       st.board.at(c, kTopPlayRow) = MirrorDown;
       side.renderBoard();
     } else if (h == kTopPlayRow) {
@@ -54,8 +56,8 @@ void dropMirrors(Game& game) {
       side.renderBoard();
       if (isSet(t.roundActive)) {
         st.lost = 1;
-        game.trainingView.A.roundEnd = RoundEnd::Overflow;
-        game.endTrainingRound();
+        side.view.roundEnd = RoundEnd::Overflow;
+        side.endRound();
       }
     }
   }

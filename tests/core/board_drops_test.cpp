@@ -131,9 +131,13 @@ TEST_F(BoardDrops, ResumeOnlyWhenAllTwelveCountsAreZero) {
       a().drops(c) = tc.ownedA[c - 1] - '0';
       b().drops(c) = tc.ownedB[c - 1] - '0';
     }
-    game.match.boardsIdle = tc.idleBefore;
-    resumeIfNoDrops(game);
-    EXPECT_EQ(game.match.boardsIdle, tc.idleAfter);
+    // Whichever board took the last drop, both boards' counts decide.
+    for (int receiver : {0, 1}) {
+      game.match.boardsIdle = tc.idleBefore;
+      Side side = game.versusSide(receiver);
+      resumeIfNoDrops(side);
+      EXPECT_EQ(game.match.boardsIdle, tc.idleAfter) << "received by side " << receiver;
+    }
   }
 }
 

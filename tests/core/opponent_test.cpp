@@ -77,7 +77,8 @@ TEST_F(OpponentModel, SettlesLikeTheBoard) {
       }
       if (training && rng.below(3) == 0) {
         opponent::clockDrop(pos, settled);
-        dropMirrors(game);
+        TrainingRound round = game.trainingRound();
+        dropMirrors(round);
       }
       opponent::settle(pos, settled);
       for (int i = 0; i < settled.ticks && isSet(mode.roundActive); ++i) engineTick(training ? T() : A());
