@@ -46,8 +46,9 @@ void Game::startRound() {
   resetSide(match.sideB, versusView.B);
   versusSide(0).renderBoard();
   versusSide(1).renderBoard();
-  for (PauseLabel* label : {&versusView.pau1a, &versusView.pau1b, &versusView.pau2a, &versusView.pau2b}) {
-    hidePause(*label);
+  for (SideView* side : {&versusView.A, &versusView.B}) {
+    hidePause(side->slotsPause);
+    hidePause(side->stripPause);
   }
   match.boardsIdle = 1;
   match.roundActive = 1;
@@ -79,8 +80,8 @@ void Game::startTrainingRound() {
   t.timeLeft = t.stageTime;
   view.stageTimeLabel = std::to_string(t.timeLeft);
   trainingSide().renderBoard();
-  hidePause(view.pau1a);
-  hidePause(view.pau2a);
+  hidePause(view.A.slotsPause);
+  hidePause(view.A.stripPause);
   t.boardsIdle = 1;
   t.roundActive = 1;
 }

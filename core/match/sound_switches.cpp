@@ -31,8 +31,8 @@ void Game::turnMusicOn(FormId screen) {
   }
   mode.bgmOff = 0;
   MenuView& menu = viewOf(screen).menu;
-  menu.boff1 = false;
-  menu.bon1 = true;
+  menu.musicOffChecked = false;
+  menu.musicOnChecked = true;
 }
 
 void Game::turnMusicOff(FormId screen) {
@@ -43,22 +43,22 @@ void Game::turnMusicOff(FormId screen) {
   }
   mode.bgmOff = 1;
   MenuView& menu = viewOf(screen).menu;
-  menu.bon1 = false;
-  menu.boff1 = true;
+  menu.musicOnChecked = false;
+  menu.musicOffChecked = true;
 }
 
 void Game::turnEffectsOn(FormId screen) {
   modeOf(screen).seOff = 0;
   MenuView& menu = viewOf(screen).menu;
-  menu.won1 = true;
-  menu.woff1 = false;
+  menu.effectsOnChecked = true;
+  menu.effectsOffChecked = false;
 }
 
 void Game::turnEffectsOff(FormId screen) {
   modeOf(screen).seOff = 1;
   MenuView& menu = viewOf(screen).menu;
-  menu.woff1 = true;
-  menu.won1 = false;
+  menu.effectsOffChecked = true;
+  menu.effectsOnChecked = false;
 }
 
 }  // namespace rindel

@@ -166,10 +166,12 @@ void tickWhereCountdown(Side& side) {
 void showPauseState(ModeFlags& mode, PlayView& view, bool training) {
   if (!isSet(mode.roundActive)) return;
   const bool paused = !isSet(mode.boardsIdle);
-  for (PauseLabel* label : {&view.pau1a, &view.pau1b, &view.pau2a, &view.pau2b}) {
-    if (training && (label == &view.pau1b || label == &view.pau2b)) continue;
-    label->opaque = paused;
-    label->text = paused ? "PAUSE" : "";
+  for (SideView* side : {&view.A, &view.B}) {
+    if (training && side == &view.B) continue;
+    for (PauseLabel* label : {&side->slotsPause, &side->stripPause}) {
+      label->opaque = paused;
+      label->text = paused ? "PAUSE" : "";
+    }
   }
 }
 

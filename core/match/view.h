@@ -95,6 +95,9 @@ struct SideView {
   ClearRecord clears;
   RefusedKey refused;
   RoundEnd roundEnd = RoundEnd::None;        // why this side's last round ended
+  // The shared pause covers the side's slots (pau1a, pau1b) and its column
+  // strip (pau2a, pau2b).
+  PauseLabel slotsPause, stripPause;
 
   Pic& cell(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
   Pic cell(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }
@@ -104,8 +107,12 @@ struct SideView {
 struct MenuView {
   std::array<bool, 16> stageChecked{};  // index 1..15
   std::array<bool, 16> stageEnabled{};
-  bool bon1 = true, boff1 = false, won1 = true, woff1 = false;
-  bool playP1 = true, playP2 = false;   // training only
+  // The option menu's pairs: music on/off, sound effects on/off, and on the
+  // training screen the character (the menu items bon1/boff1, won1/woff1,
+  // playP1/playP2).
+  bool musicOnChecked = true, musicOffChecked = false;
+  bool effectsOnChecked = true, effectsOffChecked = false;
+  bool firstCharacterChecked = true, secondCharacterChecked = false;
 };
 
 // A play screen as the logic sees it. Training uses `A` only.
@@ -113,20 +120,20 @@ struct PlayView {
   explicit PlayView(bool training);
   SideView A, B;
   std::string stage = "?";
-  PauseLabel pau1a, pau2a, pau1b, pau2b;
   MenuView menu;
   bool paused = false;  // the player's pause (core/match/pause.h)
   // The training screen's middle panel.
   std::string stageTimeLabel = "95", normLabel = "1500";
-  Pic subface = faceStill(1, 'b');
-  std::string subname = "TOVA";
-  Color subnameBg = Color::Navy, subnameFg = Color::Aqua;
+  // The training character's face and name tag (subface, subname).
+  Pic characterFace = faceStill(1, 'b');
+  std::string characterName = "TOVA";
+  Color characterNameBg = Color::Navy, characterNameFg = Color::Aqua;
 };
 
 // The look of the two training result dialogs, which follows the character.
 struct TrainingResultView {
-  Pic swface = faceStill(1, 'a');
-  Pic slface = faceStill(1, 'c');
+  Pic wonFace = faceStill(1, 'a');   // swface
+  Pic lostFace = faceStill(1, 'c');  // slface
   std::string name = "TOVA";
   Color nameBg = Color::Navy, nameFg = Color::Aqua;
   Color resultBg = Color::Blue;

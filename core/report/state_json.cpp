@@ -63,14 +63,15 @@ std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training)
   for (int n = 1; n <= 15; ++n) {
     if (view.menu.stageChecked[n]) checked.push_back("stage" + std::to_string(n));
   }
-  if (training) checked.push_back(view.menu.playP1 ? "playP1" : view.menu.playP2 ? "playP2" : "");
-  if (view.menu.bon1) checked.push_back("bon1");
-  if (view.menu.boff1) checked.push_back("boff1");
-  if (view.menu.won1) checked.push_back("won1");
-  if (view.menu.woff1) checked.push_back("woff1");
+  if (training) checked.push_back(view.menu.firstCharacterChecked ? "playP1" : view.menu.secondCharacterChecked ? "playP2" : "");
+  if (view.menu.musicOnChecked) checked.push_back("bon1");
+  if (view.menu.musicOffChecked) checked.push_back("boff1");
+  if (view.menu.effectsOnChecked) checked.push_back("won1");
+  if (view.menu.effectsOffChecked) checked.push_back("woff1");
   std::erase(checked, std::string());
-  std::vector<const PauseLabel*> pause = {&view.pau1a, &view.pau1b, &view.pau2a, &view.pau2b};
-  if (training) pause = {&view.pau1a, &view.pau2a};
+  std::vector<const PauseLabel*> pause = {&view.A.slotsPause, &view.B.slotsPause, &view.A.stripPause,
+                                          &view.B.stripPause};
+  if (training) pause = {&view.A.slotsPause, &view.A.stripPause};
   std::ostringstream o;
   o << "\"roundActive\": " << mode.roundActive << ", \"boardsIdle\": " << mode.boardsIdle
     << ", \"stageNumber\": " << mode.stageNumber << ", \"stage\": " << quote(view.stage)
@@ -178,10 +179,10 @@ std::string trainingJson(const Game& game) {
     << ", \"cantime\": " << quote(view.stageTimeLabel) << ", \"nscore\": " << quote(view.normLabel)
     << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won
     << ", \"enabledStages\": " << list(enabled, [](int n) { return num(n); })
-    << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.subname)
-    << ", \"subnameColor\": " << quote(colorName(view.subnameBg)) << ", \"subface\": " << quote(picName(view.subface))
-    << ", \"swface\": " << quote(picName(game.trainingResult.swface))
-    << ", \"slface\": " << quote(picName(game.trainingResult.slface))
+    << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.characterName)
+    << ", \"subnameColor\": " << quote(colorName(view.characterNameBg)) << ", \"subface\": " << quote(picName(view.characterFace))
+    << ", \"swface\": " << quote(picName(game.trainingResult.wonFace))
+    << ", \"slface\": " << quote(picName(game.trainingResult.lostFace))
     << ", \"resultColor\": " << quote(colorName(game.trainingResult.resultBg))
     << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sw)], "TOVA2.wav"))
     << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sl)], "TOVA3.wav")) << "}";

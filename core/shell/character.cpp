@@ -8,11 +8,11 @@ namespace rindel {
 void Game::chooseCharacter(int character) {
   MenuView& menu = trainingView.menu;
   if (character == 1) {
-    menu.playP2 = false;
-    menu.playP1 = true;
+    menu.secondCharacterChecked = false;
+    menu.firstCharacterChecked = true;
   } else {
-    menu.playP1 = false;
-    menu.playP2 = true;
+    menu.firstCharacterChecked = false;
+    menu.secondCharacterChecked = true;
   }
   shell.character = character;
   const bool first = character == 1;
@@ -28,12 +28,12 @@ void Game::chooseCharacter(int character) {
   const Color nameBg = first ? Color::Navy : Color::Purple;
   const Color nameFg = first ? Color::Aqua : Color::Fuchsia;
   const std::string name = first ? "TOVA" : "LIRRA";
-  trainingView.subface = faceStill(character, 'b');
-  trainingView.subname = name;
-  trainingView.subnameBg = nameBg;
-  trainingView.subnameFg = nameFg;
-  trainingResult.swface = faceStill(character, 'a');
-  trainingResult.slface = faceStill(character, 'c');
+  trainingView.characterFace = faceStill(character, 'b');
+  trainingView.characterName = name;
+  trainingView.characterNameBg = nameBg;
+  trainingView.characterNameFg = nameFg;
+  trainingResult.wonFace = faceStill(character, 'a');
+  trainingResult.lostFace = faceStill(character, 'c');
   trainingResult.name = name;
   trainingResult.nameBg = nameBg;
   trainingResult.nameFg = nameFg;

@@ -400,8 +400,7 @@ void TPlayScreen::sync() {
   syncMenus();
 }
 
-void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const SideState& state, const PauseLabel& pau1,
-                           const PauseLabel& pau2) {
+void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const SideState& state) {
   for (size_t i = 0; i < widgets.cells.size(); ++i) widgets.cells[i]->setPicture(view.cells[i]);
   for (int s = 0; s < kSlots; ++s) widgets.offers[s]->setPicture(view.slotFrame[s]);
   auto place = [&](QWidget* cursor, int32_t position) {
@@ -418,10 +417,10 @@ void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const Sid
   widgets.whereTimeLabel.show(view.whereTimeLabel);
   widgets.score.show(view.score);
   widgets.win.show(view.win);
-  widgets.pau1->setBackground(pau1.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
-  widgets.pau1Text.show(pau1.text);
-  widgets.pau2->setBackground(pau2.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
-  widgets.pau2Text.show(pau2.text);
+  widgets.pau1->setBackground(view.slotsPause.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
+  widgets.pau1Text.show(view.slotsPause.text);
+  widgets.pau2->setBackground(view.stripPause.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
+  widgets.pau2Text.show(view.stripPause.text);
 }
 
 void TPlayScreen::syncMenus() {
@@ -435,12 +434,12 @@ void TPlayScreen::syncMenus() {
     mark(item, menu.stageChecked[n]);
     if (item->isEnabled() != menu.stageEnabled[n]) item->setEnabled(menu.stageEnabled[n]);
   }
-  mark(bon1_, menu.bon1);
-  mark(boff1_, menu.boff1);
-  mark(won1_, menu.won1);
-  mark(woff1_, menu.woff1);
-  mark(playP1_, menu.playP1);
-  mark(playP2_, menu.playP2);
+  mark(bon1_, menu.musicOnChecked);
+  mark(boff1_, menu.musicOffChecked);
+  mark(won1_, menu.effectsOnChecked);
+  mark(woff1_, menu.effectsOffChecked);
+  mark(playP1_, menu.firstCharacterChecked);
+  mark(playP2_, menu.secondCharacterChecked);
 }
 
 }  // namespace rindel::ui

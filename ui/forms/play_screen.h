@@ -95,8 +95,7 @@ class TPlayScreen : public GameForm {
   void buildMenus(bool training);
   // The side(s) and the middle panel, which differ between the two screens.
   virtual void syncContent() = 0;
-  void syncSide(SideWidgets& widgets, const SideView& view, const SideState& state, const PauseLabel& pau1,
-                const PauseLabel& pau2);
+  void syncSide(SideWidgets& widgets, const SideView& view, const SideState& state);
 
   rindel::Game& game_;
   PlayView& view_;

@@ -88,7 +88,7 @@ void buildTraining(QWidget* dialog, const TrainingResultView& look, bool won, Pi
   new GameLabel(dialog, QStringLiteral("Label11"), QRect(96, 8, 96, 21), QStringLiteral("YOU"), Color::Black,
                 Color::Yellow, 21, true);
   face = new PictureLabel(dialog, prefix + QStringLiteral("face"), QRect(96, 32, 96, 96),
-                          won ? look.swface : look.slface);
+                          won ? look.wonFace : look.lostFace);
   name = new GameLabel(dialog, prefix + QStringLiteral("name"), QRect(96, 128, 96, 21),
                        QString::fromStdString(look.name), look.nameFg, look.nameBg, 21, true);
   result = new GameLabel(dialog, prefix + QStringLiteral("lose"), QRect(96, 152, 96, 37),
@@ -128,7 +128,7 @@ TTrainingResultForm::TTrainingResultForm(rindel::Game& game, FormId id, bool won
 
 void TTrainingResultForm::refresh() {
   const TrainingResultView& look = game_.trainingResult;
-  applyLook(look, won_ ? look.swface : look.slface, face_, name_, result_);
+  applyLook(look, won_ ? look.wonFace : look.lostFace, face_, name_, result_);
 }
 
 void TTrainingResultForm::showEvent(QShowEvent* event) {

@@ -62,7 +62,7 @@ TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
   cantime_ = FollowedCaption(label(QStringLiteral("cantime"), QRect(224, 152, 96, 96), QStringLiteral("95"),
                                    Color::Black, Color::Lime, 96, false));
   condenseToFit(cantime_.label());
-  subface_ = new PictureLabel(clientArea(), QStringLiteral("subface"), QRect(336, 128, 96, 96), view_.subface);
+  subface_ = new PictureLabel(clientArea(), QStringLiteral("subface"), QRect(336, 128, 96, 96), view_.characterFace);
   subname_ = FollowedCaption(label(QStringLiteral("subname"), QRect(336, 224, 96, 21), QStringLiteral("TOVA"),
                                    Color::Aqua, Color::Navy, 21, true));
   label(QStringLiteral("Label16"), QRect(224, 264, 96, 21), QStringLiteral("SCORE"), Color::Black, Color::Yellow, 21,
@@ -89,15 +89,15 @@ TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
 }
 
 void TSubForm::syncContent() {
-  syncSide(A_, view_.A, game_.training.side, view_.pau1a, view_.pau2a);
+  syncSide(A_, view_.A, game_.training.side);
   B_.win.show(view_.B.win);
   cantime_.show(view_.stageTimeLabel);
   nscore_.show(view_.normLabel);
-  subface_->setPicture(view_.subface);
-  subname_.show(view_.subname);
+  subface_->setPicture(view_.characterFace);
+  subname_.show(view_.characterName);
   if (GameLabel* name = subname_.label()) {
-    name->setBackground(view_.subnameBg);
-    name->setTextColor(view_.subnameFg);
+    name->setBackground(view_.characterNameBg);
+    name->setTextColor(view_.characterNameFg);
   }
 }
 

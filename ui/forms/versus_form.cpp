@@ -77,8 +77,8 @@ TMainForm::TMainForm(rindel::Game& game, QWidget* parent)
 }
 
 void TMainForm::syncContent() {
-  syncSide(A_, view_.A, game_.match.sideA, view_.pau1a, view_.pau2a);
-  syncSide(B_, view_.B, game_.match.sideB, view_.pau1b, view_.pau2b);
+  syncSide(A_, view_.A, game_.match.sideA);
+  syncSide(B_, view_.B, game_.match.sideB);
 }
 
 }  // namespace rindel::ui
