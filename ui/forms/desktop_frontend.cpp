@@ -46,7 +46,9 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
   } closed{screens_, dialog};
   auto run = [](auto* form) {
     if (form == nullptr) return;
-    form->refresh();
+    // The versus dialogs have a fixed layout; the training ones follow the
+    // character chosen.
+    if constexpr (requires { form->refresh(); }) form->refresh();
     if (!netShowsResultDialog(form)) form->exec();
   };
   switch (dialog) {

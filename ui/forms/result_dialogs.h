@@ -16,7 +16,6 @@ class TMw1Form : public GameForm {
   Q_OBJECT
  public:
   explicit TMw1Form(rindel::Game& game, QWidget* parent = nullptr);
-  void refresh() {}  // a fixed layout: nothing follows the game
 };
 
 // Player 2 (side B) won a versus round.
@@ -24,7 +23,6 @@ class TMw2Form : public GameForm {
   Q_OBJECT
  public:
   explicit TMw2Form(rindel::Game& game, QWidget* parent = nullptr);
-  void refresh() {}
 };
 
 // The two training dialogs share one column for the chosen character; the

@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <mutex>
 #include <optional>
 
 #include "ui/kit/kit.h"
@@ -55,11 +56,8 @@ struct Phrases {
 };
 
 void registerResources() {
-  static const bool registered = [] {
-    registerTranslationResources();
-    return true;
-  }();
-  (void)registered;
+  static std::once_flag registered;
+  std::call_once(registered, registerTranslationResources);
 }
 
 Phrases readPhrases() {
