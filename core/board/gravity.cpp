@@ -5,7 +5,7 @@ namespace rindel {
 void gravityPass(Side& side) {
   if (!isSet(side.mode.roundActive)) return;
   for (int c = 1; c <= kColumns; ++c)
-    for (int r = 1; r <= 9; ++r) settleCell(side, c, r);
+    for (int r = 1; r <= kTopPlayRow; ++r) settleCell(side, c, r);
 }
 
 // A piece above its column's landing row drops straight onto the stack. The
@@ -29,7 +29,7 @@ void settleCell(Side& side, int c, int r) {
 void landingRowCorrection(Side& side) {
   if (!isSet(side.mode.roundActive)) return;
   for (int c = 1; c <= kColumns; ++c)
-    for (int r = 1; r <= 9; ++r) lowerLandingRow(side, c, r);
+    for (int r = 1; r <= kTopPlayRow; ++r) lowerLandingRow(side, c, r);
 }
 
 // A row clear sets the landing rows to its row even where a column clear lower

@@ -5,7 +5,7 @@ namespace rindel {
 void mirrorPass(Side& side) {
   if (!isSet(side.mode.roundActive)) return;
   for (int c = 1; c <= kColumns; ++c)
-    for (int r = 1; r <= 9; ++r) mirrorCell(side, c, r);
+    for (int r = 1; r <= kTopPlayRow; ++r) mirrorCell(side, c, r);
 }
 
 namespace {
@@ -36,7 +36,7 @@ void copyInto(Side& side, int c, int r, int32_t faced) {
 void mirrorCell(Side& side, int c, int r) {
   const int32_t m = side.st.board.at(c, r);
   if (m == MirrorUp) {
-    if (r > 8) return;  // row 10 above is the OUT ZONE, never copied
+    if (r >= kTopPlayRow) return;  // the OUT ZONE above is never copied
     const int32_t f = side.st.board.at(c, r + 1);
     if (f != Empty && f != MirrorUp && f != MirrorDown) copyInto(side, c, r, f);
   } else if (m == MirrorDown) {

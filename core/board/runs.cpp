@@ -86,7 +86,7 @@ void checkColumnRun(Side& side, int c) {
 
 void rowRunPass(Side& side) {
   if (!isSet(side.mode.roundActive)) return;
-  for (int r = 1; r <= 9; ++r) checkRowRun(side, r);
+  for (int r = 1; r <= kTopPlayRow; ++r) checkRowRun(side, r);
 }
 
 // In a row, a mirror to the left facing right, or to the right facing left,

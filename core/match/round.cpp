@@ -20,15 +20,15 @@ void resetSide(SideState& st, SideView& view) {
   st.columnCursor = 3;
   st.whatTime = kPhaseSeconds;
   st.whereTime = kPhaseSeconds;
-  view.whatTimeLabel = "10";
-  view.whereTimeLabel = "10";
   st.whatRunning = 1;
   st.whereRunning = 0;
   view.whatColor = Color::Red;
   view.whereColor = Color::Green;
   st.score = 0;
-  view.score = "0";
+  view.score = std::to_string(st.score);
   view.roundEnd = RoundEnd::None;
+  view.whatTimeLabel = phaseStartLabel();
+  view.whereTimeLabel = phaseStartLabel();
   st.phase = PhaseWhat;
 }
 

@@ -116,7 +116,7 @@ void startWhatPhase(Side& side) {
   side.view.whatColor = Color::Red;
   side.view.whereColor = Color::Green;
   st.whereTime = kPhaseSeconds;
-  side.view.whereTimeLabel = "10";
+  side.view.whereTimeLabel = phaseStartLabel();
   st.whatRunning = 1;
   st.phase = PhaseWhat;
   st.piecePlaced = 0;
@@ -128,7 +128,7 @@ void startWherePhase(Side& side) {
   side.view.whatColor = Color::Green;
   side.view.whereColor = Color::Red;
   st.whatTime = kPhaseSeconds;
-  side.view.whatTimeLabel = "10";
+  side.view.whatTimeLabel = phaseStartLabel();
   st.whereRunning = 1;
   st.phase = PhaseWhere;
   st.pieceTaken = 0;

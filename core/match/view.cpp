@@ -62,14 +62,16 @@ const char* roundEndName(RoundEnd end) {
 
 SideView::SideView() {
   for (int c = 1; c <= kColumns; ++c) {
-    for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kRows ? kNoPicture : emptyTile(c);
+    for (int r = 1; r <= kRows; ++r) cell(c, r) = r == kOutZoneRow ? kNoPicture : emptyTile(c);
   }
   slotPicture.fill(kSlotStart);
   slotFrame.fill(kSlotStart);
 }
 
+std::string phaseStartLabel() { return std::to_string(kPhaseSeconds); }
+
 PlayView::PlayView(bool training) {
-  for (int n = 1; n <= 15; ++n) menu.stageEnabled[n] = !training || n == 1 || n == 15;
+  for (int n = 1; n <= kCustomStage; ++n) menu.stageEnabled[n] = !training || n == 1 || n == kCustomStage;
 }
 
 }  // namespace rindel

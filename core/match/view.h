@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/match/state.h"
+#include "core/stages/stages.h"
 
 namespace rindel {
 
@@ -63,6 +64,9 @@ enum class RoundEnd : int8_t {
 };
 const char* roundEndName(RoundEnd end);  // "whatTimeUp", "outZone", ...
 
+// The caption a phase countdown starts from: its full ten seconds.
+std::string phaseStartLabel();
+
 // The clears of a side, kept so that the screen can flash the emptied cells
 // and show the points: every clear gets the next number, and each cell keeps
 // the number of the clear that last emptied it.
@@ -105,8 +109,8 @@ struct SideView {
 
 // Menu items whose check mark or enabled state the game changes.
 struct MenuView {
-  std::array<bool, 16> stageChecked{};  // index 1..15
-  std::array<bool, 16> stageEnabled{};
+  std::array<bool, kCustomStage + 1> stageChecked{};  // index 1..15
+  std::array<bool, kCustomStage + 1> stageEnabled{};
   // The option menu's pairs: music on/off, sound effects on/off, and on the
   // training screen the character (the menu items bon1/boff1, won1/woff1,
   // playP1/playP2).

@@ -60,7 +60,7 @@ std::string sideJson(const SideState& st, const SideView& view, const std::strin
 
 std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training) {
   std::vector<std::string> checked;
-  for (int n = 1; n <= 15; ++n) {
+  for (int n = 1; n <= kCustomStage; ++n) {
     if (view.menu.stageChecked[n]) checked.push_back("stage" + std::to_string(n));
   }
   if (training) checked.push_back(view.menu.firstCharacterChecked ? "playP1" : view.menu.secondCharacterChecked ? "playP2" : "");
@@ -168,7 +168,7 @@ std::string trainingJson(const Game& game) {
   const TrainingState& t = game.training;
   const PlayView& view = game.trainingView;
   std::vector<int> enabled;
-  for (int n = 1; n <= 15; ++n) {
+  for (int n = 1; n <= kCustomStage; ++n) {
     if (view.menu.stageEnabled[n]) enabled.push_back(n);
   }
   const auto& files = game.shell.playerFile;

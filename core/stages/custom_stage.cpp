@@ -100,8 +100,9 @@ StageData CustomStage::read() const {
       stage.queues[s][p] = parseInteger(grid[s * kQueueLength + p]).value_or(Eye);
     }
   }
-  stage.normScore = parseInteger(psc).value_or(1500);
-  stage.stageTime = parseInteger(ptm).value_or(95);
+  // An unreadable norm or time falls back to the first stage's.
+  stage.normScore = parseInteger(psc).value_or(stageNorm(1));
+  stage.stageTime = parseInteger(ptm).value_or(stageTime(1));
   return stage;
 }
 
