@@ -439,7 +439,7 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
       // would at one keyboard.
       if (!dialogOpen_) {
         replayLines_.push_back({tick, std::string("key ") + static_cast<char>(in.value)});
-        game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
+        game_.playerKey(FormId::MainForm, static_cast<char>(in.value));
       }
       break;
     case Input::Kind::Stage:

@@ -222,7 +222,7 @@ void Simulator::doKey(const script::Command& c) {
   // Keys go to the screen in front; a modal screen takes them.
   if (!navigation_.keysReachGame()) return;
   if (netActive()) return netCommand({"net", "key", c.args[0]});
-  game_.keyPress(navigation_.frontForm(), c.args[0][0]);
+  game_.playerKey(navigation_.frontForm(), c.args[0][0]);
 }
 
 void Simulator::doMenu(const script::Command& c) {

@@ -166,16 +166,26 @@ void Game::buildTasks() {
   t.push_back({opponent::kTrainingTimer, cpuPeriod, false, [this] { opponents.tick(*this, Seat::Training); }});
 }
 
-void Game::keyPress(FormId screen, char key) {
+void Game::keyPress(FormId screen, char key) { pressKey(screen, key, false); }
+
+void Game::playerKey(FormId screen, char key) { pressKey(screen, key, true); }
+
+void Game::pressKey(FormId screen, char key, bool person) {
   if (isPaused(*this, screen)) return;
+  using opponent::Seat;
+  auto takes = [&](Seat seat) { return !person || opponents.level(seat) == 0; };
   if (screen == FormId::MainForm) {
     // The same character goes to side A, then to side B; each side reacts
     // only to its own keys.
-    Side a = versusSide(0);
-    applyKey(a, key);
-    Side b = versusSide(1);
-    applyKey(b, key);
-  } else if (screen == FormId::SubForm) {
+    if (takes(Seat::VersusA)) {
+      Side a = versusSide(0);
+      applyKey(a, key);
+    }
+    if (takes(Seat::VersusB)) {
+      Side b = versusSide(1);
+      applyKey(b, key);
+    }
+  } else if (screen == FormId::SubForm && takes(Seat::Training)) {
     Side side = trainingSide();
     applyKey(side, key);
   }

@@ -50,6 +50,9 @@ class Game {
 
   // --- player input on a play screen (MainForm or SubForm) ---
   void keyPress(FormId screen, char key);
+  // A person's key: the same, except that a side the computer plays takes
+  // none, so a stray key cannot spoil the computer's move.
+  void playerKey(FormId screen, char key);
   bool stageEnabled(FormId screen, int n) const;
   void loadStage(FormId screen, int n);      // the stage menu items
   void leaveScreen(FormId screen);           // "タイトルへ移動(&R)" and the close box
@@ -85,6 +88,7 @@ class Game {
 
  private:
   void buildTasks();
+  void pressKey(FormId screen, char key, bool person);
   void chooseCharacter(int character);
   void startupStep();
   void animate();

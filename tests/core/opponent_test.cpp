@@ -328,6 +328,46 @@ TEST(Opponent, OffReturnsControl) {
   EXPECT_EQ(person.last()["versus"]["B"]["slotCursor"], 4);
 }
 
+// While the computer plays a side, a person's keys for that side go nowhere,
+// so a stray key cannot spoil its move; the other side's keys still act, and
+// the computer's own presses still reach its side.
+TEST(Opponent, APersonsKeysSkipTheComputersSide) {
+  struct Case {
+    const char* script;  // up to a round in progress
+    Seat seat;
+    char key;            // moves that seat's cursor to the right
+    int side;            // the side that key belongs to (0 = A, 1 = B)
+  };
+  const std::vector<Case> cases = {
+      {"wait 500\nmode versus\nstage 1\nwait 100\n", Seat::VersusB, '6', 1},
+      {"wait 500\nmode versus\nstage 1\nwait 100\n", Seat::VersusA, 'd', 0},
+      {"wait 500\nmode training\nstage 1\nwait 100\n", Seat::Training, 'd', 0},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.script);
+    sim::Simulator sim;
+    ASSERT_EQ(runScript(tc.script, &sim).exitCode, 0);
+    Game& game = sim.game();
+    const bool training = tc.seat == Seat::Training;
+    const FormId screen = training ? FormId::SubForm : FormId::MainForm;
+    SideState& own = training ? game.training.side : tc.side == 0 ? game.match.sideA : game.match.sideB;
+    game.opponents.setLevel(game, tc.seat, 2);
+
+    game.playerKey(screen, tc.key);
+    EXPECT_EQ(own.slotCursor, 3) << "a person's key moved the computer's side";
+    game.keyPress(screen, tc.key);
+    EXPECT_EQ(own.slotCursor, 4) << "the computer's own press did not act";
+    if (!training) {
+      SideState& other = tc.side == 0 ? game.match.sideB : game.match.sideA;
+      game.playerKey(screen, tc.side == 0 ? '6' : 'd');
+      EXPECT_EQ(other.slotCursor, 4) << "the person's own side stopped taking keys";
+    }
+    game.opponents.setLevel(game, tc.seat, 0);
+    game.playerKey(screen, tc.key);
+    EXPECT_EQ(own.slotCursor, 5) << "the side did not come back to the person";
+  }
+}
+
 // Bad lines are reported with their number and change nothing; on the title
 // screen there is no side to give to the computer, so the command is refused.
 TEST(Opponent, BadCommandsAreReported) {

@@ -360,7 +360,7 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   if (isPauseKey(*event)) {
     if (!netGameRuns(formId())) togglePauseOf(this);
   } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
-    if (!netTakesKey(formId(), ch)) command("key " + std::string(1, ch), [this, ch] { game_.keyPress(formId(), ch); });
+    if (!netTakesKey(formId(), ch)) command("key " + std::string(1, ch), [this, ch] { game_.playerKey(formId(), ch); });
   }
   event->accept();
 }

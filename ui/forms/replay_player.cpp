@@ -123,7 +123,7 @@ void ReplayPlayer::apply(const script::Command& c) {
   if (c.name == "key") {
     if (nav.keysReachGame() && front != nullptr) {
       const char ch = c.args[0][0];
-      screens_.input(c.line, [&game, &nav, ch] { game.keyPress(nav.frontForm(), ch); });
+      screens_.input(c.line, [&game, &nav, ch] { game.playerKey(nav.frontForm(), ch); });
     }
   } else if (c.name == "mode") {
     if (MenuForm != nullptr) (c.args[0] == "versus" ? MenuForm->two1() : MenuForm->one1())->click();

@@ -151,7 +151,7 @@ void Gamepads::press(int player, PlayerAction action) {
   const char ch = standardCharacter(player, action);
   const FormId form = screen->formId();
   Game& game = screens_.game();
-  screens_.input("key " + std::string(1, ch), [&game, form, ch] { game.keyPress(form, ch); });
+  screens_.input("key " + std::string(1, ch), [&game, form, ch] { game.playerKey(form, ch); });
   screen->sync();
 }
 
