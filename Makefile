@@ -30,7 +30,7 @@ run: configure
 # The Debian package of the game: $(BUILD)/rindel_<version>_<arch>.deb.
 package: configure
 	@echo "Building the package (log: $(BUILD)/package.log)"
-	@{ cmake --build $(BUILD) --target rindel rindel-icon && cd $(BUILD) && cpack -G DEB; } >$(BUILD)/package.log 2>&1 \
+	@{ cmake --build $(BUILD) --target rindel rindel-icon rindel-docs && cd $(BUILD) && cpack -G DEB; } >$(BUILD)/package.log 2>&1 \
 	  || { cat $(BUILD)/package.log; exit 1; }
 	@ls $(BUILD)/rindel_*.deb
 

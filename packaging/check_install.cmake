@@ -1,6 +1,8 @@
 # Installs the build into PREFIX and checks what the desktop finds there:
-# a valid menu entry whose start folder holds the media, a valid software
-# description, and the icon where the hicolor theme looks for it.
+# a valid menu entry that starts the installed program in the folder that
+# holds the media, a valid software description, the icon where the hicolor
+# theme looks for it, and the manual page, copyright and changelog where
+# man and Debian look for them.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 OUTPUT_QUIET RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -26,8 +28,9 @@ macro(validate tool)
   unset(tool_path CACHE)
 endmacro()
 
-if(NOT EXISTS ${PREFIX}/bin/rindel)
-  problem("no program at bin/rindel")
+set(program ${PREFIX}/${GAMES_DIR}/rindel)
+if(NOT EXISTS ${program})
+  problem("no program at ${GAMES_DIR}/rindel")
 endif()
 
 set(desktop ${PREFIX}/share/applications/${APP_ID}.desktop)
@@ -46,6 +49,10 @@ else()
       problem("the start folder '${media_dir}' lacks ${f}")
     endif()
   endforeach()
+  file(STRINGS ${desktop} exec_line REGEX "^Exec=")
+  if(NOT exec_line STREQUAL "Exec=${program}")
+    problem("the menu entry starts '${exec_line}', not the installed ${program}")
+  endif()
   file(STRINGS ${desktop} icon_line REGEX "^Icon=")
   if(NOT icon_line STREQUAL "Icon=${APP_ID}")
     problem("the menu entry's icon is '${icon_line}', not Icon=${APP_ID}")
@@ -73,6 +80,36 @@ else()
 endif()
 if(NOT EXISTS ${svg})
   problem("no scalable icon at ${svg}")
+endif()
+
+# The manual page and the changelog are read compressed; the changelog's
+# newest entry is the version being installed.
+set(manpage ${PREFIX}/${MAN_DIR}/man6/rindel.6.gz)
+set(changelog ${PREFIX}/${DOC_DIR}/changelog.gz)
+foreach(gz ${manpage} ${changelog})
+  if(NOT EXISTS ${gz})
+    problem("nothing at ${gz}")
+  else()
+    validate(gzip --test ${gz})
+  endif()
+endforeach()
+if(EXISTS ${changelog})
+  find_program(parser dpkg-parsechangelog)
+  if(parser)
+    execute_process(COMMAND ${parser} -l ${changelog} -S Version RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE logged OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE err)
+    if(rc)
+      problem("${changelog} is not a Debian changelog: ${err}")
+    elseif(NOT logged STREQUAL VERSION)
+      problem("the changelog's newest entry is ${logged}, the program is ${VERSION}")
+    endif()
+  else()
+    problem("dpkg-parsechangelog is not installed")
+  endif()
+  unset(parser CACHE)
+endif()
+if(NOT EXISTS ${PREFIX}/${DOC_DIR}/copyright)
+  problem("no copyright at ${PREFIX}/${DOC_DIR}/copyright")
 endif()
 
 if(problems)
