@@ -83,10 +83,14 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   // Time counts from this moment; the first tick is handled once the event
   // loop runs. Tasks that fall due together wake the program once.
   clock_ = std::make_unique<GameClock>(game.scheduler());
+  // A screen whose tasks ran is brought up to date once the clock has run
+  // everything due at that moment, not after each of its tasks.
   game.scheduler().afterTask = [this](FormId form) {
-    syncScreen(form);
+    stale_ |= screenBit(form);
     if (form == FormId::SubForm) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
   };
+  game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
+  clock_->wakesFor = [this](FormId form) { return wakesProgram(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   // A computer player chosen from the menu joins when the next stage starts;
@@ -101,6 +105,7 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
 ScreenSet::~ScreenSet() {
   finishRecording();
   game_->scheduler().afterTask = nullptr;
+  game_->scheduler().afterAdvance = nullptr;
   game_->scheduler().taskGuard = nullptr;
   GameForm::closingHook = nullptr;
   clock_.reset();
@@ -242,7 +247,36 @@ void ScreenSet::syncScreen(FormId form) {
 }
 
 void ScreenSet::syncScreens() {
+  stale_ = 0;
   for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) syncScreen(form);
+}
+
+unsigned ScreenSet::screenBit(FormId form) { return 1u << (static_cast<unsigned>(form) % 32u); }
+
+void ScreenSet::syncStaleScreens() {
+  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
+    if ((stale_ & screenBit(form)) == 0) continue;
+    stale_ &= ~screenBit(form);
+    syncScreen(form);
+  }
+}
+
+// A play screen out of sight, without a round under way and without a
+// computer player, has tasks that neither sound nor show anything nor ask
+// the sound players anything: its passes and countdowns wait for a round, and
+// what it does meanwhile (the slot previews following the animation, the
+// queues) only changes its own hidden elements. Such tasks need not wake the
+// program; they run at their own due times on the next wake-up or input,
+// before anything can look at the game.
+bool ScreenSet::wakesProgram(FormId form) const {
+  if (form != FormId::MainForm && form != FormId::SubForm) return true;
+  if (navigation_->frontForm() == form) return true;
+  if (isSet(game_->modeOf(form).roundActive)) return true;
+  const Scheduler& clock = game_->scheduler();
+  if (form == FormId::MainForm) {
+    return clock.enabled(form, opponent::kVersusTimerA) || clock.enabled(form, opponent::kVersusTimerB);
+  }
+  return clock.enabled(form, opponent::kTrainingTimer);
 }
 
 }  // namespace rindel::ui

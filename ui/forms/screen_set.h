@@ -120,6 +120,10 @@ class ScreenSet {
   // The state as rindel-sim's `print` writes it, with the events so far.
   std::string stateJson() const;
 
+  // Whether a screen's tasks wake the program at their due times; the
+  // others run on the next wake-up or input, at their own due times.
+  bool wakesProgram(FormId form) const;
+
   // Brings every screen up to date with the game.
   void syncScreens();
   void syncScreen(FormId form);
@@ -130,6 +134,8 @@ class ScreenSet {
 
  private:
   void restoreChoices();
+  static unsigned screenBit(FormId form);
+  void syncStaleScreens();
   // Takes a new screen into the set, which owns it; gives its reference.
   template <typename Form>
   Form* own(std::unique_ptr<Form> form) {
@@ -150,6 +156,7 @@ class ScreenSet {
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen, in creation order
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Gamepads> gamepads_;
+  unsigned stale_ = 0;  // the screens whose tasks ran since they were last brought up to date
 };
 
 }  // namespace rindel::ui
