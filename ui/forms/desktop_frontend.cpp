@@ -29,8 +29,9 @@ void showGameMessage(const QString& text) {
 }
 
 void DesktopFrontend::boardRendered(FormId screen, int side) {
-  if (screen == FormId::MainForm && MainForm != nullptr) MainForm->renderBoard(side);
-  if (screen == FormId::SubForm && SubForm != nullptr) SubForm->renderBoard(side);
+  // A screen not built yet draws its boards when it is built.
+  if (screen == FormId::MainForm && MainForm.built()) MainForm->renderBoard(side);
+  if (screen == FormId::SubForm && SubForm.built()) SubForm->renderBoard(side);
 }
 
 void DesktopFrontend::showResultDialog(FormId dialog) {
@@ -50,10 +51,10 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
     if (!netShowsResultDialog(form)) form->exec();
   };
   switch (dialog) {
-    case FormId::Mw1Form: run(Mw1Form); break;
-    case FormId::Mw2Form: run(Mw2Form); break;
-    case FormId::SwForm: run(SwForm); break;
-    case FormId::SlForm: run(SlForm); break;
+    case FormId::Mw1Form: run(Mw1Form.get()); break;
+    case FormId::Mw2Form: run(Mw2Form.get()); break;
+    case FormId::SwForm: run(SwForm.get()); break;
+    case FormId::SlForm: run(SlForm.get()); break;
     default: break;
   }
 }

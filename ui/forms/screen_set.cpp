@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <type_traits>
+
 #include "core/report/state_json.h"
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
@@ -20,21 +22,23 @@
 
 namespace rindel::ui {
 
-TMenuForm* MenuForm = nullptr;
-TAboutBox* AboutBox = nullptr;
-TChForm* ChForm = nullptr;
-THelpForm* HelpForm = nullptr;
-TMw1Form* Mw1Form = nullptr;
-TMw2Form* Mw2Form = nullptr;
-TSlForm* SlForm = nullptr;
-TSwForm* SwForm = nullptr;
-TSousaForm* SousaForm = nullptr;
-TSt15Form* St15Form = nullptr;
-TTekuForm* TekuForm = nullptr;
-TUgokuForm* UgokuForm = nullptr;
-TVhelpForm* VhelpForm = nullptr;
-TMainForm* MainForm = nullptr;
-TSubForm* SubForm = nullptr;
+// In creation order: the title screen first, the play screens last.
+ScreenRef<TMenuForm> MenuForm{0};
+ScreenRef<TAboutBox> AboutBox{1};
+ScreenRef<TChForm> ChForm{2};
+ScreenRef<THelpForm> HelpForm{3};
+ScreenRef<TMw1Form> Mw1Form{4};
+ScreenRef<TMw2Form> Mw2Form{5};
+ScreenRef<TSlForm> SlForm{6};
+ScreenRef<TSwForm> SwForm{7};
+ScreenRef<TSousaForm> SousaForm{8};
+ScreenRef<TSt15Form> St15Form{9};
+ScreenRef<TTekuForm> TekuForm{10};
+ScreenRef<TUgokuForm> UgokuForm{11};
+ScreenRef<TVhelpForm> VhelpForm{12};
+ScreenRef<TMainForm> MainForm{13};
+ScreenRef<TSubForm> SubForm{14};
+constexpr int kScreenCount = 15;
 
 namespace {
 ScreenSet* current = nullptr;
@@ -56,22 +60,9 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   navigation_ = std::make_unique<Navigation>(*game_);
   Game& game = *game_;
 
-  // Creation order: the title screen first, the play screens last.
-  MenuForm = own(std::make_unique<TMenuForm>(game));
-  AboutBox = own(std::make_unique<TAboutBox>(game));
-  ChForm = own(std::make_unique<TChForm>(game));
-  HelpForm = own(std::make_unique<THelpForm>(game));
-  Mw1Form = own(std::make_unique<TMw1Form>(game));
-  Mw2Form = own(std::make_unique<TMw2Form>(game));
-  SlForm = own(std::make_unique<TSlForm>(game));
-  SwForm = own(std::make_unique<TSwForm>(game));
-  SousaForm = own(std::make_unique<TSousaForm>(game));
-  St15Form = own(std::make_unique<TSt15Form>(game));
-  TekuForm = own(std::make_unique<TTekuForm>(game));
-  UgokuForm = own(std::make_unique<TUgokuForm>(game));
-  VhelpForm = own(std::make_unique<TVhelpForm>(game));
-  MainForm = own(std::make_unique<TMainForm>(game));
-  SubForm = own(std::make_unique<TSubForm>(game));
+  // Only the title screen now; the others when first asked for.
+  screens_.resize(kScreenCount);
+  MenuForm.get();
 
   // The earlier session's progress and choices, through the game's own steps.
   settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
@@ -110,24 +101,12 @@ ScreenSet::~ScreenSet() {
   GameForm::closingHook = nullptr;
   clock_.reset();
   gamepads_.reset();
-  // Play screens first: their timers' handlers reach into the other screens.
   // Last made, first gone: the play screens' handlers reach into the others.
-  while (!screens_.empty()) screens_.pop_back();
-  MenuForm = nullptr;
-  AboutBox = nullptr;
-  ChForm = nullptr;
-  HelpForm = nullptr;
-  Mw1Form = nullptr;
-  Mw2Form = nullptr;
-  SlForm = nullptr;
-  SwForm = nullptr;
-  SousaForm = nullptr;
-  St15Form = nullptr;
-  TekuForm = nullptr;
-  UgokuForm = nullptr;
-  VhelpForm = nullptr;
-  MainForm = nullptr;
-  SubForm = nullptr;
+  closing_ = true;
+  for (auto screen = screens_.rbegin(); screen != screens_.rend(); ++screen) screen->reset();
+  auto forget = [](const auto&... refs) { ((refs.form_ = nullptr), ...); };
+  forget(MenuForm, AboutBox, ChForm, HelpForm, Mw1Form, Mw2Form, SlForm, SwForm, SousaForm, St15Form, TekuForm,
+         UgokuForm, VhelpForm, MainForm, SubForm);
   if (current == this) current = nullptr;
 }
 
@@ -198,7 +177,7 @@ void ScreenSet::restoreChoices() {
     const int level = choice == QLatin1String("1") ? 1 : choice == QLatin1String("2") ? 2 : choice == QLatin1String("3") ? 3 : 0;
     game_->opponents.chooseLevel(side == 0 ? opponent::Seat::VersusA : opponent::Seat::VersusB, level);
     const QString item = QStringLiteral("cpu%1%2").arg(side == 0 ? QLatin1Char('A') : QLatin1Char('B')).arg(level);
-    if (QAction* action = MainForm != nullptr ? MainForm->item(item) : nullptr) action->setChecked(true);
+    if (QAction* action = MainForm.built() ? MainForm->item(item) : nullptr) action->setChecked(true);
   }
 }
 
@@ -224,22 +203,60 @@ void ScreenSet::showTitle() {
   if (MenuForm != nullptr) MenuForm->show();
 }
 
+template <typename Form>
+Form* ScreenRef<Form>::get() const {
+  if (form_ == nullptr) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->build(*this);
+  }
+  return form_;
+}
+
+template <typename Form>
+Form* ScreenSet::build(const ScreenRef<Form>& ref) {
+  if (closing_ || game_ == nullptr) return nullptr;
+  auto form = std::make_unique<Form>(*game_);
+  ref.form_ = form.get();
+  screens_[ref.order_] = std::move(form);
+  if constexpr (std::is_same_v<Form, TMenuForm> || std::is_same_v<Form, TUgokuForm> ||
+                std::is_same_v<Form, TMainForm> || std::is_same_v<Form, TSubForm>) {
+    syncScreen(ref.form_->formId());
+  }
+  return ref.form_;
+}
+
+template class ScreenRef<TMenuForm>;
+template class ScreenRef<TAboutBox>;
+template class ScreenRef<TChForm>;
+template class ScreenRef<THelpForm>;
+template class ScreenRef<TMw1Form>;
+template class ScreenRef<TMw2Form>;
+template class ScreenRef<TSlForm>;
+template class ScreenRef<TSwForm>;
+template class ScreenRef<TSousaForm>;
+template class ScreenRef<TSt15Form>;
+template class ScreenRef<TTekuForm>;
+template class ScreenRef<TUgokuForm>;
+template class ScreenRef<TVhelpForm>;
+template class ScreenRef<TMainForm>;
+template class ScreenRef<TSubForm>;
+
+// A screen not built yet shows the game as it is when it is built.
 void ScreenSet::syncScreen(FormId form) {
   switch (form) {
     case FormId::MenuForm:
-      if (MenuForm != nullptr) MenuForm->sync();
+      if (MenuForm.built()) MenuForm->sync();
       break;
     case FormId::UgokuForm:
-      if (UgokuForm != nullptr) UgokuForm->sync();
+      if (UgokuForm.built()) UgokuForm->sync();
       break;
     // A hidden play screen's boards and labels are not refreshed on every
     // tick: nobody sees them, and they catch up the moment it is shown. Its
     // menus (a stage opened, a switch) are kept as they are.
     case FormId::MainForm:
-      if (MainForm != nullptr) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
+      if (MainForm.built()) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
       break;
     case FormId::SubForm:
-      if (SubForm != nullptr) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
+      if (SubForm.built()) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
       break;
     default:
       break;

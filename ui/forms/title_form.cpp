@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/play_screen.h"
@@ -104,6 +105,18 @@ void TMenuForm::sync() {
 }
 
 void TMenuForm::startupFailed() { sync(); }
+
+void TMenuForm::showEvent(QShowEvent* event) {
+  GameForm::showEvent(event);
+  // The faces' stills at this size are drawn just after the screen appears,
+  // not at the moment the animation first needs each of them.
+  QTimer::singleShot(0, this, [this] {
+    const PictureSet& pictures = PictureSet::scaled(scale());
+    for (int character = 1; character <= 2; ++character) {
+      for (char variant : {'a', 'b', 'c'}) pictures.picture(faceStill(character, variant));
+    }
+  });
+}
 
 void TMenuForm::chooseTraining() {
   if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {
