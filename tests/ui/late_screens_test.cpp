@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 
 #include "core/match/restore.h"
 #include "ui/forms/help_screens.h"
@@ -36,13 +37,13 @@ class LateScreens : public ScreensTest {
 TEST_F(LateScreens, AStartBuildsTheTitleAloneAndEachScreenWhenFirstNeeded) {
   EXPECT_EQ(built(), (Names{"MenuForm"}));
   startTitle();
-  EXPECT_EQ(built(), (Names{"MenuForm", "HelpForm"}));  // the start-up step loaded the help text into it
+  EXPECT_EQ(built(), (Names{"MenuForm"}));  // the help text read by the start-up step waits for its screen
   // The hidden screens' ticks went on all the same: the picture holder's
   // animation has moved on although its screen does not exist.
   EXPECT_NE(game().shell.animationPhase, 0);
 
   MenuForm->two1()->click();
-  EXPECT_EQ(built(), (Names{"MenuForm", "HelpForm", "MainForm"}));
+  EXPECT_EQ(built(), (Names{"MenuForm", "MainForm"}));
   MainForm->item(QStringLiteral("stage1"))->trigger();
   game().match.sideB.whatTime = 1;  // player 2's countdown runs out at the next second
   QWidget* shown = nullptr;
@@ -52,7 +53,8 @@ TEST_F(LateScreens, AStartBuildsTheTitleAloneAndEachScreenWhenFirstNeeded) {
   });
   ASSERT_TRUE(time().advanceUntil([&] { return shown != nullptr; }, 2500));
   EXPECT_EQ(shown, Mw1Form);
-  EXPECT_EQ(built(), (Names{"MenuForm", "HelpForm", "Mw1Form", "MainForm"}));
+  EXPECT_EQ(built(), (Names{"MenuForm", "Mw1Form", "MainForm"}));
+  EXPECT_EQ(HelpForm->memo()->toPlainText().trimmed(), QStringLiteral("遊び方"));
 }
 
 // A screen built late shows the game as it stands, not as it started: the

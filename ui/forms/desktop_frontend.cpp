@@ -154,9 +154,23 @@ bool DesktopFrontend::playerAtEnd(PlayerId player) {
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
   if (forcedFailures_.count(baseName(path)) != 0) return false;
-  const bool loaded = HelpForm != nullptr && HelpForm->loadHelp(QString::fromStdString(path));
+  // Without its screen yet, the text waits for the screen's first building.
+  const QString file = QString::fromStdString(path);
+  bool loaded = false;
+  if (HelpForm.built()) {
+    loaded = HelpForm->loadHelp(file);
+  } else if (std::optional<ReadHelp> help = readHelp(file)) {
+    readHelp_ = std::move(help);
+    loaded = true;
+  }
   noteOpen(path, loaded, std::string());
   return loaded;
+}
+
+void DesktopFrontend::helpScreenBuilt(THelpForm& form) {
+  if (!readHelp_) return;
+  form.showHelp(*readHelp_);
+  readHelp_.reset();
 }
 
 }  // namespace rindel::ui

@@ -221,6 +221,7 @@ Form* ScreenSet::build(const ScreenRef<Form>& ref) {
                 std::is_same_v<Form, TMainForm> || std::is_same_v<Form, TSubForm>) {
     syncScreen(ref.form_->formId());
   }
+  if constexpr (std::is_same_v<Form, THelpForm>) frontend_->helpScreenBuilt(*ref.form_);
   return ref.form_;
 }
 
