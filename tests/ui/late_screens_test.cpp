@@ -44,6 +44,8 @@ TEST_F(LateScreens, AStartBuildsTheTitleAloneAndEachScreenWhenFirstNeeded) {
 
   MenuForm->two1()->click();
   EXPECT_EQ(built(), (Names{"MenuForm", "MainForm"}));
+  QCoreApplication::processEvents();  // its result dialogs come just after it
+  EXPECT_EQ(built(), (Names{"MenuForm", "Mw1Form", "Mw2Form", "MainForm"}));
   MainForm->item(QStringLiteral("stage1"))->trigger();
   game().match.sideB.whatTime = 1;  // player 2's countdown runs out at the next second
   QWidget* shown = nullptr;
@@ -53,7 +55,7 @@ TEST_F(LateScreens, AStartBuildsTheTitleAloneAndEachScreenWhenFirstNeeded) {
   });
   ASSERT_TRUE(time().advanceUntil([&] { return shown != nullptr; }, 2500));
   EXPECT_EQ(shown, Mw1Form);
-  EXPECT_EQ(built(), (Names{"MenuForm", "Mw1Form", "MainForm"}));
+  EXPECT_EQ(built(), (Names{"MenuForm", "Mw1Form", "Mw2Form", "MainForm"}));
   EXPECT_EQ(HelpForm->memo()->toPlainText().trimmed(), QStringLiteral("遊び方"));
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QTimer>
 
 #include <type_traits>
 
@@ -222,6 +223,20 @@ Form* ScreenSet::build(const ScreenRef<Form>& ref) {
     syncScreen(ref.form_->formId());
   }
   if constexpr (std::is_same_v<Form, THelpForm>) frontend_->helpScreenBuilt(*ref.form_);
+  // A play screen's result dialogs are built just after the screen, so the
+  // end of its first round does not wait for them.
+  if constexpr (std::is_same_v<Form, TMainForm>) {
+    QTimer::singleShot(0, ref.form_, [] {
+      Mw1Form.get();
+      Mw2Form.get();
+    });
+  }
+  if constexpr (std::is_same_v<Form, TSubForm>) {
+    QTimer::singleShot(0, ref.form_, [] {
+      SwForm.get();
+      SlForm.get();
+    });
+  }
   return ref.form_;
 }
 
