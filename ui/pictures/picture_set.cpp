@@ -212,7 +212,7 @@ std::optional<PictureSet::Which> PictureSet::identify(const QPixmap& pixmap) con
 }
 
 const QPixmap& PictureSet::picture(Which which) const {
-  if (which.extra) return which.index >= 0 && which.index < kExtraCount ? impl_->extras[which.index] : impl_->none;
+  if (which.extra) return which.index >= 0 && which.index < kExtraCount ? impl_->extra(static_cast<std::size_t>(which.index)) : impl_->none;
   return picture(Pic(which.index));
 }
 
