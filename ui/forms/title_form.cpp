@@ -14,6 +14,7 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/kit/language.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -26,7 +27,8 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   auto* image1 = new QLabel(this);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setGeometry(0, 0, 600, 216);
-  image1->setPixmap(pictures.extra(Extra::Title));
+  // The large picture is drawn only at the size the screen will be shown at.
+  image1->setPixmap(PictureSet::scaled(scalePercent() / 100.0).extra(Extra::Title));
 
   face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
   face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);

@@ -186,15 +186,29 @@ qreal PictureSet::devicePixelRatio() const { return impl_->ratio; }
 
 qreal PictureSet::scale() const { return impl_->scale; }
 
-const PictureSet& PictureSet::scaled(qreal scale) {
-  // A few sizes at most are ever asked for (the menu's four and the full
-  // screen's), so every set drawn is kept for the program's life.
+namespace {
+// A few sizes at most are ever asked for (the menu's four and the full
+// screen's), so every set drawn is kept for the program's life.
+std::map<int, std::unique_ptr<PictureSet>>& scaledSets() {
   static std::map<int, std::unique_ptr<PictureSet>> sets;
+  return sets;
+}
+}  // namespace
+
+const PictureSet& PictureSet::scaled(qreal scale) {
   const int key = qRound(scale * 1000);
   if (key <= 0 || key == 1000) return instance();
-  std::unique_ptr<PictureSet>& set = sets[key];
+  std::unique_ptr<PictureSet>& set = scaledSets()[key];
   if (!set) set.reset(new PictureSet(primaryScreenRatio(), key / 1000.0));
   return *set;
+}
+
+std::optional<PictureSet::Which> PictureSet::identifyInAnySet(const QPixmap& pixmap) {
+  if (auto which = instance().identify(pixmap)) return which;
+  for (const auto& [key, set] : scaledSets()) {
+    if (auto which = set->identify(pixmap)) return which;
+  }
+  return std::nullopt;
 }
 
 std::optional<PictureSet::Which> PictureSet::identify(const QPixmap& pixmap) const {

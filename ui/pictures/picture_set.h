@@ -55,6 +55,8 @@ class PictureSet {
     int index = 0;  // a Pic number or an Extra
   };
   std::optional<Which> identify(const QPixmap& pixmap) const;
+  // The same, asking every set drawn so far.
+  static std::optional<Which> identifyInAnySet(const QPixmap& pixmap);
   const QPixmap& picture(Which which) const;
   ~PictureSet();
   PictureSet(const PictureSet&) = delete;
