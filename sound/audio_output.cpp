@@ -54,6 +54,14 @@ bool soundDeviceLikely() {
   return false;
 }
 
+// The drivers whose device SDL feeds from its own audio thread, which waits
+// on the device's lock before every buffer.
+bool drivenBySdlThread(const std::string& driver) {
+  for (const char* name : {"dummy", "disk", "alsa", "pulseaudio", "dsp", "sndio"})
+    if (driver == name) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string findSoundFont() {
@@ -144,6 +152,25 @@ void AudioOutput::pauseWhenSilent() {
   if (sounding == !paused_) return;
   paused_ = !sounding;
   SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  // A paused device still wakes SDL's audio thread for every buffer, only
+  // to mix silence. Holding the device's lock while nothing sounds stops
+  // that thread at its next buffer until something plays again. The mixer's
+  // own calls on this thread take the same lock again, which SDL allows;
+  // drivers that feed the device from a thread of their own are left alone.
+  if (threadHeld_ != paused_ && drivenBySdlThread(driver_)) {
+    threadHeld_ = paused_;
+    if (threadHeld_) {
+      SDL_LockAudioDevice(device_);
+    } else {
+      SDL_UnlockAudioDevice(device_);
+    }
+  }
+}
+
+void AudioOutput::releaseThread() {
+  if (!threadHeld_) return;
+  threadHeld_ = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 bool AudioOutput::deviceRunning() const {
@@ -151,6 +178,7 @@ bool AudioOutput::deviceRunning() const {
 }
 
 AudioOutput::~AudioOutput() {
+  releaseThread();  // closing the device waits for its thread
   if (mixerOpen_) {
     Mix_HaltMusic();
     Mix_HaltChannel(-1);

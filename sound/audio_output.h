@@ -51,6 +51,7 @@ class AudioOutput {
 
  private:
   bool openMixer();
+  void releaseThread();
 
   bool subsystem_ = false;
   bool mixerOpen_ = false;
@@ -61,6 +62,7 @@ class AudioOutput {
   int bytesPerFrame_ = 0;
   uint32_t device_ = 0;  // SDL's number of the mixer's device, 0 when unknown
   bool paused_ = false;
+  bool threadHeld_ = false;  // this thread holds the device's lock: SDL's audio thread rests
 };
 
 }  // namespace rindel::sound

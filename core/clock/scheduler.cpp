@@ -21,6 +21,14 @@ int64_t Scheduler::nextDue() const {
   return next;
 }
 
+int64_t Scheduler::nextDue(const std::function<bool(FormId)>& counts) const {
+  int64_t next = kNever;
+  for (const Entry& e : entries_) {
+    if (runnable(e) && e.due < next && counts(e.form)) next = e.due;
+  }
+  return next;
+}
+
 void Scheduler::runEntry(Entry& e) {
   const int64_t period = e.task->periodMs;
   e.running = true;
@@ -46,6 +54,12 @@ void Scheduler::runEntry(Entry& e) {
 void Scheduler::advanceTo(int64_t ms) { advanceUntil(ms, nullptr); }
 
 bool Scheduler::advanceUntil(int64_t ms, const std::function<bool()>& stop) {
+  struct Advanced {
+    const std::function<void()>& hook;
+    ~Advanced() {
+      if (hook) hook();
+    }
+  } advanced{afterAdvance};
   for (;;) {
     const int64_t next = nextDue();
     if (next == kNever || next > ms) break;

@@ -40,6 +40,10 @@ class Scheduler {
   int64_t now() const { return now_; }
   // The earliest due time of a task that may run now, or kNever.
   int64_t nextDue() const;
+  // The same among the screens `counts` names. A front end that only needs
+  // to be awake when something can be seen or heard asks this; the tasks of
+  // the other screens still run at their own due times, on the next advance.
+  int64_t nextDue(const std::function<bool(FormId)>& counts) const;
   // Runs, in order, every task due at or before `ms`; afterwards now() is
   // `ms` (time never goes back: an earlier `ms` only runs nothing).
   void advanceTo(int64_t ms);
@@ -58,8 +62,11 @@ class Scheduler {
   void hold(FormId form, bool held);
   bool held(FormId form) const;
 
-  // Called after every task run (the desktop refreshes that screen).
+  // Called after every task run, and once more when an advance has run
+  // everything due (the desktop notes which screens changed, then shows
+  // them once).
   std::function<void(FormId)> afterTask;
+  std::function<void()> afterAdvance;
   // Runs a task's handler; the desktop puts its error policy here, so a
   // task that throws ends only that tick. Without it the handler is called
   // directly.

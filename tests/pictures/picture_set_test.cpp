@@ -263,6 +263,28 @@ TEST_F(PictureSetTest, DenseDisplaysGetFinerDrawings) {
   EXPECT_NE(fine.convertToFormat(QImage::Format_ARGB32), coarse.convertToFormat(QImage::Format_ARGB32));
 }
 
+// What a screen element showed at one size tells which picture it needs at
+// another, and the other set draws it then, whether or not anything asked it
+// for that picture before: every catalogue picture and every screen picture.
+TEST_F(PictureSetTest, APictureIdentifiedInOneSetIsDrawnByAnother) {
+  const PictureSet larger(1.0, 1.5);
+  auto check = [&](const QPixmap& shown, QSize logical, const std::string& what) {
+    const std::optional<PictureSet::Which> which = plain->identify(shown);
+    ASSERT_TRUE(which.has_value()) << what;
+    const QPixmap& there = larger.picture(*which);
+    EXPECT_EQ(there.size(), (QSizeF(logical) * 1.5).toSize()) << what;
+    if (which->extra || which->index != 0) EXPECT_GT(opaquePixels(there), 0) << what;  // toumei is empty
+  };
+  for (int n = 0; n < 55; ++n) {
+    const Pic pic = Pic(n);
+    check(plain->picture(pic), n >= 47 ? QSize(96, 96) : QSize(32, 24), name(pic));
+  }
+  for (int e = 0; e < kExtraCount; ++e) {
+    const Extra extra = Extra(e);
+    check(plain->extra(extra), logicalSize(plain->extra(extra)), extraName(extra));
+  }
+}
+
 // The shared set follows the primary screen; the test program runs with a
 // scale factor of 2 so that this is not the trivial ratio 1.
 TEST(PictureSetInstance, UsesThePrimaryScreensRatio) {

@@ -139,6 +139,19 @@ TEST_F(Switching, HowToPlayTextFollowsTheLanguage) {
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("How to play\na note"));
 }
 
+// The how-to-play screen is built only when first needed: a switch of
+// language before that shows it as it would have followed the switch.
+TEST_F(Switching, HowToPlayTextReadBeforeItsScreenFollowsASwitchMadeMeanwhile) {
+  writeFile("Velmo.en.txt", "How to play\n");
+  startTitleNow();
+  ASSERT_FALSE(HelpForm.built());
+  setLanguage(Language::English);
+  QPlainTextEdit* memo = HelpForm->memo();
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("How to play"));
+  setLanguage(Language::Japanese);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("遊び方"));
+}
+
 // The shipped twin tells the same: section for section, in the same order.
 TEST(HowToPlayTwin, HasEverySectionOfTheJapaneseText) {
   auto headings = [](const char* name) {

@@ -29,8 +29,9 @@ void showGameMessage(const QString& text) {
 }
 
 void DesktopFrontend::boardRendered(FormId screen, int side) {
-  if (screen == FormId::MainForm && MainForm != nullptr) MainForm->renderBoard(side);
-  if (screen == FormId::SubForm && SubForm != nullptr) SubForm->renderBoard(side);
+  // A screen not built yet draws its boards when it is built.
+  if (screen == FormId::MainForm && MainForm.built()) MainForm->renderBoard(side);
+  if (screen == FormId::SubForm && SubForm.built()) SubForm->renderBoard(side);
 }
 
 void DesktopFrontend::showResultDialog(FormId dialog) {
@@ -52,10 +53,10 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
     if (!netShowsResultDialog(form)) form->exec();
   };
   switch (dialog) {
-    case FormId::Mw1Form: run(Mw1Form); break;
-    case FormId::Mw2Form: run(Mw2Form); break;
-    case FormId::SwForm: run(SwForm); break;
-    case FormId::SlForm: run(SlForm); break;
+    case FormId::Mw1Form: run(Mw1Form.get()); break;
+    case FormId::Mw2Form: run(Mw2Form.get()); break;
+    case FormId::SwForm: run(SwForm.get()); break;
+    case FormId::SlForm: run(SlForm.get()); break;
     default: break;
   }
 }
@@ -155,9 +156,23 @@ bool DesktopFrontend::playerAtEnd(PlayerId player) {
 
 bool DesktopFrontend::loadHelpText(const std::string& path) {
   if (forcedFailures_.count(baseName(path)) != 0) return false;
-  const bool loaded = HelpForm != nullptr && HelpForm->loadHelp(QString::fromStdString(path));
+  // Without its screen yet, the text waits for the screen's first building.
+  const QString file = QString::fromStdString(path);
+  bool loaded = false;
+  if (HelpForm.built()) {
+    loaded = HelpForm->loadHelp(file);
+  } else if (std::optional<ReadHelp> help = readHelp(file)) {
+    readHelp_ = std::move(help);
+    loaded = true;
+  }
   noteOpen(path, loaded, std::string());
   return loaded;
+}
+
+void DesktopFrontend::helpScreenBuilt(THelpForm& form) {
+  if (!readHelp_) return;
+  form.showHelp(*readHelp_);
+  readHelp_.reset();
 }
 
 }  // namespace rindel::ui

@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "core/match/frontend.h"
+#include "ui/forms/help_screens.h"
 
 namespace rindel::ui {
 
@@ -32,6 +34,8 @@ class DesktopFrontend : public Frontend {
   bool playerAtEnd(PlayerId player) override;
 
   bool loadHelpText(const std::string& path) override;
+  // The how-to-play screen was built: it shows the text read so far.
+  void helpScreenBuilt(THelpForm& form);
 
   // Replays: from now on the media file fails to open with this text (or
   // opens again), and the tune's end comes only when the recording says so.
@@ -56,6 +60,7 @@ class DesktopFrontend : public Frontend {
   bool replaying_ = false;
   bool musicEnded_ = false;   // the tune reached its end (seen, or replayed)
   std::unique_ptr<QMessageBox> messageBox_;  // the one message box of the game
+  std::optional<ReadHelp> readHelp_;  // the how-to-play text read before its screen was built
 
   QString failedFile_;  // the file the last open failed on, if it did
 };

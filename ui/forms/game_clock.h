@@ -46,6 +46,12 @@ class GameClock : public QObject {
   // How often the timer woke the program (for measuring idle cost).
   int64_t wakeUps() const { return wakeUps_; }
 
+  // The screens whose tasks wake the program at their own due time. The
+  // tasks of the others run on the next wake-up or input instead, each
+  // still at its own due time and in its own order, so the game is the same
+  // whenever the program wakes. Unset, every screen wakes it.
+  std::function<bool(FormId)> wakesFor;
+
  private:
   void fire();
 

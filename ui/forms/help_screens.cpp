@@ -146,18 +146,38 @@ bool THelpForm::loadText(const QString& path, QString* problem) {
   return true;
 }
 
-bool THelpForm::loadHelp(const QString& path) {
+std::optional<ReadHelp> readHelp(const QString& path) {
+  ReadHelp help{path, {}, language()};
+  QString problem;
   const QString chosen = helpTextPath(path);
-  if (!loadText(chosen) && (chosen == path || !loadText(path))) return false;
-  helpPath_ = path;
-  textLanguage_ = language();
-  shownText_.clear();
+  if (!readHelpText(chosen, help.text, problem) && (chosen == path || !readHelpText(path, help.text, problem))) {
+    return std::nullopt;
+  }
+  return help;
+}
+
+bool THelpForm::loadHelp(const QString& path) {
+  const std::optional<ReadHelp> help = readHelp(path);
+  if (!help) return false;
+  showHelp(*help);
   return true;
+}
+
+void THelpForm::showHelp(const ReadHelp& help) {
+  memo_->setPlainText(help.text);
+  helpPath_ = help.path;
+  textLanguage_ = help.language;
+  shownText_.clear();
+  followLanguage();  // read in the language shown then, not now
 }
 
 void THelpForm::changeEvent(QEvent* event) {
   GameForm::changeEvent(event);
-  if (event->type() != QEvent::LanguageChange || helpPath_.isEmpty() || textLanguage_ == language()) return;
+  if (event->type() == QEvent::LanguageChange) followLanguage();
+}
+
+void THelpForm::followLanguage() {
+  if (helpPath_.isEmpty() || textLanguage_ == language()) return;
   shownText_.insert(int(textLanguage_), memo_->toPlainText());
   textLanguage_ = language();
   if (const auto it = shownText_.constFind(int(textLanguage_)); it != shownText_.constEnd()) {

@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 #include "core/match/game.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
@@ -21,6 +23,16 @@ class TSousaForm : public GameForm {
   explicit TSousaForm(rindel::Game& game, QWidget* parent = nullptr);
 };
 
+// The start-up step's how-to-play text, read as THelpForm::loadHelp reads it
+// but without the screen, which is built only when first needed. Nothing
+// when neither file can be read.
+struct ReadHelp {
+  QString path;  // the Japanese text's path, as the step named it
+  QString text;
+  Language language = Language::Japanese;  // the language it was read in
+};
+std::optional<ReadHelp> readHelp(const QString& path);
+
 // "遊び方(&P)": the how-to-play text, read once at start-up. The player may
 // type into it; that stays until the program ends and is never saved.
 class THelpForm : public GameForm {
@@ -34,12 +46,16 @@ class THelpForm : public GameForm {
   // its twin "Velmo.en.txt" is read instead when it is there. A switch of
   // language shows the other text and keeps what the player typed into each.
   bool loadHelp(const QString& path);
+  // The text the start-up step read before this screen existed.
+  void showHelp(const struct ReadHelp& help);
   QPlainTextEdit* memo() const { return memo_; }
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
+  void followLanguage();
+
   QPlainTextEdit* memo_;
   QString helpPath_;
   Language textLanguage_ = Language::Japanese;

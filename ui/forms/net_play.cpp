@@ -142,7 +142,7 @@ class NetGame : public QObject {
     if (session.state() != SessionState::Ended) screens->game().leaveScreen(FormId::MainForm);
     screens->syncScreens();
     if (!text.isEmpty()) showGameMessage(text);
-    if (MainForm != nullptr && MainForm->isVisible()) MainForm->close();
+    if (MainForm.built() && MainForm->isVisible()) MainForm->close();
     QTimer::singleShot(0, [] { endNetGame(); });
   }
 
@@ -364,7 +364,7 @@ void TNetPlayForm::start() {
     return;
   }
   // A network game starts on the versus screen, between rounds.
-  if (screens == nullptr || MainForm == nullptr || !MainForm->isVisible() ||
+  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
       isSet(screens->game().match.roundActive)) {
     showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
     return;

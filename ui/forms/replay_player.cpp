@@ -148,7 +148,7 @@ void ReplayPlayer::apply(const script::Command& c) {
     });
   } else if (c.name == "edit") {
     screens_.input(c.line, [&game, &c] { game.custom.edit(c.args[0], c.text); });
-    if (St15Form != nullptr) St15Form->refresh();
+    if (St15Form.built()) St15Form->refresh();  // one built later shows the inputs as they are
   } else if (c.name == "mediafail") {
     screens_.frontend().forceFailure(c.args[0], c.text);
   } else if (c.name == "mediaok") {

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QTimer>
+
+#include <type_traits>
 
 #include "core/report/state_json.h"
 #include "ui/forms/desktop_frontend.h"
@@ -20,21 +23,23 @@
 
 namespace rindel::ui {
 
-TMenuForm* MenuForm = nullptr;
-TAboutBox* AboutBox = nullptr;
-TChForm* ChForm = nullptr;
-THelpForm* HelpForm = nullptr;
-TMw1Form* Mw1Form = nullptr;
-TMw2Form* Mw2Form = nullptr;
-TSlForm* SlForm = nullptr;
-TSwForm* SwForm = nullptr;
-TSousaForm* SousaForm = nullptr;
-TSt15Form* St15Form = nullptr;
-TTekuForm* TekuForm = nullptr;
-TUgokuForm* UgokuForm = nullptr;
-TVhelpForm* VhelpForm = nullptr;
-TMainForm* MainForm = nullptr;
-TSubForm* SubForm = nullptr;
+// In creation order: the title screen first, the play screens last.
+ScreenRef<TMenuForm> MenuForm{0};
+ScreenRef<TAboutBox> AboutBox{1};
+ScreenRef<TChForm> ChForm{2};
+ScreenRef<THelpForm> HelpForm{3};
+ScreenRef<TMw1Form> Mw1Form{4};
+ScreenRef<TMw2Form> Mw2Form{5};
+ScreenRef<TSlForm> SlForm{6};
+ScreenRef<TSwForm> SwForm{7};
+ScreenRef<TSousaForm> SousaForm{8};
+ScreenRef<TSt15Form> St15Form{9};
+ScreenRef<TTekuForm> TekuForm{10};
+ScreenRef<TUgokuForm> UgokuForm{11};
+ScreenRef<TVhelpForm> VhelpForm{12};
+ScreenRef<TMainForm> MainForm{13};
+ScreenRef<TSubForm> SubForm{14};
+constexpr int kScreenCount = 15;
 
 namespace {
 ScreenSet* current = nullptr;
@@ -56,22 +61,9 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   navigation_ = std::make_unique<Navigation>(*game_);
   Game& game = *game_;
 
-  // Creation order: the title screen first, the play screens last.
-  MenuForm = own(std::make_unique<TMenuForm>(game));
-  AboutBox = own(std::make_unique<TAboutBox>(game));
-  ChForm = own(std::make_unique<TChForm>(game));
-  HelpForm = own(std::make_unique<THelpForm>(game));
-  Mw1Form = own(std::make_unique<TMw1Form>(game));
-  Mw2Form = own(std::make_unique<TMw2Form>(game));
-  SlForm = own(std::make_unique<TSlForm>(game));
-  SwForm = own(std::make_unique<TSwForm>(game));
-  SousaForm = own(std::make_unique<TSousaForm>(game));
-  St15Form = own(std::make_unique<TSt15Form>(game));
-  TekuForm = own(std::make_unique<TTekuForm>(game));
-  UgokuForm = own(std::make_unique<TUgokuForm>(game));
-  VhelpForm = own(std::make_unique<TVhelpForm>(game));
-  MainForm = own(std::make_unique<TMainForm>(game));
-  SubForm = own(std::make_unique<TSubForm>(game));
+  // Only the title screen now; the others when first asked for.
+  screens_.resize(kScreenCount);
+  MenuForm.get();
 
   // The earlier session's progress and choices, through the game's own steps.
   settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
@@ -83,10 +75,14 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   // Time counts from this moment; the first tick is handled once the event
   // loop runs. Tasks that fall due together wake the program once.
   clock_ = std::make_unique<GameClock>(game.scheduler());
+  // A screen whose tasks ran is brought up to date once the clock has run
+  // everything due at that moment, not after each of its tasks.
   game.scheduler().afterTask = [this](FormId form) {
-    syncScreen(form);
+    stale_ |= screenBit(form);
     if (form == FormId::SubForm) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
   };
+  game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
+  clock_->wakesFor = [this](FormId form) { return wakesProgram(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   // A computer player chosen from the menu joins when the next stage starts;
@@ -101,28 +97,17 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
 ScreenSet::~ScreenSet() {
   finishRecording();
   game_->scheduler().afterTask = nullptr;
+  game_->scheduler().afterAdvance = nullptr;
   game_->scheduler().taskGuard = nullptr;
   GameForm::closingHook = nullptr;
   clock_.reset();
   gamepads_.reset();
-  // Play screens first: their timers' handlers reach into the other screens.
   // Last made, first gone: the play screens' handlers reach into the others.
-  while (!screens_.empty()) screens_.pop_back();
-  MenuForm = nullptr;
-  AboutBox = nullptr;
-  ChForm = nullptr;
-  HelpForm = nullptr;
-  Mw1Form = nullptr;
-  Mw2Form = nullptr;
-  SlForm = nullptr;
-  SwForm = nullptr;
-  SousaForm = nullptr;
-  St15Form = nullptr;
-  TekuForm = nullptr;
-  UgokuForm = nullptr;
-  VhelpForm = nullptr;
-  MainForm = nullptr;
-  SubForm = nullptr;
+  closing_ = true;
+  for (auto screen = screens_.rbegin(); screen != screens_.rend(); ++screen) screen->reset();
+  auto forget = [](const auto&... refs) { ((refs.form_ = nullptr), ...); };
+  forget(MenuForm, AboutBox, ChForm, HelpForm, Mw1Form, Mw2Form, SlForm, SwForm, SousaForm, St15Form, TekuForm,
+         UgokuForm, VhelpForm, MainForm, SubForm);
   if (current == this) current = nullptr;
 }
 
@@ -193,7 +178,7 @@ void ScreenSet::restoreChoices() {
     const int level = choice == QLatin1String("1") ? 1 : choice == QLatin1String("2") ? 2 : choice == QLatin1String("3") ? 3 : 0;
     game_->opponents.chooseLevel(side == 0 ? opponent::Seat::VersusA : opponent::Seat::VersusB, level);
     const QString item = QStringLiteral("cpu%1%2").arg(side == 0 ? QLatin1Char('A') : QLatin1Char('B')).arg(level);
-    if (QAction* action = MainForm != nullptr ? MainForm->item(item) : nullptr) action->setChecked(true);
+    if (QAction* action = MainForm.built() ? MainForm->item(item) : nullptr) action->setChecked(true);
   }
 }
 
@@ -219,22 +204,75 @@ void ScreenSet::showTitle() {
   if (MenuForm != nullptr) MenuForm->show();
 }
 
+template <typename Form>
+Form* ScreenRef<Form>::get() const {
+  if (form_ == nullptr) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->build(*this);
+  }
+  return form_;
+}
+
+template <typename Form>
+Form* ScreenSet::build(const ScreenRef<Form>& ref) {
+  if (closing_ || game_ == nullptr) return nullptr;
+  auto form = std::make_unique<Form>(*game_);
+  ref.form_ = form.get();
+  screens_[ref.order_] = std::move(form);
+  if constexpr (std::is_same_v<Form, TMenuForm> || std::is_same_v<Form, TUgokuForm> ||
+                std::is_same_v<Form, TMainForm> || std::is_same_v<Form, TSubForm>) {
+    syncScreen(ref.form_->formId());
+  }
+  if constexpr (std::is_same_v<Form, THelpForm>) frontend_->helpScreenBuilt(*ref.form_);
+  // A play screen's result dialogs are built just after the screen, so the
+  // end of its first round does not wait for them.
+  if constexpr (std::is_same_v<Form, TMainForm>) {
+    QTimer::singleShot(0, ref.form_, [] {
+      Mw1Form.get();
+      Mw2Form.get();
+    });
+  }
+  if constexpr (std::is_same_v<Form, TSubForm>) {
+    QTimer::singleShot(0, ref.form_, [] {
+      SwForm.get();
+      SlForm.get();
+    });
+  }
+  return ref.form_;
+}
+
+template class ScreenRef<TMenuForm>;
+template class ScreenRef<TAboutBox>;
+template class ScreenRef<TChForm>;
+template class ScreenRef<THelpForm>;
+template class ScreenRef<TMw1Form>;
+template class ScreenRef<TMw2Form>;
+template class ScreenRef<TSlForm>;
+template class ScreenRef<TSwForm>;
+template class ScreenRef<TSousaForm>;
+template class ScreenRef<TSt15Form>;
+template class ScreenRef<TTekuForm>;
+template class ScreenRef<TUgokuForm>;
+template class ScreenRef<TVhelpForm>;
+template class ScreenRef<TMainForm>;
+template class ScreenRef<TSubForm>;
+
+// A screen not built yet shows the game as it is when it is built.
 void ScreenSet::syncScreen(FormId form) {
   switch (form) {
     case FormId::MenuForm:
-      if (MenuForm != nullptr) MenuForm->sync();
+      if (MenuForm.built()) MenuForm->sync();
       break;
     case FormId::UgokuForm:
-      if (UgokuForm != nullptr) UgokuForm->sync();
+      if (UgokuForm.built()) UgokuForm->sync();
       break;
     // A hidden play screen's boards and labels are not refreshed on every
     // tick: nobody sees them, and they catch up the moment it is shown. Its
     // menus (a stage opened, a switch) are kept as they are.
     case FormId::MainForm:
-      if (MainForm != nullptr) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
+      if (MainForm.built()) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
       break;
     case FormId::SubForm:
-      if (SubForm != nullptr) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
+      if (SubForm.built()) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
       break;
     default:
       break;
@@ -242,7 +280,36 @@ void ScreenSet::syncScreen(FormId form) {
 }
 
 void ScreenSet::syncScreens() {
+  stale_ = 0;
   for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) syncScreen(form);
+}
+
+unsigned ScreenSet::screenBit(FormId form) { return 1u << (static_cast<unsigned>(form) % 32u); }
+
+void ScreenSet::syncStaleScreens() {
+  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
+    if ((stale_ & screenBit(form)) == 0) continue;
+    stale_ &= ~screenBit(form);
+    syncScreen(form);
+  }
+}
+
+// A play screen out of sight, without a round under way and without a
+// computer player, has tasks that neither sound nor show anything nor ask
+// the sound players anything: its passes and countdowns wait for a round, and
+// what it does meanwhile (the slot previews following the animation, the
+// queues) only changes its own hidden elements. Such tasks need not wake the
+// program; they run at their own due times on the next wake-up or input,
+// before anything can look at the game.
+bool ScreenSet::wakesProgram(FormId form) const {
+  if (form != FormId::MainForm && form != FormId::SubForm) return true;
+  if (navigation_->frontForm() == form) return true;
+  if (isSet(game_->modeOf(form).roundActive)) return true;
+  const Scheduler& clock = game_->scheduler();
+  if (form == FormId::MainForm) {
+    return clock.enabled(form, opponent::kVersusTimerA) || clock.enabled(form, opponent::kVersusTimerB);
+  }
+  return clock.enabled(form, opponent::kTrainingTimer);
 }
 
 }  // namespace rindel::ui

@@ -36,29 +36,51 @@ class TVhelpForm;
 class TMainForm;
 class TSubForm;
 
-// The fifteen screens, each reached through the one reference named after
-// it. The screen set owns them; the references are set while it exists and
-// null otherwise.
-extern TMenuForm* MenuForm;
-extern TAboutBox* AboutBox;
-extern TChForm* ChForm;
-extern THelpForm* HelpForm;
-extern TMw1Form* Mw1Form;
-extern TMw2Form* Mw2Form;
-extern TSlForm* SlForm;
-extern TSwForm* SwForm;
-extern TSousaForm* SousaForm;
-extern TSt15Form* St15Form;
-extern TTekuForm* TekuForm;
-extern TUgokuForm* UgokuForm;
-extern TVhelpForm* VhelpForm;
-extern TMainForm* MainForm;
-extern TSubForm* SubForm;
+// A reference to one of the fifteen screens. The screen is built the first
+// time anything asks for it (the title screen at once), so a start builds
+// only what the title needs; it is null while no screen set exists.
+template <typename Form>
+class ScreenRef {
+ public:
+  explicit constexpr ScreenRef(int order) : order_(order) {}
+  ScreenRef(const ScreenRef&) = delete;
+  ScreenRef& operator=(const ScreenRef&) = delete;
 
-// The whole desktop program: the game, its front end and every screen,
-// created once in the order the game needs them (the title screen first, as
-// it takes the working directory as the start directory) and destroyed
-// together. Every screen's periodic tasks run on the game's one clock.
+  Form* get() const;  // builds the screen if need be
+  operator Form*() const { return get(); }
+  Form* operator->() const { return get(); }
+  // Whether the screen has been built (asks without building it).
+  bool built() const { return form_ != nullptr; }
+
+ private:
+  friend class ScreenSet;
+  int order_;                      // its place in the creation order
+  mutable Form* form_ = nullptr;
+};
+
+// The fifteen screens, each reached through the one reference named after
+// it. The screen set owns them.
+extern ScreenRef<TMenuForm> MenuForm;
+extern ScreenRef<TAboutBox> AboutBox;
+extern ScreenRef<TChForm> ChForm;
+extern ScreenRef<THelpForm> HelpForm;
+extern ScreenRef<TMw1Form> Mw1Form;
+extern ScreenRef<TMw2Form> Mw2Form;
+extern ScreenRef<TSlForm> SlForm;
+extern ScreenRef<TSwForm> SwForm;
+extern ScreenRef<TSousaForm> SousaForm;
+extern ScreenRef<TSt15Form> St15Form;
+extern ScreenRef<TTekuForm> TekuForm;
+extern ScreenRef<TUgokuForm> UgokuForm;
+extern ScreenRef<TVhelpForm> VhelpForm;
+extern ScreenRef<TMainForm> MainForm;
+extern ScreenRef<TSubForm> SubForm;
+
+// The whole desktop program: the game, its front end and every screen. The
+// title screen is created with the set (it takes the working directory as
+// the start directory); every other screen when first asked for. All are
+// destroyed together. Every screen's periodic tasks belong to the game and
+// run on its one clock from the start, built or not.
 class ScreenSet {
  public:
   // The start directory is the working directory at this moment. Without a
@@ -120,6 +142,10 @@ class ScreenSet {
   // The state as rindel-sim's `print` writes it, with the events so far.
   std::string stateJson() const;
 
+  // Whether a screen's tasks wake the program at their due times; the
+  // others run on the next wake-up or input, at their own due times.
+  bool wakesProgram(FormId form) const;
+
   // Brings every screen up to date with the game.
   void syncScreens();
   void syncScreen(FormId form);
@@ -130,13 +156,13 @@ class ScreenSet {
 
  private:
   void restoreChoices();
-  // Takes a new screen into the set, which owns it; gives its reference.
+  static unsigned screenBit(FormId form);
+  void syncStaleScreens();
   template <typename Form>
-  Form* own(std::unique_ptr<Form> form) {
-    Form* screen = form.get();
-    screens_.push_back(std::move(form));
-    return screen;
-  }
+  friend class ScreenRef;
+  // Builds the screen of `ref` and takes it into the set, which owns it.
+  template <typename Form>
+  Form* build(const ScreenRef<Form>& ref);
 
   QString startDir_;
   std::unique_ptr<MainSound> sound_;
@@ -147,9 +173,11 @@ class ScreenSet {
   std::unique_ptr<Navigation> navigation_;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
-  std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen, in creation order
+  std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built
+  bool closing_ = false;  // the screens are being destroyed: none is built any more
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Gamepads> gamepads_;
+  unsigned stale_ = 0;  // the screens whose tasks ran since they were last brought up to date
 };
 
 }  // namespace rindel::ui

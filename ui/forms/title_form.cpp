@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/play_screen.h"
@@ -13,6 +14,7 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/kit/language.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -25,7 +27,8 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   auto* image1 = new QLabel(this);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setGeometry(0, 0, 600, 216);
-  image1->setPixmap(pictures.extra(Extra::Title));
+  // The large picture is drawn only at the size the screen will be shown at.
+  image1->setPixmap(PictureSet::scaled(scalePercent() / 100.0).extra(Extra::Title));
 
   face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
   face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);
@@ -104,6 +107,18 @@ void TMenuForm::sync() {
 }
 
 void TMenuForm::startupFailed() { sync(); }
+
+void TMenuForm::showEvent(QShowEvent* event) {
+  GameForm::showEvent(event);
+  // The faces' stills at this size are drawn just after the screen appears,
+  // not at the moment the animation first needs each of them.
+  QTimer::singleShot(0, this, [this] {
+    const PictureSet& pictures = PictureSet::scaled(scale());
+    for (int character = 1; character <= 2; ++character) {
+      for (char variant : {'a', 'b', 'c'}) pictures.picture(faceStill(character, variant));
+    }
+  });
+}
 
 void TMenuForm::chooseTraining() {
   if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {

@@ -22,8 +22,8 @@ constexpr int kStickReleased = 8000;
 // over the program.
 TPlayScreen* frontPlayScreen() {
   if (QApplication::activeModalWidget() != nullptr) return nullptr;
-  if (MainForm != nullptr && MainForm->isVisible()) return MainForm;
-  if (SubForm != nullptr && SubForm->isVisible()) return SubForm;
+  if (MainForm.built() && MainForm->isVisible()) return MainForm;
+  if (SubForm.built() && SubForm->isVisible()) return SubForm;
   return nullptr;
 }
 

@@ -164,7 +164,7 @@ void GameForm::setScale(qreal scale) {
         if (w->testAttribute(Qt::WA_SetFont)) noted.font = w->font();
         noted.margins = w->contentsMargins();
         if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && dynamic_cast<PictureLabel*>(w) == nullptr) {
-          noted.picture = PictureSet::instance().identify(label->pixmap());
+          noted.picture = PictureSet::identifyInAnySet(label->pixmap());
         }
         if (auto* button = qobject_cast<QAbstractButton*>(w); button != nullptr && !button->icon().isNull()) {
           noted.iconSize = button->iconSize();

@@ -93,13 +93,45 @@ const char* extraName(Extra e) {
   return "?";
 }
 
+// Each picture is drawn the first time a screen asks for it: the title
+// screen alone needs a handful of the catalogue, and a screen never shown
+// needs none of it.
 struct PictureSet::Impl {
   qreal ratio = 1.0;
   qreal scale = 1.0;
   std::array<QPixmap, kPicCount> pictures;
+  std::array<bool, kPicCount> pictureDrawn{};
   std::array<QPixmap, kExtraCount> extras;
+  std::array<bool, kExtraCount> extraDrawn{};
   QPixmap none;  // what an unknown number gets: an empty cell
   QIcon icon;
+  bool iconDrawn = false;
+
+  const QPixmap& picture(int n) {
+    if (!pictureDrawn[n]) {
+      if (n == 0) {
+        pictures[n] = none;  // toumei: nothing at all
+      } else if (isFrame(n)) {
+        // A current frame is the same pixmap as its first still.
+        pictures[n] = picture(n + (firstFrameVariant(n) - 'a') + 1);
+      } else {
+        const QSize size = n >= 47 ? kFace : kCell;
+        pictures[n] = render(QString::fromStdString(picName(Pic(n))), size, ratio, scale);
+      }
+      pictureDrawn[n] = true;
+    }
+    return pictures[n];
+  }
+
+  const QPixmap& extra(std::size_t i) {
+    if (!extraDrawn[i]) {
+      const ExtraSource& source = kExtras[i];
+      const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
+      extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio, scale);
+      extraDrawn[i] = true;
+    }
+    return extras[i];
+  }
 };
 
 PictureSet::PictureSet() : PictureSet(primaryScreenRatio()) {}
@@ -116,28 +148,7 @@ PictureSet::PictureSet(qreal devicePixelRatio, qreal scale) : impl_(new Impl) {
   impl_->none = QPixmap(qRound(kCell.width() * scale * ratio), qRound(kCell.height() * scale * ratio));
   impl_->none.setDevicePixelRatio(ratio);
   impl_->none.fill(Qt::transparent);
-  impl_->pictures[0] = impl_->none;  // toumei: nothing at all
-
-  for (int n = 1; n < kPicCount; ++n) {
-    if (isFrame(n)) continue;
-    const QSize size = n >= 47 ? kFace : kCell;
-    impl_->pictures[n] = render(QString::fromStdString(picName(Pic(n))), size, ratio, scale);
-  }
-  for (int n = 1; n < kPicCount; ++n) {
-    if (!isFrame(n)) continue;
-    impl_->pictures[n] = impl_->pictures[n + (firstFrameVariant(n) - 'a') + 1];
-  }
-
-  for (std::size_t i = 0; i < kExtras.size(); ++i) {
-    const ExtraSource& source = kExtras[i];
-    const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
-    impl_->extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio, scale);
-  }
-
-  // The window system picks the icon size it needs; offer the usual ones.
-  for (int side : {16, 24, 32, 48, 64}) {
-    impl_->icon.addPixmap(render(QStringLiteral("program_icon"), QSize(side, side), 1.0));
-  }
+  impl_->picture(0);
 }
 
 PictureSet::~PictureSet() { delete impl_; }
@@ -150,47 +161,72 @@ const PictureSet& PictureSet::instance() {
 const QPixmap& PictureSet::picture(Pic pic) const {
   const int n = static_cast<int>(pic);
   if (n < 0 || n >= kPicCount) return impl_->none;
-  return impl_->pictures[n];
+  return impl_->picture(n);
 }
 
 const QPixmap& PictureSet::extra(Extra e) const {
   for (std::size_t i = 0; i < kExtras.size(); ++i) {
-    if (kExtras[i].extra == e) return impl_->extras[i];
+    if (kExtras[i].extra == e) return impl_->extra(i);
   }
   return impl_->none;
 }
 
-QIcon PictureSet::programIcon() const { return impl_->icon; }
+QIcon PictureSet::programIcon() const {
+  if (!impl_->iconDrawn) {
+    // The window system picks the icon size it needs; offer the usual ones.
+    for (int side : {16, 24, 32, 48, 64}) {
+      impl_->icon.addPixmap(render(QStringLiteral("program_icon"), QSize(side, side), 1.0));
+    }
+    impl_->iconDrawn = true;
+  }
+  return impl_->icon;
+}
 
 qreal PictureSet::devicePixelRatio() const { return impl_->ratio; }
 
 qreal PictureSet::scale() const { return impl_->scale; }
 
-const PictureSet& PictureSet::scaled(qreal scale) {
-  // A few sizes at most are ever asked for (the menu's four and the full
-  // screen's), so every set drawn is kept for the program's life.
+namespace {
+// A few sizes at most are ever asked for (the menu's four and the full
+// screen's), so every set drawn is kept for the program's life.
+std::map<int, std::unique_ptr<PictureSet>>& scaledSets() {
   static std::map<int, std::unique_ptr<PictureSet>> sets;
+  return sets;
+}
+}  // namespace
+
+const PictureSet& PictureSet::scaled(qreal scale) {
   const int key = qRound(scale * 1000);
   if (key <= 0 || key == 1000) return instance();
-  std::unique_ptr<PictureSet>& set = sets[key];
+  std::unique_ptr<PictureSet>& set = scaledSets()[key];
   if (!set) set.reset(new PictureSet(primaryScreenRatio(), key / 1000.0));
   return *set;
 }
 
+std::optional<PictureSet::Which> PictureSet::identifyInAnySet(const QPixmap& pixmap) {
+  if (auto which = instance().identify(pixmap)) return which;
+  for (const auto& [key, set] : scaledSets()) {
+    if (auto which = set->identify(pixmap)) return which;
+  }
+  return std::nullopt;
+}
+
 std::optional<PictureSet::Which> PictureSet::identify(const QPixmap& pixmap) const {
   if (pixmap.isNull()) return std::nullopt;
+  // A pixmap of this set was drawn when it was handed out: the pictures not
+  // drawn yet cannot be it.
   const qint64 key = pixmap.cacheKey();
   for (int n = 0; n < kPicCount; ++n) {
-    if (impl_->pictures[n].cacheKey() == key) return Which{false, n};
+    if (impl_->pictureDrawn[n] && impl_->pictures[n].cacheKey() == key) return Which{false, n};
   }
   for (int i = 0; i < kExtraCount; ++i) {
-    if (impl_->extras[i].cacheKey() == key) return Which{true, i};
+    if (impl_->extraDrawn[i] && impl_->extras[i].cacheKey() == key) return Which{true, i};
   }
   return std::nullopt;
 }
 
 const QPixmap& PictureSet::picture(Which which) const {
-  if (which.extra) return which.index >= 0 && which.index < kExtraCount ? impl_->extras[which.index] : impl_->none;
+  if (which.extra) return which.index >= 0 && which.index < kExtraCount ? impl_->extra(static_cast<std::size_t>(which.index)) : impl_->none;
   return picture(Pic(which.index));
 }
 

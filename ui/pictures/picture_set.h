@@ -24,8 +24,9 @@ constexpr int kExtraCount = 8;
 // The name a picture is known by on the contact sheet ("title", "arrow_down").
 const char* extraName(Extra e);
 
-// The picture catalogue, drawn by us, rendered once at start at the screen's
-// device pixel ratio so it stays crisp on dense displays.
+// The picture catalogue, drawn by us. Each picture is rendered once, when
+// first asked for, at the screen's device pixel ratio so it stays crisp on
+// dense displays.
 class PictureSet {
  public:
   static const PictureSet& instance();  // needs a QGuiApplication
@@ -54,6 +55,8 @@ class PictureSet {
     int index = 0;  // a Pic number or an Extra
   };
   std::optional<Which> identify(const QPixmap& pixmap) const;
+  // The same, asking every set drawn so far.
+  static std::optional<Which> identifyInAnySet(const QPixmap& pixmap);
   const QPixmap& picture(Which which) const;
   ~PictureSet();
   PictureSet(const PictureSet&) = delete;
