@@ -273,11 +273,13 @@ TEST_F(PictureSetTest, APictureIdentifiedInOneSetIsDrawnByAnother) {
     ASSERT_TRUE(which.has_value()) << what;
     const QPixmap& there = larger.picture(*which);
     EXPECT_EQ(there.size(), (QSizeF(logical) * 1.5).toSize()) << what;
-    if (which->extra || which->index != 0) EXPECT_GT(opaquePixels(there), 0) << what;  // toumei is empty
+    if (which->extra || which->index != 0) {
+      EXPECT_GT(opaquePixels(there), 0) << what;  // toumei is empty
+    }
   };
-  for (int n = 0; n < 55; ++n) {
+  for (int n = 0; n <= kLastPicture; ++n) {
     const Pic pic = Pic(n);
-    check(plain->picture(pic), n >= 47 ? QSize(96, 96) : QSize(32, 24), name(pic));
+    check(plain->picture(pic), n >= kFirstFacePicture ? QSize(96, 96) : QSize(32, 24), name(pic));
   }
   for (int e = 0; e < kExtraCount; ++e) {
     const Extra extra = Extra(e);
