@@ -86,22 +86,18 @@ struct Outcome {
   double seconds = 0;
 };
 
-// Runs the two players (the guest through a relay when `relay` is given)
-// and waits for both, at most `limitMs` of real time.
-Outcome play(const std::string& name, const Player& hostPlan, const Player& guestPlan, int limitMs,
-             const std::vector<std::string>& relay = {}) {
-  TempDir dir(name);
-  const int port = testPort(5);
-  const int guestPort = relay.empty() ? port : testPort(6);
-  std::ofstream(dir.file("host.txt")) << scriptFor(hostPlan, port);
-  std::ofstream(dir.file("guest.txt")) << scriptFor(guestPlan, guestPort);
+// Runs the host's and the guest's script in `dir` (the guest after the relay
+// when `relayArgs` names one) and waits for both, at most `limitMs` of real
+// time.
+Outcome runPair(const TempDir& dir, const std::string& hostScript, const std::string& guestScript, int limitMs,
+                const std::vector<std::string>& relayArgs = {}) {
+  std::ofstream(dir.file("host.txt")) << hostScript;
+  std::ofstream(dir.file("guest.txt")) << guestScript;
   const auto started = std::chrono::steady_clock::now();
   Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
   std::unique_ptr<Process> relayProcess;
-  if (!relay.empty()) {
-    std::vector<std::string> args = {kRelay, std::to_string(guestPort), std::to_string(port)};
-    args.insert(args.end(), relay.begin(), relay.end());
-    relayProcess = std::make_unique<Process>(args, dir.path, dir.file("relay.out"), dir.file("relay.err"));
+  if (!relayArgs.empty()) {
+    relayProcess = std::make_unique<Process>(relayArgs, dir.path, dir.file("relay.out"), dir.file("relay.err"));
   }
   Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
   Outcome o;
@@ -113,6 +109,21 @@ Outcome play(const std::string& name, const Player& hostPlan, const Player& gues
   o.hostErrors = readFile(dir.file("host.err"));
   o.guestErrors = readFile(dir.file("guest.err"));
   return o;
+}
+
+// The two players of a random game (the guest through a relay when `relay`
+// gives its arguments).
+Outcome play(const std::string& name, const Player& hostPlan, const Player& guestPlan, int limitMs,
+             const std::vector<std::string>& relay = {}) {
+  TempDir dir(name);
+  const int port = testPort(5);
+  const int guestPort = relay.empty() ? port : testPort(6);
+  std::vector<std::string> relayArgs;
+  if (!relay.empty()) {
+    relayArgs = {kRelay, std::to_string(guestPort), std::to_string(port)};
+    relayArgs.insert(relayArgs.end(), relay.begin(), relay.end());
+  }
+  return runPair(dir, scriptFor(hostPlan, port), scriptFor(guestPlan, guestPort), limitMs, relayArgs);
 }
 
 std::vector<json> eventsOf(const json& print, const std::vector<std::string>& kinds) {
@@ -233,18 +244,16 @@ TEST(NetPlay, ACutLineEndsTheRoundOnBothWithoutAWinner) {
 
 TEST(NetPlay, AForgedStateHashStopsTheRoundOnBothAndKeepsTheEvidence) {
   TempDir dir("forged");
-  const int port = testPort(7);
-  std::ofstream(dir.file("host.txt")) << "wait 500\nmode versus\nnet host " << port
-                                      << "\nstage 1\nwait 1000\nkey s\nwait 20\nnet forgehash\nwait 3000\nprint\n";
-  std::ofstream(dir.file("guest.txt")) << "wait 500\nmode versus\nnet join 127.0.0.1:" << port
-                                       << "\nwait 1000\nkey 5\nwait 3020\nprint\n";
-  Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
-  Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
-  ASSERT_EQ(guest.wait(30000), 0) << readFile(dir.file("guest.err"));
-  ASSERT_EQ(host.wait(30000), 0) << readFile(dir.file("host.err"));
+  const std::string port = std::to_string(testPort(7));
+  const std::string hostScript =
+      "wait 500\nmode versus\nnet host " + port + "\nstage 1\nwait 1000\nkey s\nwait 20\nnet forgehash\nwait 3000\nprint\n";
+  const std::string guestScript = "wait 500\nmode versus\nnet join 127.0.0.1:" + port + "\nwait 1000\nkey 5\nwait 3020\nprint\n";
+  const Outcome o = runPair(dir, hostScript, guestScript, 30000);
+  ASSERT_EQ(o.guestExit, 0) << o.guestErrors;
+  ASSERT_EQ(o.hostExit, 0) << o.hostErrors;
   for (const char* role : {"host", "guest"}) {
     SCOPED_TRACE(role);
-    const std::vector<json> prints = readPrints(dir.file(std::string(role) + ".out"));
+    const std::vector<json>& prints = std::string(role) == "host" ? o.host : o.guest;
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0]["net"]["state"], "desync");
     EXPECT_EQ(prints[0]["versus"]["roundActive"], 0);
@@ -274,17 +283,16 @@ TEST(NetPlay, AForgedStateHashStopsTheRoundOnBothAndKeepsTheEvidence) {
 
 TEST(NetPlay, LeavingTheScreenTakesBothToTheTitleAndOnlyTheHostChoosesStages) {
   TempDir dir("leave");
-  const int port = testPort(8);
-  std::ofstream(dir.file("host.txt")) << "wait 500\nmode versus\nnet host " << port
-                                      << "\nstage 2\nwait 500\nprint\nwait 500\ntitle\nprint\nwait 500\nprint\n";
-  std::ofstream(dir.file("guest.txt")) << "wait 500\nmode versus\nnet join 127.0.0.1:" << port
-                                       << "\nstage 4\nwait 500\nprint\nwait 1000\nprint\n";
-  Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
-  Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
-  ASSERT_EQ(guest.wait(30000), 0) << readFile(dir.file("guest.err"));
-  ASSERT_EQ(host.wait(30000), 0) << readFile(dir.file("host.err"));
-  const std::vector<json> h = readPrints(dir.file("host.out"));
-  const std::vector<json> g = readPrints(dir.file("guest.out"));
+  const std::string port = std::to_string(testPort(8));
+  const std::string hostScript =
+      "wait 500\nmode versus\nnet host " + port + "\nstage 2\nwait 500\nprint\nwait 500\ntitle\nprint\nwait 500\nprint\n";
+  const std::string guestScript =
+      "wait 500\nmode versus\nnet join 127.0.0.1:" + port + "\nstage 4\nwait 500\nprint\nwait 1000\nprint\n";
+  const Outcome o = runPair(dir, hostScript, guestScript, 30000);
+  ASSERT_EQ(o.guestExit, 0) << o.guestErrors;
+  ASSERT_EQ(o.hostExit, 0) << o.hostErrors;
+  const std::vector<json>& h = o.host;
+  const std::vector<json>& g = o.guest;
   ASSERT_EQ(h.size(), 3u);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(eventsOf(g[0], {"refused"}).at(0)["command"], "stage 4");
@@ -314,18 +322,15 @@ TEST(NetPlay, AResultDialogClosesOnBothWhenBothPressedOkOrAfterTenSeconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE("host OK after " + std::to_string(c.hostOkMs) + " ms, guest after " + std::to_string(c.guestOkMs));
     TempDir dir("dialog");
-    const int port = testPort(8);
+    const std::string port = std::to_string(testPort(8));
     const std::string rest = "\nwait 25000\nprint\n";
-    std::ofstream(dir.file("host.txt")) << "wait 500\nmode versus\nnet host " << port << "\ndialogs " << c.hostOkMs
-                                        << "\nstage 1" << rest;
-    std::ofstream(dir.file("guest.txt")) << "wait 500\nmode versus\nnet join 127.0.0.1:" << port << "\ndialogs "
-                                         << c.guestOkMs << rest;
-    Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
-    Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
-    ASSERT_EQ(guest.wait(30000), 0) << readFile(dir.file("guest.err"));
-    ASSERT_EQ(host.wait(30000), 0) << readFile(dir.file("host.err"));
+    const Outcome o = runPair(
+        dir, "wait 500\nmode versus\nnet host " + port + "\ndialogs " + std::to_string(c.hostOkMs) + "\nstage 1" + rest,
+        "wait 500\nmode versus\nnet join 127.0.0.1:" + port + "\ndialogs " + std::to_string(c.guestOkMs) + rest, 30000);
+    ASSERT_EQ(o.guestExit, 0) << o.guestErrors;
+    ASSERT_EQ(o.hostExit, 0) << o.hostErrors;
     for (const char* role : {"host", "guest"}) {
-      const std::vector<json> prints = readPrints(dir.file(std::string(role) + ".out"));
+      const std::vector<json>& prints = std::string(role) == "host" ? o.host : o.guest;
       ASSERT_EQ(prints.size(), 1u) << role;
       const std::vector<json> dialog = eventsOf(prints[0], {"dialog", "closed"});
       ASSERT_EQ(dialog.size(), 2u) << role;
