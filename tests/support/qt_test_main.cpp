@@ -1,3 +1,4 @@
+// The one main of every test program that shows screens.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -6,11 +7,15 @@
 #include "ui/kit/kit.h"
 
 int main(int argc, char** argv) {
-  // Always headless, also when the test list is read at build time.
+  // Always headless and silent, also when the test list is read at build
+  // time, unless a display or a sound driver is named.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Saved settings go to a folder of this run, never the user's own.
+  if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+  // Saved settings and the choice of language go to a folder of this run,
+  // never to the player's own.
   QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  if (!config.isValid()) return 2;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Rindel Ver1.0"));
   QApplication::setQuitOnLastWindowClosed(false);
