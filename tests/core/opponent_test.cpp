@@ -9,6 +9,7 @@
 #include "core/opponent/opponent.h"
 #include "core/training/training.h"
 #include "tests/core/board_fixture.h"
+#include "sim/simulator.h"
 #include "tests/core/sim_harness.h"
 
 namespace rindel {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "sim/simulator.h"
 #include "tests/core/sim_harness.h"
 
 using rindel::testing::eventsOf;

@@ -1,12 +1,17 @@
 #pragma once
 // Runs rindel-sim scripts in-process and hands back what `print` wrote.
+// The JSON type is instantiated once, in sim_harness.cpp, and the scripts
+// are parsed there: every test file including this only reads the result.
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "sim/simulator.h"
+namespace rindel::sim {
+class Simulator;
+}
+
+extern template class nlohmann::basic_json<>;
 
 namespace rindel::testing {
 
@@ -19,30 +24,14 @@ struct SimResult {
   const nlohmann::json& operator[](size_t i) const { return prints.at(i); }
 };
 
-inline SimResult runScript(const std::string& script, sim::Simulator* simulator = nullptr) {
-  sim::Simulator local(".");
-  sim::Simulator& sim = simulator ? *simulator : local;
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  SimResult result;
-  result.exitCode = sim.run(in, out, err);
-  result.errors = err.str();
-  std::istringstream lines(out.str());
-  std::string line;
-  while (std::getline(lines, line)) result.prints.push_back(nlohmann::json::parse(line));
-  return result;
-}
+// Runs the script in `simulator` (a fresh one when none is given).
+SimResult runScript(const std::string& script, sim::Simulator* simulator = nullptr);
 
 // Every event of one kind ("sound", "dialog", ...) across all prints.
-inline std::vector<nlohmann::json> eventsOf(const SimResult& result, const std::string& kind) {
-  std::vector<nlohmann::json> found;
-  for (const auto& p : result.prints) {
-    for (const auto& e : p["events"]) {
-      if (e["event"] == kind) found.push_back(e);
-    }
-  }
-  return found;
-}
+std::vector<nlohmann::json> eventsOf(const SimResult& result, const std::string& kind);
+
+// The text of a script kept under tests/data/ (`name` relative to it).
+std::string dataScript(const std::string& name);
 
 // A script prefix: the start-up step has run and the versus screen is in front.
 inline const char* kVersusReady = "wait 500\nmode versus\n";

@@ -1,6 +1,7 @@
 // The one-player rules: the norm, the stage clock, its drops, unlocking.
 #include <gtest/gtest.h>
 
+#include "sim/simulator.h"
 #include "tests/core/sim_harness.h"
 
 using rindel::testing::eventsOf;

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -102,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "サウンドファイル \"/g/c.mid\" を開けません: its time division is zero。",
                     "Cannot open the sound file \"/g/c.mid\": its time division is zero."},
         MessageCase{"不明なエラーです", "不明なエラーです", "Unknown error"},
-        MessageCase{"something else", "something else", "something else"}));
+        MessageCase{"something else", "something else", "something else"}),
+    // Named by the case's place and its English, in letters and digits only.
+    [](const ::testing::TestParamInfo<MessageCase>& info) {
+      std::string name = std::to_string(info.index) + "_";
+      bool wordStart = true;
+      for (const char* c = info.param.english; *c != '\0' && name.size() < 48; ++c) {
+        const bool alnum = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        if (alnum) name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = !alnum;
+      }
+      return name;
+    });
 
 // The editor's refusal and the start-up's message boxes show the game's
 // text in the language shown.
@@ -153,7 +165,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartLanguage,
                                            StartCase{nullptr, "en", Language::English},
                                            StartCase{nullptr, "ja", Language::Japanese},
                                            StartCase{"fr", "en", Language::English},
-                                           StartCase{"", "ja", Language::Japanese}));
+                                           StartCase{"", "ja", Language::Japanese}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           const auto part = [](const char* value) -> std::string {
+                             if (value == nullptr) return "none";
+                             return *value == '\0' ? "empty" : value;
+                           };
+                           return "forced_" + part(info.param.forced) + "_saved_" + part(info.param.saved);
+                         });
 
 // The menu's choice is shown at once and is the next start's language.
 TEST_F(Messages, MenuChoiceIsRemembered) {
