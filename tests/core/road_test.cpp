@@ -9,23 +9,10 @@ namespace {
 
 // Player 1 takes with "s", places with "s": the WHERE phase opens within
 // 300 ms of the take, the next WHAT phase within 300 ms of the placement, the
-// slot offers its next piece within 100 ms and shows it within 500 ms.
+// slot offers its next piece within 100 ms and shows it within 500 ms
+// (tests/data/scenarios/take_then_place.txt, one print after each step).
 TEST(RoadOfOneKeyPress, TakeThenPlaceWithinTheirPeriods) {
-  // Stage 1, slot 3 hands out Eye first, then Nose.
-  std::string script = rindel::testing::kVersusReady;
-  script +=
-      "stage 1\n"
-      "wait 600\n"       // t=1100: offers refreshed and shown
-      "print\n"
-      "key s\n"          // take at t=1100
-      "print\n"
-      "wait 300\n"       // the WHERE phase opens by t=1400
-      "print\n"
-      "key s\n"          // place into column 3
-      "print\n"
-      "wait 300\n"       // the next WHAT phase opens
-      "print\n";
-  auto r = runScript(script);
+  auto r = runScript(rindel::testing::dataScript("scenarios/take_then_place.txt"));
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   const auto& before = r[0]["versus"]["A"];
   EXPECT_EQ(before["slotPiece"][2], 1);

@@ -7,30 +7,18 @@
 #include "sim/simulator.h"
 #include "tests/core/sim_harness.h"
 
+using rindel::testing::dataScript;
 using rindel::testing::eventsOf;
 using rindel::testing::runScript;
 
 namespace {
 
-// Player 1 stacks four eyes in column 1 on the all-eyes custom stage: the run
-// scores, board B receives a mirror in its column 1, the boards are released
-// once it is delivered, and the game goes on. (A single drop is delivered in
-// the tick that found the run, so "PAUSE" comes and goes within that tick.)
-std::string sixes(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += "key 6\n";
-  return keys;
-}
-
+// Player 1 scores a run of four eyes and board B receives the mirror; the
+// script says how (tests/data/scenarios/run_scores_and_attacks.txt). (A
+// single drop is delivered in the tick that found the run, so "PAUSE" comes
+// and goes within that tick.)
 TEST(VersusScenario, ARunScoresAndAttacks) {
-  std::string script = std::string(rindel::testing::kVersusReady) + "stage 15\nwait 100\n";
-  for (int i = 0; i < 4; ++i) {
-    // Player 2 spreads its eyes over columns 3 to 6 so that only player 1 scores.
-    script += "key s\nkey 5\nwait 300\nkey a\nkey a\n" + sixes(i) + "key s\nkey 5\n";
-    for (int k = 0; k < 3; ++k) script += "print\nwait 100\n";
-  }
-  for (int i = 0; i < 6; ++i) script += "print\nwait 100\n";
-  auto r = runScript(script);
+  auto r = runScript(dataScript("scenarios/run_scores_and_attacks.txt"));
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   bool sawDrop = false;
   for (const auto& p : r.prints) {
@@ -53,67 +41,11 @@ TEST(VersusScenario, ARunScoresAndAttacks) {
   EXPECT_TRUE(voice);
 }
 
-// Two attacks on the same column in one tick: a MirrorUp stack in column 6
-// turns into nine eyes while a shorter stack completes row 1, so board B is
-// owed two mirrors in its column 1. One arrives at once; the second waits for
-// the first to fall, and meanwhile "PAUSE" covers both sides. Played from the
-// editor and the keys alone.
-class KeyPlayer {
- public:
-  std::string script;
-  int cursor[2][2] = {{3, 3}, {3, 3}};  // [side][slot cursor, column cursor]
-
-  void moveTo(int side, int which, int target) {
-    const char left = side == 0 ? 'a' : '4';
-    const char right = side == 0 ? 'd' : '6';
-    int& cur = cursor[side][which];
-    for (; cur > target; --cur) script += std::string("key ") + left + "\n";
-    for (; cur < target; ++cur) script += std::string("key ") + right + "\n";
-  }
-  // Player 1 takes from slot `slot` and drops into column `column`; player 2
-  // drops harmless MirrorUps all over its board meanwhile.
-  void turn(int slot, int column) {
-    static const int bSlots[] = {1, 2, 6};
-    const int bSlot = bSlots[(turns_ / 8) % 3];
-    const int bColumn = 1 + turns_ % 6;
-    ++turns_;
-    moveTo(0, 0, slot);
-    script += "key s\n";
-    moveTo(1, 0, bSlot);
-    script += "key 5\n";
-    cursor[0][1] = slot;
-    cursor[1][1] = bSlot;
-    script += "wait 300\n";
-    moveTo(0, 1, column);
-    script += "key s\n";
-    moveTo(1, 1, bColumn);
-    script += "key 5\n";
-    for (int i = 0; i < 3; ++i) script += "wait 100\nprint\n";
-  }
-
- private:
-  int turns_ = 0;
-};
-
+// Two attacks on the same column in one tick: board B is owed two mirrors
+// in its column 1; the second waits for the first to fall, and meanwhile
+// "PAUSE" covers both sides (tests/data/scenarios/two_attacks_on_one_column.txt).
 TEST(VersusScenario, TwoAttacksOnOneColumnShowThePause) {
-  KeyPlayer play;
-  play.script = std::string(rindel::testing::kVersusReady);
-  // Slots 1, 2 and 6 hand out MirrorUp, 3 and 4 eyes, 5 noses.
-  const int pieces[] = {0, 6, 6, 1, 1, 2, 6};
-  for (int slot = 1; slot <= 6; ++slot) {
-    for (int p = 1; p <= 8; ++p) {
-      play.script += "edit pa" + std::to_string(slot) + std::to_string(p) + " " + std::to_string(pieces[slot]) + "\n";
-    }
-  }
-  play.script += "stage 15\nwait 100\n";
-  const int plan[][2] = {{3, 1}, {3, 2}, {3, 3}, {5, 5}, {1, 4}, {1, 4}, {1, 6}, {1, 6}, {1, 6}, {1, 6},
-                         {1, 6}, {1, 6}, {2, 6}, {2, 6}, {3, 6}};
-  for (const auto& step : plan) play.turn(step[0], step[1]);
-  play.script += "wait 140\n";
-  play.turn(3, 4);  // the eye that sets the stack in column 4 going
-  for (int i = 0; i < 10; ++i) play.script += "wait 100\nprint\n";
-
-  auto r = runScript(play.script);
+  auto r = runScript(dataScript("scenarios/two_attacks_on_one_column.txt"));
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   int pausedAt = -1;
   for (size_t i = 0; i < r.prints.size(); ++i) {
