@@ -12,6 +12,7 @@
 #include "ui/forms/net_play.h"
 #include "app/probe.h"
 #include "app/stop_signals.h"
+#include "core/version.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   // The name labels the task-bar button and the message boxes. It is not set
   // as the display name too: the window system would then repeat it after
   // every caption, which already starts with it.
-  QApplication::setApplicationName(QStringLiteral("Rindel Ver1.0"));
+  QApplication::setApplicationName(QString::fromLatin1(rindel::kProgramName));
   rindel::ui::installGameFonts();
   // Japanese on a Japanese desktop, English elsewhere, unless the player chose.
   rindel::ui::setLanguage(rindel::ui::startLanguage());

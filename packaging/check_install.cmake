@@ -63,6 +63,13 @@ if(NOT EXISTS ${metainfo})
   problem("no description at ${metainfo}")
 else()
   validate(appstreamcli validate --no-net ${metainfo})
+  # Its releases are newest first; the newest is the version installed.
+  file(STRINGS ${metainfo} releases REGEX "<release version=")
+  list(GET releases 0 newest)
+  string(REGEX REPLACE ".*<release version=\"([^\"]*)\".*" "\\1" newest "${newest}")
+  if(NOT newest STREQUAL VERSION)
+    problem("the description's newest release is ${newest}, the program is ${VERSION}")
+  endif()
 endif()
 
 set(png ${PREFIX}/share/icons/hicolor/32x32/apps/${APP_ID}.png)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "ui/kit/kit.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   if (!config.isValid()) return 2;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Rindel Ver1.0"));
+  QApplication::setApplicationName(QString::fromLatin1(rindel::kProgramName));
   QApplication::setQuitOnLastWindowClosed(false);
   rindel::ui::installGameFonts();
   ::testing::InitGoogleTest(&argc, argv);
