@@ -439,7 +439,9 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
       // would at one keyboard.
       if (!dialogOpen_) {
         replayLines_.push_back({tick, std::string("key ") + static_cast<char>(in.value)});
-        game_.playerKey(FormId::MainForm, static_cast<char>(in.value));
+        // A key of this computer's side may come from its computer player;
+        // which keys may be sent at all is the command layer's rule.
+        game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
       }
       break;
     case Input::Kind::Stage:

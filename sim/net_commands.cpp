@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "net/session.h"
+#include "net/session_round.h"
 #include "core/report/state_json.h"
 #include "sim/simulator.h"
 
@@ -16,6 +17,7 @@ using net::SessionState;
 
 struct NetPlay {
   std::unique_ptr<Session> session;
+  std::unique_ptr<net::SessionRound> round;  // the session seen by the command layer
   int delay = Session::kDefaultDelay;
   int patienceMs = 30000;
   std::string version;  // empty: the program's own
@@ -89,6 +91,8 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     while (s.pollStart(1000) == SessionState::Connecting) {
     }
     if (s.state() != SessionState::Connected) failNet(s.message());
+    np.round = std::make_unique<net::SessionRound>(s);
+    commands_.attach(np.round.get());
     log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
           net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
   } else if (verb == "delay") {
@@ -117,19 +121,6 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     argc(0);
     if (!netActive()) return refuse();
     np.session->forgeNextHash();
-  } else if (verb == "key" && netActive()) {
-    argc(1);
-    np.session->key(tok[2][0]);
-  } else if (verb == "stage" && netActive()) {
-    argc(1);
-    // The host chooses the stage; the guest's stage menu is disabled.
-    if (!np.session->canChooseStage()) return refuse();
-    int64_t n = 0;
-    parseNumber(tok[2], n);
-    np.session->chooseStage(static_cast<int>(n));
-  } else if (verb == "leave" && netActive()) {
-    argc(0);
-    np.session->leave();
   } else {
     fail("unknown net command");
   }

@@ -7,8 +7,6 @@
 #include "core/report/state_json.h"
 #include "core/script/fixtures.h"
 #include "core/shell/shell.h"
-#include "sim/opponent_commands.h"
-#include "core/script/session_commands.h"
 
 namespace rindel::sim {
 
@@ -16,7 +14,8 @@ Simulator::Simulator(std::string startDir)
     : log_([this] { return now(); }),
       frontend_(*this, log_),
       game_(frontend_, std::move(startDir)),
-      navigation_(game_) {}
+      navigation_(game_),
+      commands_(game_, navigation_, log_, *this) {}
 
 // --- the clock ---
 
@@ -125,52 +124,9 @@ void Simulator::fail(const std::string& why) {
   throw Exit{2};
 }
 
-const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
-  static const std::map<std::string, Handler> table = {
-      {"wait", &Simulator::doWait},
-      {"mode", &Simulator::doMode},
-      {"title", &Simulator::doLeave},
-      {"close", &Simulator::doLeave},
-      {"end", &Simulator::doEnd},
-      {"stage", &Simulator::doStage},
-      {"key", &Simulator::doKey},
-      {"menu", &Simulator::doMenu},
-      {"open", &Simulator::doOpen},
-      {"ok", &Simulator::doOk},
-      {"editor", &Simulator::doOk},
-      {"edit", &Simulator::doEdit},
-      {"dialogs", &Simulator::doDialogs},
-      {"mediafail", &Simulator::doMediaFail},
-      {"mediaok", &Simulator::doMediaOk},
-      {"musicend", &Simulator::doMusicEnd},
-      {"startdir", &Simulator::doStartDir},
-      {"put", &Simulator::doFixture},
-      {"landing", &Simulator::doFixture},
-      {"drops", &Simulator::doFixture},
-      {"setscore", &Simulator::doFixture},
-      {"slotcount", &Simulator::doFixture},
-      {"refillforward", &Simulator::doFixture},
-      {"print", &Simulator::doPrint},
-      {"cpu", &Simulator::doOpponent},
-      {"cpuseed", &Simulator::doOpponent},
-      {"pause", &Simulator::doSession},
-      {"unlock", &Simulator::doSession},
-      {"relock", &Simulator::doSession},
-      {"character", &Simulator::doSession},
-      {"switch", &Simulator::doSession},
-      {"net", &Simulator::doNet},
-  };
-  return table;
-}
-
 void Simulator::execute(const script::Command& command) {
   command_ = command.line;
-  const auto handler = handlers().find(command.name);
-  if (handler == handlers().end()) fail("unknown command");
-  if (command.name == "wait") {
-    (this->*handler->second)(command);
-    return;
-  }
+  if (command.name == "wait") return doWait(command);
   // Any other command takes no time of its own, but a dialog it opens stays
   // open for its full time.
   const bool nested = navigation_.modalOpen();
@@ -184,7 +140,38 @@ void Simulator::execute(const script::Command& command) {
       if (!nested) target = value;
     }
   } restore{waitUntil_, savedWait, nested};
-  (this->*handler->second)(command);
+  const command::Outcome outcome = commands_.run(command);
+  if (outcome.kind == command::Outcome::Kind::Error) fail(outcome.error);
+}
+
+// --- command::Host ---
+
+void Simulator::closeResultDialog(FormId) {
+  closeTopResultDialog_ = true;  // the dialog's loop sees it and returns
+}
+
+void Simulator::endProgram() { throw Exit{0}; }
+
+command::Outcome Simulator::frontEndCommand(const script::Command& c) {
+  const std::string& name = c.name;
+  if (name == "dialogs") {
+    doDialogs(c);
+  } else if (name == "mediafail") {
+    failing_[c.args[0]] = c.text;
+  } else if (name == "mediaok") {
+    failing_.erase(c.args[0]);
+  } else if (name == "musicend") {
+    musicAtEnd_ = true;
+  } else if (name == "startdir") {
+    doStartDir(c);
+  } else if (name == "print") {
+    print();
+  } else if (name == "net") {
+    doNet(c);
+  } else {
+    fail("unknown command");
+  }
+  return command::Outcome::done();
 }
 
 void Simulator::doWait(const script::Command& c) {
@@ -197,105 +184,14 @@ void Simulator::doWait(const script::Command& c) {
   if (!top || !isResultDialog(*top)) advance();
 }
 
-void Simulator::doMode(const script::Command& c) {
-  if (!navigation_.chooseMode(c.args[0] == "versus" ? Screen::Versus : Screen::Training)) refuse();
-}
-
-void Simulator::doLeave(const script::Command&) {
-  if (!navigation_.canLeave()) return refuse();
-  if (netActive()) return netCommand({"net", "leave"});
-  navigation_.leave();
-}
-
-void Simulator::doEnd(const script::Command&) {
-  if (!navigation_.canEnd()) return refuse();
-  throw Exit{0};
-}
-
-void Simulator::doStage(const script::Command& c) {
-  if (!navigation_.canChooseStage(static_cast<int>(c.numbers[0]))) return refuse();
-  if (netActive()) return netCommand({"net", "stage", c.args[0]});
-  navigation_.chooseStage(static_cast<int>(c.numbers[0]));
-}
-
-void Simulator::doKey(const script::Command& c) {
-  // Keys go to the screen in front; a modal screen takes them.
-  if (!navigation_.keysReachGame()) return;
-  if (netActive()) return netCommand({"net", "key", c.args[0]});
-  game_.playerKey(navigation_.frontForm(), c.args[0][0]);
-}
-
-void Simulator::doMenu(const script::Command& c) {
-  if (!navigation_.useMenu(c.args[0])) refuse();
-}
-
-void Simulator::doOpen(const script::Command& c) {
-  const ModalItem* item = modalItem(c.args[0]);
-  if (item == nullptr || !navigation_.open(*item)) return refuse();
-  log_.dialog(item->form);
-}
-
-void Simulator::doOk(const script::Command& c) {
-  const auto top = navigation_.top();
-  const bool editorOnTop = top == FormId::St15Form;
-  if (c.name == "editor" && !editorOnTop) {
-    // The editor's OK without the editor open: only the validation runs.
-    if (auto error = game_.custom.validate()) frontend_.showMessage(*error);
-    return;
-  }
-  if (!top) return refuse();
-  if (isResultDialog(*top)) {
-    closeTopResultDialog_ = true;  // the dialog's loop sees it and returns
-    return;
-  }
-  const Navigation::Closing closing = navigation_.closeTop();
-  if (closing.message) {
-    frontend_.showMessage(*closing.message);
-    return;
-  }
-  log_.closed(*top);
-}
-
-void Simulator::doEdit(const script::Command& c) {
-  if (!game_.custom.edit(c.args[0], c.text)) refuse();
-}
-
 void Simulator::doDialogs(const script::Command& c) {
   dialogsHold_ = c.args[0] == "hold";
   if (!dialogsHold_) dialogsMs_ = c.numbers[0];
 }
 
-void Simulator::doMediaFail(const script::Command& c) { failing_[c.args[0]] = c.text; }
-
-void Simulator::doMediaOk(const script::Command& c) { failing_.erase(c.args[0]); }
-
-void Simulator::doMusicEnd(const script::Command&) { musicAtEnd_ = true; }
-
 void Simulator::doStartDir(const script::Command& c) {
   if (game_.shell.buttonsEnabled) fail("the start directory is taken before the start-up step has run");
   game_.setStartDirectory(c.text);
-}
-
-void Simulator::doFixture(const script::Command& c) {
-  if (auto why = script::applyFixture(game_, navigation_, c)) fail(*why);
-}
-
-void Simulator::doPrint(const script::Command&) { print(); }
-
-void Simulator::doOpponent(const script::Command& c) {
-  std::vector<std::string> tokens{c.name};
-  tokens.insert(tokens.end(), c.args.begin(), c.args.end());
-  const std::optional<FormId> screen =
-      navigation_.onPlayScreen() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
-  const OpponentCommandResult result = runOpponentCommand(game_, screen, tokens);
-  if (result.error) fail(*result.error);
-  if (result.refused) refuse();
-}
-
-void Simulator::doSession(const script::Command& c) {
-  const std::optional<FormId> front =
-      navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
-  if (!script::runSessionCommand(game_, c, front)) refuse();
 }
 
 void Simulator::doNet(const script::Command& c) {

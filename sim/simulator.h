@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command/commands.h"
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
 #include "core/report/event_log.h"
@@ -20,7 +21,7 @@ struct NetPlay;
 // script of commands, writing what it sees as JSON. Its players are
 // stand-ins that only report what they were told; its dialogs stay open
 // for the virtual time the script asks for.
-class Simulator : private Frontend {
+class Simulator : private Frontend, private command::Host {
  public:
   explicit Simulator(std::string startDir = ".");
 
@@ -31,6 +32,7 @@ class Simulator : private Frontend {
   Game& game() { return game_; }
   const Game& game() const { return game_; }
   Navigation& navigation() { return navigation_; }
+  command::Commands& commands() { return commands_; }
   int64_t now() const { return game_.scheduler().now(); }
 
  private:
@@ -38,8 +40,6 @@ class Simulator : private Frontend {
     int code;
   };
   static constexpr int64_t kNever = Scheduler::kNever;
-  using Handler = void (Simulator::*)(const script::Command&);
-  static const std::map<std::string, Handler>& handlers();
 
   // Frontend: the stand-in players and the dialogs' own waiting.
   void showResultDialog(FormId dialog) override;
@@ -48,6 +48,11 @@ class Simulator : private Frontend {
   void playPlayer(PlayerId player) override;
   bool playerAtEnd(PlayerId player) override;
   bool loadHelpText(const std::string& path) override;
+
+  // command::Host: what the simulator adds to a command.
+  void closeResultDialog(FormId form) override;
+  void endProgram() override;
+  command::Outcome frontEndCommand(const script::Command& c) override;
 
   // The clock: runs every task that falls due up to `waitUntil_`.
   void advance();
@@ -59,26 +64,10 @@ class Simulator : private Frontend {
   void refuse() { log_.refused(command_); }
   void print();
 
-  // The commands, one handler each.
+  // The simulator's own commands.
   void doWait(const script::Command& c);
-  void doMode(const script::Command& c);
-  void doLeave(const script::Command& c);
-  void doEnd(const script::Command& c);
-  void doStage(const script::Command& c);
-  void doKey(const script::Command& c);
-  void doMenu(const script::Command& c);
-  void doOpen(const script::Command& c);
-  void doOk(const script::Command& c);
-  void doEdit(const script::Command& c);
   void doDialogs(const script::Command& c);
-  void doMediaFail(const script::Command& c);
-  void doMediaOk(const script::Command& c);
-  void doMusicEnd(const script::Command& c);
   void doStartDir(const script::Command& c);
-  void doFixture(const script::Command& c);
-  void doPrint(const script::Command& c);
-  void doOpponent(const script::Command& c);
-  void doSession(const script::Command& c);  // sim/session_commands.h
   void doNet(const script::Command& c);
 
   // Versus over the network (sim/net_commands.cpp).
@@ -94,6 +83,7 @@ class Simulator : private Frontend {
   report::LoggedFrontend frontend_;
   Game game_;
   Navigation navigation_;
+  command::Commands commands_;
 
   int64_t waitUntil_ = 0;
   int64_t dialogsMs_ = 0;

@@ -648,6 +648,10 @@
         <translation>&amp;Pause</translation>
     </message>
     <message>
+        <source>ネット対戦中は一時停止できません</source>
+        <translation>A network game cannot be paused</translation>
+    </message>
+    <message>
         <source>キー設定(&amp;K)...</source>
         <translation>&amp;Keys...</translation>
     </message>

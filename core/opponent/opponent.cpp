@@ -88,7 +88,9 @@ void Opponents::setLevel(Game& game, Seat seat, int level) {
 void Opponents::roundStarting(Game& game, FormId screen) {
   for (Seat seat : {Seat::VersusA, Seat::VersusB, Seat::Training}) {
     SeatState& s = seats_[index(seat)];
-    if (screenOf(seat) == screen && s.chosen != s.level) setLevel(game, seat, s.chosen);
+    if (screenOf(seat) != screen || s.chosen == s.level) continue;
+    if (s.chosen != 0 && mayPlay && !mayPlay(seat)) continue;
+    setLevel(game, seat, s.chosen);
   }
 }
 
@@ -102,12 +104,19 @@ void Opponents::setSeed(uint64_t seed) {
 void Opponents::press(Game& game, Seat seat, SeatState& s, char key) {
   s.lastPress = game.scheduler().now();
   if (onPress) onPress(seat, key);
+  if (divert) {
+    if (const std::optional<int64_t> delay = divert(seat, key)) {
+      s.lastPress += *delay;
+      return;
+    }
+  }
   game.keyPress(screenOf(seat), key);
 }
 
 void Opponents::tick(Game& game, Seat seat) {
   SeatState& s = seats_[index(seat)];
   if (s.level < 1 || s.level > 3) return;
+  if (mayPlay && !mayPlay(seat)) return;
   const ModeFlags& mode = game.modeOf(screenOf(seat));
   // A key would be dropped now anyway: nothing to do until the board is live.
   if (!isSet(mode.roundActive) || !isSet(mode.boardsIdle)) return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "core/match/frontend.h"
 #include "core/opponent/planner.h"
@@ -58,6 +59,13 @@ class Opponents {
   // Told whenever a seat's level is set (the desktop writes it to its
   // recording as the `cpu` command that does the same).
   std::function<void(Seat, int)> onLevelSet;
+
+  // In a network round (set by the command layer): whether a seat may be
+  // played by the computer here, and where its presses go instead of the
+  // game. `divert` gives how long a diverted key takes to reach the game
+  // (the player waits for it before the next), or nothing to press it here.
+  std::function<bool(Seat)> mayPlay;
+  std::function<std::optional<int64_t>(Seat, char)> divert;
 
  private:
   struct SeatState {

@@ -33,6 +33,11 @@ void EventLog::refused(const std::string& command) {
   add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}");
 }
 
+void EventLog::refused(const std::string& command, const char* reason) {
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) +
+      ", \"reason\": \"" + reason + "\"}");
+}
+
 std::vector<std::string> EventLog::take() {
   std::vector<std::string> out;
   out.swap(events_);

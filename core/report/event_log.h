@@ -20,6 +20,8 @@ class EventLog {
   void closed(FormId form);
   void message(const std::string& text);
   void refused(const std::string& command);
+  // A refusal with its reason (\"network-pause\", ...).
+  void refused(const std::string& command, const char* reason);
   // An event of another kind, already written as JSON (network play's own).
   void other(std::string json) { add(std::move(json)); }
 

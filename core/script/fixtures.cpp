@@ -5,10 +5,12 @@
 
 namespace rindel::script {
 
-bool isFixture(const Command& c) {
-  return c.name == "put" || c.name == "landing" || c.name == "drops" || c.name == "setscore" ||
-         c.name == "slotcount" || c.name == "refillforward";
+bool isFixtureName(std::string_view name) {
+  return name == "put" || name == "landing" || name == "drops" || name == "setscore" || name == "slotcount" ||
+         name == "refillforward";
 }
+
+bool isFixture(const Command& c) { return isFixtureName(c.name); }
 
 std::optional<std::string> applyFixture(Game& game, const Navigation& navigation, const Command& c) {
   const bool training = navigation.front() == Screen::Training;

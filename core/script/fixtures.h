@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/script/script.h"
 
@@ -17,6 +18,7 @@ namespace rindel::script {
 // writes. Gives the reason when the line cannot apply (side B on the
 // training screen), nothing otherwise.
 bool isFixture(const Command& command);
+bool isFixtureName(std::string_view name);
 std::optional<std::string> applyFixture(Game& game, const Navigation& navigation, const Command& command);
 
 }  // namespace rindel::script

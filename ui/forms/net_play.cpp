@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "net/session.h"
+#include "net/session_round.h"
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
@@ -49,8 +50,17 @@ class NetGame : public QObject {
     };
     connect(&timer_, &QTimer::timeout, this, [this] { pump(nullptr); });
   }
+  ~NetGame() override { detach(); }
 
   Session session;
+  net::SessionRound round{session};  // the session as the command layer sees it
+
+  // The command layer sends the keys, stage and leaving to this session
+  // and applies a network round's rules while it runs.
+  void detach() {
+    ScreenSet* screens = ScreenSet::instance();
+    if (screens != nullptr && screens->commands().network() == &round) screens->commands().attach(nullptr);
+  }
   bool host() const { return host_; }
   bool running() const { return running_ && session.active(); }
 
@@ -81,6 +91,7 @@ class NetGame : public QObject {
 
   void begin(ScreenSet& screens) {
     running_ = true;
+    screens.commands().attach(&round);
     // From now on the game's clock moves only with the network game.
     screens.clock().setCeiling(screens.game().scheduler().now());
     session.followRealTime();
@@ -125,6 +136,7 @@ class NetGame : public QObject {
     if (finished_) return;
     finished_ = true;
     timer_.stop();
+    detach();
     for (const auto& c : stageLocks_) disconnect(c);
     delete waiting_;
     ScreenSet* screens = ScreenSet::instance();
@@ -177,31 +189,24 @@ QString localAddresses() {
   return list.join(QStringLiteral(", "));
 }
 
-}  // namespace
-
-bool netTakesKey(FormId screen, char key) {
-  NetGame* g = runningGame(screen);
-  if (g == nullptr) return false;
-  g->session.key(key);
+// The command layer sends these to the session, after the rules of a
+// network round; they are not recorded as this computer's own inputs.
+bool netTakes(FormId screen, const std::string& line) {
+  if (runningGame(screen) == nullptr) return false;
+  if (ScreenSet* screens = ScreenSet::instance()) screens->commands().run(line);
   return true;
 }
+
+}  // namespace
+
+bool netTakesKey(FormId screen, char key) { return netTakes(screen, "key " + std::string(1, key)); }
 
 bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
 
-bool netTakesStage(FormId screen, int n) {
-  NetGame* g = runningGame(screen);
-  if (g == nullptr) return false;
-  if (g->host()) g->session.chooseStage(n);
-  return true;
-}
+bool netTakesStage(FormId screen, int n) { return netTakes(screen, "stage " + std::to_string(n)); }
 
-bool netTakesLeave(FormId screen) {
-  NetGame* g = runningGame(screen);
-  if (g == nullptr) return false;
-  // Leaving is an input too: both computers leave at the same tick.
-  g->session.leave();
-  return true;
-}
+// Leaving is an input too: both computers leave at the same tick.
+bool netTakesLeave(FormId screen) { return netTakes(screen, "title"); }
 
 bool netShowsResultDialog(QDialog* dialog) {
   NetGame* g = runningGame(FormId::MainForm);

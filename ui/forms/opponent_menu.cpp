@@ -37,6 +37,15 @@ const char* const kLevelCaptions[] = {
     QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (強い)"),
 };
 
+// The command that does what a level item does, for the layer's rules.
+script::Command opponentCommand(Seat seat, int level) {
+  script::Command c;
+  c.name = "cpu";
+  c.args = {seat == Seat::VersusB ? "B" : "A", level == 0 ? "off" : std::to_string(level)};
+  c.line = "cpu " + c.args[0] + " " + c.args[1];
+  return c;
+}
+
 }  // namespace
 
 void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
@@ -63,10 +72,16 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
       item->setChecked(game.opponents.chosenLevel(m->seat) == level);
       group->addAction(item);
       const Seat seat = m->seat;
-      QObject::connect(item, &QAction::triggered, sub, [&game, seat, level] {
+      QObject::connect(item, &QAction::triggered, sub, [&game, seat, level, group] {
+        ScreenSet* screens = ScreenSet::instance();
+        // A network round lets the computer play this computer's side only.
+        if (screens != nullptr && level != 0 && screens->commands().refusedByNetwork(opponentCommand(seat, level))) {
+          const int kept = game.opponents.chosenLevel(seat);
+          for (QAction* other : group->actions()) other->setChecked(other->objectName().endsWith(QString::number(kept)));
+          return;
+        }
         guarded([&] { game.opponents.chooseLevel(seat, level); });
         // The versus screen's choice is kept for the next start.
-        ScreenSet* screens = ScreenSet::instance();
         if (screens != nullptr && seat != Seat::Training) {
           screens->settings().setOpponent(seat == Seat::VersusA ? 0 : 1, level == 0 ? QStringLiteral("off") : QString::number(level));
         }

@@ -5,9 +5,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <string_view>
+
+#include "core/command/network_round.h"
 #include "core/match/pause.h"
-#include "core/script/session_commands.h"
 #include "ui/forms/play_screen.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/training_form.h"
@@ -67,10 +70,44 @@ bool isPauseKey(const QKeyEvent& event) {
   return chord == Qt::NoModifier && (event.key() == Qt::Key_P || event.key() == Qt::Key_Pause);
 }
 
+// The menu item, its P and Pause keys and a controller's Start alike: the
+// command layer decides (a network round refuses, with a note).
 void togglePauseOf(TPlayScreen* screen) {
-  asInput(screen, "pause", [screen] {
-    if (ScreenSet* screens = ScreenSet::instance()) togglePause(screens->game(), screen->formId());
-  });
+  if (ScreenSet* screens = ScreenSet::instance()) screens->run("pause");
+  screen->sync();
+}
+
+QString refusalText(const char* note) {
+  if (std::string_view(note) == command::kNetworkPauseNote) {
+    return QCoreApplication::translate("TPlayScreen", "ネット対戦中は一時停止できません");
+  }
+  return QString::fromUtf8(note);
+}
+
+void showNote(TPlayScreen* screen, const QString& text) {
+  // One note at a time, over the boards for a moment; the round goes on.
+  auto* note = screen->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"));
+  if (note == nullptr) {
+    note = new QLabel(screen->clientArea());
+    note->setObjectName(QStringLiteral("refusalNote"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setFont(gameFont(16, true));
+    note->setAutoFillBackground(true);
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::Window, qcolor(Color::Black));
+    palette.setColor(QPalette::WindowText, qcolor(Color::Yellow));
+    note->setPalette(palette);
+    auto* timer = new QTimer(note);
+    timer->setObjectName(QStringLiteral("refusalNoteTimer"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, note, &QLabel::hide);
+  }
+  note->setText(text);
+  const QRect area = screen->clientArea()->rect();
+  note->setGeometry(area.x(), area.y() + area.height() / 2 - 24, area.width(), 48);
+  note->raise();
+  note->show();
+  note->findChild<QTimer*>(QStringLiteral("refusalNoteTimer"))->start(2500);
 }
 
 void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu) {
@@ -93,19 +130,5 @@ void clearRecord() {
   if (ScreenSet* screens = ScreenSet::instance()) screens->settings().clearProgress(screens->game());
 }
 
-bool replaySessionCommand(ScreenSet& screens, const script::Command& c) {
-  if (c.name == "pause") {
-    Navigation& nav = screens.navigation();
-    TPlayScreen* front = nav.front() == Screen::Versus ? static_cast<TPlayScreen*>(MainForm)
-                         : nav.front() == Screen::Training ? static_cast<TPlayScreen*>(SubForm)
-                                                           : nullptr;
-    if (front != nullptr && nav.keysReachGame()) togglePauseOf(front);
-    return true;
-  }
-  if (c.name != "unlock" && c.name != "relock" && c.name != "character" && c.name != "switch") return false;
-  Game& game = screens.game();
-  screens.input(c.line, [&game, &c] { script::runSessionCommand(game, c, std::nullopt); });
-  return true;
-}
 
 }  // namespace rindel::ui

@@ -1,7 +1,6 @@
 #pragma once
 #include <QLabel>
 
-#include "core/script/script.h"
 
 class QKeyEvent;
 class QMenu;
@@ -34,8 +33,9 @@ void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu);
 // "記録を消去" after the player said yes: the stages won are forgotten.
 void clearRecord();
 
-// A replay's `pause`, `unlock`, `relock`, `character` or `switch`, done as
-// the window does it; false for any other command.
-bool replaySessionCommand(ScreenSet& screens, const script::Command& command);
+// A refusal's note in the player's language, shown for a moment over the
+// boards of `screen`.
+QString refusalText(const char* note);
+void showNote(TPlayScreen* screen, const QString& text);
 
 }  // namespace rindel::ui

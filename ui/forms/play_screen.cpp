@@ -358,9 +358,12 @@ void TPlayScreen::keyPressEvent(QKeyEvent* event) {
   // In a network game the keys go to both computers at once, and there is
   // no pausing one of them alone.
   if (isPauseKey(*event)) {
-    if (!netGameRuns(formId())) togglePauseOf(this);
+    togglePauseOf(this);
   } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
-    if (!netTakesKey(formId(), ch)) command("key " + std::string(1, ch), [this, ch] { game_.playerKey(formId(), ch); });
+    if (!netTakesKey(formId(), ch)) {
+      if (ScreenSet* screens = ScreenSet::instance()) screens->run("key " + std::string(1, ch));
+      sync();
+    }
   }
   event->accept();
 }

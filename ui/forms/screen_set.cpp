@@ -11,12 +11,14 @@
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
+#include "ui/forms/play_extras.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/forms/window_commands.h"
 #include "ui/input/gamepads.h"
 #include "ui/kit/scaling.h"
 #include "ui/settings/settings.h"
@@ -59,6 +61,8 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   logged_ = std::make_unique<report::LoggedFrontend>(*frontend_, *log_);
   game_ = std::make_unique<rindel::Game>(*logged_, startDir_.toStdString());
   navigation_ = std::make_unique<Navigation>(*game_);
+  commandHost_ = std::make_unique<WindowCommands>(*this);
+  commands_ = std::make_unique<command::Commands>(*game_, *navigation_, *log_, *commandHost_);
   Game& game = *game_;
 
   // Only the title screen now; the others when first asked for.
@@ -120,30 +124,31 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
   clock_->rearm();
 }
 
-namespace {
-QDialog* modalForm(FormId form) {
-  switch (form) {
-    case FormId::SousaForm: return SousaForm;
-    case FormId::HelpForm: return HelpForm;
-    case FormId::VhelpForm: return VhelpForm;
-    case FormId::TekuForm: return TekuForm;
-    case FormId::ChForm: return ChForm;
-    case FormId::AboutBox: return AboutBox;
-    case FormId::St15Form: return St15Form;
-    default: return nullptr;
+command::Outcome ScreenSet::run(const script::Command& command) {
+  command::Outcome outcome;
+  input(command.line, [this, &command, &outcome] { outcome = commands_->run(command); });
+  if (outcome.refused()) {
+    if (const char* note = command::refusalNote(outcome.why)) showRefusalNote(note);
   }
+  return outcome;
 }
-}  // namespace
+
+void ScreenSet::showRefusalNote(const char* note) {
+  if (TPlayScreen* screen = playScreenOf(navigation_->front())) showNote(screen, refusalText(note));
+}
+
+command::Outcome ScreenSet::run(const std::string& line) {
+  script::ParseResult parsed = script::parseLine(line, 1);
+  if (auto* command = std::get_if<script::Command>(&parsed)) return run(*command);
+  if (auto* error = std::get_if<script::ParseError>(&parsed)) return command::Outcome::fail(error->why);
+  return command::Outcome::done();
+}
 
 void ScreenSet::openModal(const std::string& name) {
   const ModalItem* item = modalItem(name);
   if (item == nullptr) return;
-  input("open " + name, [this, item] {
-    QDialog* dialog = modalForm(item->form);
-    if (dialog == nullptr || !navigation_->open(*item)) return;
-    log_->dialog(item->form);
-    dialog->exec();  // the clock goes on inside; the screen's closing takes it off
-  });
+  if (dialogOf(item->form) == nullptr) return;
+  run("open " + name);
 }
 
 std::optional<bool> ScreenSet::modalClosing(FormId form) {
@@ -154,17 +159,11 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
     input("ok", [] {});
     return true;
   }
-  bool closed = false;
-  input("ok", [this, form, &closed] {
-    const Navigation::Closing closing = navigation_->closeTop();
-    if (closing.message) {
-      logged_->showMessage(*closing.message);
-      return;
-    }
-    log_->closed(form);
-    closed = true;
-  });
-  return closed;
+  // The dialog closes itself when the layer has taken it off.
+  commandHost_->closingByPlayer(form);
+  run("ok");
+  commandHost_->closingByPlayer(std::nullopt);
+  return navigation_->top() != form;
 }
 
 // The window size and the versus opponents chosen last time. A computer

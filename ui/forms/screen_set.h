@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/command/commands.h"
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
 #include "core/replay/recorder.h"
@@ -17,6 +18,7 @@
 namespace rindel::ui {
 
 class DesktopFrontend;
+class WindowCommands;
 class Gamepads;
 class Settings;
 
@@ -122,6 +124,16 @@ class ScreenSet {
   Navigation& navigation() { return *navigation_; }
   report::EventLog& eventLog() { return *log_; }
 
+  // The command layer every input of the window goes through (replays,
+  // menus, keys, buttons), with the window as its host.
+  command::Commands& commands() { return *commands_; }
+  WindowCommands& commandHost() { return *commandHost_; }
+  // One command as an input of the player: recorded as it is written, then
+  // carried out by the command layer. A refusal with a note for the player
+  // is shown on the screen in front.
+  command::Outcome run(const std::string& line);
+  command::Outcome run(const script::Command& command);
+
   // A help or settings screen by its menu item ("sousashow", "st15sl"...),
   // shown modally above the screen in front; returns when it is closed.
   void openModal(const std::string& item);
@@ -156,6 +168,7 @@ class ScreenSet {
 
  private:
   void restoreChoices();
+  void showRefusalNote(const char* note);
   static unsigned screenBit(FormId form);
   void syncStaleScreens();
   template <typename Form>
@@ -171,6 +184,8 @@ class ScreenSet {
   std::unique_ptr<report::LoggedFrontend> logged_;
   std::unique_ptr<rindel::Game> game_;
   std::unique_ptr<Navigation> navigation_;
+  std::unique_ptr<WindowCommands> commandHost_;
+  std::unique_ptr<command::Commands> commands_;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built

@@ -45,11 +45,11 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
       QCoreApplication::translate("TMenuForm", "一人ではプレーできません"), pictures.extra(Extra::ButtonTwo));
   end1_ = button(QStringLiteral("end1"), QRect(256, 328, 89, 33), QCoreApplication::translate("TMenuForm", "終了(&X)"),
                  QCoreApplication::translate("TMenuForm", "ゲームを終了します"), pictures.extra(Extra::ButtonEnd));
-  auto input = [](const char* script, const std::function<void()>& handler) {
-    if (ScreenSet* screens = ScreenSet::instance()) screens->input(script, handler);
+  auto run = [](const char* line) {
+    if (ScreenSet* screens = ScreenSet::instance()) screens->run(line);
   };
-  connect(one1_, &QPushButton::clicked, this, [this, input] { input("mode training", [this] { chooseTraining(); }); });
-  connect(two1_, &QPushButton::clicked, this, [this, input] { input("mode versus", [this] { chooseVersus(); }); });
+  connect(one1_, &QPushButton::clicked, this, [run] { run("mode training"); });
+  connect(two1_, &QPushButton::clicked, this, [run] { run("mode versus"); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
@@ -120,28 +120,13 @@ void TMenuForm::showEvent(QShowEvent* event) {
   });
 }
 
+// The mode through the command layer, which shows its screen.
 void TMenuForm::chooseTraining() {
-  if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Training)) {
-    return;
-  }
-  hide();
-  if (SubForm != nullptr) {
-    SubForm->sync();
-    SubForm->show();
-    SubForm->activateWindow();
-  }
+  if (ScreenSet* screens = ScreenSet::instance()) screens->commands().run(std::string("mode training"));
 }
 
 void TMenuForm::chooseVersus() {
-  if (ScreenSet* screens = ScreenSet::instance(); screens == nullptr || !screens->navigation().chooseMode(Screen::Versus)) {
-    return;
-  }
-  hide();
-  if (MainForm != nullptr) {
-    MainForm->sync();
-    MainForm->show();
-    MainForm->activateWindow();
-  }
+  if (ScreenSet* screens = ScreenSet::instance()) screens->commands().run(std::string("mode versus"));
 }
 
 void TMenuForm::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "core/match/pause.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/play_extras.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/training_form.h"
@@ -149,9 +150,7 @@ void Gamepads::press(int player, PlayerAction action) {
   TPlayScreen* screen = frontPlayScreen();
   if (screen == nullptr) return;
   const char ch = standardCharacter(player, action);
-  const FormId form = screen->formId();
-  Game& game = screens_.game();
-  screens_.input("key " + std::string(1, ch), [&game, form, ch] { game.playerKey(form, ch); });
+  if (!netTakesKey(screen->formId(), ch)) screens_.run("key " + std::string(1, ch));
   screen->sync();
 }
 
