@@ -111,3 +111,23 @@ bench: build
 	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
 	@$(BUILD)/bench/opponent_bench
 	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt
+
+# The game in a web browser: the engine built with em++ (in $(WEB_BUILD)),
+# the page built with Vite, together in $(BUILD)/web/, a folder of static
+# files any web server can serve. `make run-web` serves it on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_OUT ?= $(BUILD)/web
+WEB_PORT ?= 8023
+.PHONY: web run-web
+
+web: setup
+	@test -f $(WEB_BUILD)/build.ninja || emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine
+	@cd web && test -d node_modules/vite || npm ci --no-audit --no-fund >/dev/null
+	@cd web && npx vite build --logLevel warn --outDir $(abspath $(WEB_OUT)) --emptyOutDir
+	@cp $(WEB_BUILD)/web/engine/rindel_engine.js $(WEB_BUILD)/web/engine/rindel_engine.wasm $(WEB_OUT)/
+	@echo "The page is in $(WEB_OUT)/"
+
+run-web: web
+	@echo "Rindel in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	@cd web && npx vite preview --outDir $(abspath $(WEB_OUT)) --host 127.0.0.1 --port $(WEB_PORT) --strictPort

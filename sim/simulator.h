@@ -32,6 +32,8 @@ class Simulator : private Frontend {
   const Game& game() const { return game_; }
   Navigation& navigation() { return navigation_; }
   int64_t now() const { return game_.scheduler().now(); }
+  // Every event since the last `print` (all of them when nothing prints).
+  const report::EventLog& eventLog() const { return log_; }
 
  private:
   struct Exit {
