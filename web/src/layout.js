@@ -186,7 +186,7 @@ function teku() {
 
 function characters() {
   const list = [pic('face1', 16, 8, 96, 96, 'uface1a'), pic('face2', 392, 8, 96, 96, 'uface2a'),
-    label('Label1', 184, 32, null, 64, null, Color.yellow, 64, false, 'left', '姉妹')];
+    { ...label('Label1', 184, 32, null, 64, null, Color.yellow, 64, false, 'left', '姉妹'), room: 336 - 184 }];
   const figures = [['T 164', 'S 24', 'L 7', 'M 12'], ['T 156', 'S 23', 'L 3', 'M 9']];
   figures.forEach((lines, k) => lines.forEach((text, i) => list.push(label(`fig${k}${i}`, k ? 336 : 120, 16 + 24 * i, null, 19, null, k ? Color.fuchsia : Color.aqua, 19, true, 'left', text))));
   list.push(label('read1', 8, 112, null, 12, null, Color.aqua, 12, false, 'left', 'Kessel'), label('read2', 368, 112, null, 12, null, Color.fuchsia, 12, false, 'left', 'Kessel'));

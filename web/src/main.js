@@ -20,6 +20,10 @@ function tr(text, context) {
   return translations[context]?.[text] ?? translations.Rindel?.[text] ?? translations.TPlayScreen?.[text] ??
     Object.values(translations).find((table) => table[text] !== undefined)?.[text] ?? text;
 }
+// Whether a text is one of the game's words that change with the language.
+const phrases = new Set(Object.values(translations).flatMap((table) => Object.keys(table)));
+const isPhrase = (text) => !!text && phrases.has(text);
+
 // A caption's "&" marks the accelerator letter, shown underlined.
 function setCaption(element, caption) {
   element.textContent = '';
@@ -50,11 +54,20 @@ const page = {
   keySetup: null,       // {player, action} while waiting for a key
   dropped: 0,
   lastFrame: 0,
+  // `?clock=manual`: the page's animation frames do not move the game's
+  // clock; the tests move it with advanceBy.
+  manualClock: new URLSearchParams(location.search).get('clock') === 'manual',
+  manualElapsed: 0,
+};
+page.advanceBy = (ms) => {
+  page.manualElapsed += ms;
+  if (!page.watching) page.engine.send(`wait ${ms}`);
+  frame(performance.now(), page.watching === null);
 };
 globalThis.rindelPage = page;  // for the browser tests and the figures
 
 const root = document.getElementById('rindel');
-const sound = new Sound(picture);
+const sound = new Sound();
 
 // --- drawing ---
 
@@ -118,6 +131,7 @@ function makeElement(spec, context) {
   }
   node.classList.add('el');
   node.dataset.name = spec.name;
+  if (isPhrase(spec.text)) node.dataset.phrase = '1';
   Object.assign(node.style, { left: `${spec.x}px`, top: `${spec.y}px` });
   if (spec.w !== null && spec.w !== undefined) node.style.width = `${spec.w}px`;
   if (spec.h !== null && spec.h !== undefined) node.style.height = `${spec.h}px`;
@@ -170,6 +184,32 @@ function buildScreen(name) {
 
 function screen(name) {
   return page.built.get(name) ?? buildScreen(name);
+}
+
+// A label sized by its text keeps to its room (up to the next element, or
+// the screen's right edge): a caption too long for it is drawn narrower, as
+// the desktop narrows its letters. Measured once the screen is on the page.
+function fitCaptions(name) {
+  const built = screen(name);
+  if (built.fitted) return;
+  const layout = screens[name];
+  const scale = built.client.getBoundingClientRect().width / layout.w;
+  if (!scale) return;
+  built.fitted = true;
+  for (const spec of layout.elements) {
+    if (spec.w !== null) continue;
+    const node = built.elements.get(spec.name);
+    const caption = node?.querySelector('.caption');
+    if (!caption) continue;
+    const width = caption.getBoundingClientRect().width / scale;
+    const room = spec.room ?? layout.w - spec.x;
+    if (width > room) {
+      caption.style.display = 'inline-block';
+      caption.style.transformOrigin = 'left center';
+      caption.style.transform = `scaleX(${(room - 1) / width})`;
+      node.style.width = `${room}px`;
+    }
+  }
 }
 
 // Writes an element's property only when it changes.
@@ -319,6 +359,8 @@ function render(state) {
     shownModals = modals;
   }
   layoutZoom();
+  fitCaptions(front);
+  modals.forEach(fitCaptions);
 }
 
 function layoutZoom() {
@@ -357,19 +399,19 @@ function menus(front) {
     { name: 'pause1', caption: '一時停止(&P)', run: () => send('pause'), shortcut: 'P' });
   const option = [];
   if (training) {
-    option.push({ caption: 'プレイヤーの選択', sub: [{ name: 'playP1', caption: 'TOVA', run: () => send('menu playP1'), check: true },
+    option.push({ name: 'playsl', caption: 'プレイヤーの選択', sub: [{ name: 'playP1', caption: 'TOVA', run: () => send('menu playP1'), check: true },
       { name: 'playP2', caption: 'LIRRA', run: () => send('menu playP2'), check: true }] }, null);
   }
-  option.push({ caption: 'BGM', sub: [{ name: 'bon1', caption: 'ON', run: () => send('menu bon1'), check: true }, { name: 'boff1', caption: 'OFF', run: () => send('menu boff1'), check: true }] },
-    { caption: '効果音', sub: [{ name: 'won1', caption: 'ON', run: () => send('menu won1'), check: true }, { name: 'woff1', caption: 'OFF', run: () => send('menu woff1'), check: true }] },
+  option.push({ name: 'bgmsl', caption: 'BGM', sub: [{ name: 'bon1', caption: 'ON', run: () => send('menu bon1'), check: true }, { name: 'boff1', caption: 'OFF', run: () => send('menu boff1'), check: true }] },
+    { name: 'wavesl', caption: '効果音', sub: [{ name: 'won1', caption: 'ON', run: () => send('menu won1'), check: true }, { name: 'woff1', caption: 'OFF', run: () => send('menu woff1'), check: true }] },
     null, { name: 'st15sl', caption: 'ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)', run: () => send('open st15sl') }, null);
   const levels = ['人間', 'コンピュータ (弱い)', 'コンピュータ (普通)', 'コンピュータ (強い)'];
-  const opponentMenu = (side, caption) => ({ caption, sub: levels.map((text, level) => ({ name: `cpu${side}${level}`, caption: text, check: true, run: () => send(`cpu ${side} ${level === 0 ? 'off' : level}`) })) });
+  const opponentMenu = (side, caption) => ({ name: `cpu${side}`, caption, sub: levels.map((text, level) => ({ name: `cpu${side}${level}`, caption: text, check: true, run: () => send(`cpu ${side} ${level === 0 ? 'off' : level}`) })) });
   if (!training) option.push(opponentMenu('B', '対戦相手 (PLAYER2)'), opponentMenu('A', '対戦相手 (PLAYER1)'));
   else option.push(opponentMenu('A', '対戦相手 (PLAYER1)'));
   option.push(null, { name: 'keys', caption: 'キー設定(&K)...', run: openKeySetup },
     { name: 'erase', caption: '記録を消去', run: eraseRecord },
-    { caption: 'Language / 言語', sub: [{ name: 'langja', caption: '日本語', check: true, run: () => setLanguage('ja'), plain: true },
+    { name: 'language', caption: 'Language / 言語', sub: [{ name: 'langja', caption: '日本語', check: true, run: () => setLanguage('ja'), plain: true },
       { name: 'langen', caption: 'English', check: true, run: () => setLanguage('en'), plain: true }] });
   return [['ゲーム(&G)', game], ['オプション(&O)', option], ['ヘルプ(&H)', helpMenu()]];
 }
@@ -567,13 +609,13 @@ export async function watchReplay(file) {
   }
   // The lines run at their own moments: waits pass as the page's time does.
   const lines = text.split(/\r?\n/);
-  page.watching = { engine, lines, next: 0, at: 0, start: performance.now(), name: file.name };
+  page.watching = { engine, lines, next: 0, at: 0, start: page.manualClock ? page.manualElapsed : performance.now(), name: file.name };
   document.body.classList.add('watching');
 }
 
 function stepReplay(now) {
   const w = page.watching;
-  const t = now - w.start;
+  const t = page.manualClock ? page.manualElapsed - w.start : now - w.start;
   try {
     while (w.next < w.lines.length) {
       const line = w.lines[w.next];
@@ -789,8 +831,8 @@ function handleEvents(events) {
 function frame(now, fromInput = false) {
   const engine = page.watching ? page.watching.engine : page.engine;
   if (!engine || engine.dead) return;
-  if (page.watching && !fromInput) stepReplay(now);
-  else if (!page.watching) engine.advanceTo(now - page.startTime);
+  if (page.watching && (!fromInput || page.manualClock)) stepReplay(now);
+  else if (!page.watching && !page.manualClock) engine.advanceTo(now - page.startTime);
   if (!page.watching) handleEvents(engine.newEvents());
   const state = engine.changedState();
   if (state) {
