@@ -120,12 +120,19 @@ WEB_OUT ?= $(BUILD)/web
 WEB_PORT ?= 8023
 .PHONY: web run-web
 
-web: setup
+web: configure
+	@cmake --build $(BUILD) --target rindel-web-sound >/dev/null
+	@mkdir -p $(WEB_BUILD)/sound
+	@test -f $(WEB_BUILD)/sound/Velmo.opus || { ASAN_OPTIONS=detect_leaks=0 $(BUILD)/sound/web-sound/rindel-web-sound media/Velmo.mid $(WEB_BUILD)/sound/Velmo.wav \
+	  && opusenc --quiet --bitrate 48 $(WEB_BUILD)/sound/Velmo.wav $(WEB_BUILD)/sound/Velmo.opus && rm $(WEB_BUILD)/sound/Velmo.wav; }
+	@for v in TOVA1 TOVA2 TOVA3 LIRRA1 LIRRA2 LIRRA3; do \
+	  test $(WEB_BUILD)/sound/$$v.opus -nt media/$$v.wav || opusenc --quiet --bitrate 32 media/$$v.wav $(WEB_BUILD)/sound/$$v.opus || exit 1; done
 	@test -f $(WEB_BUILD)/build.ninja || emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine
 	@cd web && test -d node_modules/vite || npm ci --no-audit --no-fund >/dev/null
 	@cd web && npx vite build --logLevel warn --outDir $(abspath $(WEB_OUT)) --emptyOutDir
 	@cp $(WEB_BUILD)/web/engine/rindel_engine.js $(WEB_BUILD)/web/engine/rindel_engine.wasm $(WEB_OUT)/
+	@cp -r $(WEB_BUILD)/sound $(WEB_OUT)/
 	@echo "The page is in $(WEB_OUT)/"
 
 run-web: web

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream dpkg-dev
   libenet-dev
-  emscripten node-acorn binaryen chromium
+  emscripten node-acorn binaryen chromium opus-tools
 )
 # The page's build tools come from npm (web/package-lock.json); Node itself
 # from Debian when the machine has none.

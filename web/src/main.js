@@ -68,6 +68,7 @@ globalThis.rindelPage = page;  // for the browser tests and the figures
 
 const root = document.getElementById('rindel');
 const sound = new Sound();
+page.sound = sound;
 
 // --- drawing ---
 
@@ -369,7 +370,12 @@ function layoutZoom() {
   const zoom = fit(main.frame) * (main.frame.style.zoom ? Number(main.frame.style.zoom) : 1);
   const z = fitZoom(main.frame);
   main.frame.style.zoom = String(z);
-  for (const m of shownModals) screen(m).frame.style.zoom = String(z);
+  // A screen on top is drawn at the same size unless it would not fit.
+  for (const m of shownModals) {
+    const frame = screen(m).frame;
+    frame.style.zoom = '1';
+    frame.style.zoom = String(Math.min(z, fitZoom(frame)));
+  }
   void zoom;
 }
 function fitZoom(frame) {

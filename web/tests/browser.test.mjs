@@ -72,6 +72,7 @@ describe('the title', () => {
     const { page, context, errors } = await openGame();
     assert.equal(await page.locator('[data-name="two1"]').isDisabled(), true);
     await advance(page, 600);
+    assert.equal(await page.evaluate(() => rindelPage.sound.context), null, 'no sound before a key or click');
     assert.equal(await page.locator('[data-name="two1"]').isDisabled(), false);
     await page.click('[data-name="one1"]');
     assert.equal((await state(page)).front, 'training');
@@ -92,6 +93,8 @@ describe('a versus round', () => {
     await page.keyboard.press('4');
     s = await state(page);
     assert.deepEqual(cursors(s), [a0 + 1, b0 - 1], 'D moves side A right, 4 moves side B left');
+    // The tune started with the stage sounds once the first key let the page make sound.
+    await page.waitForFunction(() => rindelPage.sound.played.includes('Velmo.mid'));
     // Each player picks a slot and a column; the pieces land on their boards.
     for (const key of ['s', '5', 's', '5']) {
       await page.keyboard.press(key);
@@ -105,6 +108,8 @@ describe('a versus round', () => {
     for (let i = 0; i < 120 && !(await state(page)).modal.length; ++i) await advance(page, 1000);
     s = await state(page);
     assert.match(s.modal.join(), /Mw[12]Form/);
+    // The winner's voice at the end.
+    await page.waitForFunction(() => rindelPage.sound.played.some((f) => /^(TOVA|LIRRA)1\.wav$/.test(f)));
     assert.equal(await page.locator('.modal-layer [data-name="Labell1"]').count(), 1);
     await page.keyboard.press('Enter');
     assert.deepEqual((await state(page)).modal, []);
