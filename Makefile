@@ -138,3 +138,8 @@ web: configure
 run-web: web
 	@echo "Rindel in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	@cd web && npx vite preview --outDir $(abspath $(WEB_OUT)) --host 127.0.0.1 --port $(WEB_PORT) --strictPort
+
+# The page's figures in headless Chromium on loopback (printed, not tested).
+.PHONY: web-figures
+web-figures: web
+	@node web/tests/figures.mjs

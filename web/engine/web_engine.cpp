@@ -66,6 +66,7 @@ struct Engine {
   std::ostringstream out;
   std::ostringstream err;
   std::string reply;  // what the last call of the C interface returns
+  bool changed = true;  // a line or a task ran since the state was last read
 };
 
 PageLines::int_type PageLines::underflow() {
@@ -74,6 +75,7 @@ PageLines::int_type PageLines::underflow() {
   const size_t length = std::strlen(buffer_);
   const std::string line(buffer_, length);
   if (isInput(line)) owner_.recorder.note(owner_.simulator.now(), line);
+  owner_.changed = true;
   buffer_[length] = '\n';
   setg(buffer_, buffer_, buffer_ + length + 1);
   return traits_type::to_int_type(*gptr());
@@ -97,6 +99,8 @@ EMSCRIPTEN_KEEPALIVE const char* rindel_state() {
 // The same, or null when only the time differs from the state this last
 // returned: most frames of a page change nothing it draws.
 EMSCRIPTEN_KEEPALIVE const char* rindel_state_if_changed() {
+  if (!engine->changed) return nullptr;
+  engine->changed = false;
   static std::string lastWithoutTime;
   std::string state = rindel::report::stateJson(engine->simulator.game(), engine->simulator.navigation(), {});
   std::string withoutTime = state.substr(std::min(state.find(','), state.size()));
@@ -117,6 +121,11 @@ EMSCRIPTEN_KEEPALIVE const char* rindel_events(int from) {
   engine->reply = "{\"count\": " + std::to_string(events.size()) + ", \"events\": [" + list + "]}";
   return engine->reply.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE int rindel_event_count() { return static_cast<int>(engine->simulator.eventLog().events().size()); }
+
+// When the next periodic task falls due: until then time changes nothing.
+EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->simulator.game().scheduler().nextDue()); }
 
 EMSCRIPTEN_KEEPALIVE double rindel_now() { return static_cast<double>(engine->simulator.now()); }
 
@@ -163,6 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* rindel_check_replay(const char* text) {
 
 int main() {
   engine = new Engine();
+  engine->simulator.game().scheduler().afterTask = [](rindel::FormId) { engine->changed = true; };
   // The page's first line is the moment the session began, for the
   // recording's first line.
   char date[kLineCapacity];

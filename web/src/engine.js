@@ -30,11 +30,15 @@ export async function createEngine(date, { onAbort } = {}) {
       call(() => module.feed(lines));
     },
     now: () => module._rindel_now(),
-    // Lets virtual time pass up to `t` ms since the start.
-    advanceTo(t) {
+    // Lets virtual time pass up to `t` ms since the start. While no task
+    // falls due the clock may stay behind: nothing would change.
+    advanceTo(t, { exactly = false } = {}) {
       const now = module._rindel_now();
-      if (t > now) call(() => module.feed([`wait ${Math.floor(t - now)}`]));
+      if (t < now + 1) return;
+      if (!exactly && Math.floor(t) < module._rindel_next_due()) return;
+      call(() => module.feed([`wait ${Math.floor(t - now)}`]));
     },
+    nextDue: () => module._rindel_next_due(),
     // The state as rindel-sim's `print` writes it (its events left empty),
     // or null when nothing but the time changed since the last call.
     changedState() {
@@ -44,6 +48,7 @@ export async function createEngine(date, { onAbort } = {}) {
     state: () => JSON.parse(text(call(() => module._rindel_state()))),
     // The events that happened since the last call.
     newEvents() {
+      if (module._rindel_event_count() === eventCount) return [];
       const reply = JSON.parse(text(call(() => module._rindel_events(eventCount))));
       eventCount = reply.count;
       return reply.events;

@@ -525,6 +525,8 @@ function showMessage(text, { onClose } = {}) {
 function send(...lines) {
   if (page.watching || !page.engine || page.engine.dead) return;
   sound.unlock();
+  // An input comes at the page's moment: the clock catches up first.
+  if (!page.manualClock) page.engine.advanceTo(performance.now() - page.startTime, { exactly: true });
   page.engine.send(...lines);
   afterInput();
 }
@@ -847,17 +849,33 @@ function frame(now, fromInput = false) {
   }
 }
 
+let padsConnected = 0;
+window.addEventListener('gamepadconnected', () => { ++padsConnected; });
+window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
+
 function loop(now) {
   if (page.lastFrame && now - page.lastFrame > 1000 / 60 * 1.5) page.dropped += Math.round((now - page.lastFrame) / (1000 / 60)) - 1;
   page.lastFrame = now;
   // A tab out of sight gets no frames: the clock does not run ahead while
   // it is away, as if the game had been paused by the browser.
-  if (page.lastTick && now - page.lastTick > 500) page.startTime += now - page.lastTick - 1000 / 60;
+  if (page.lastTick && now - page.lastTick > 500 + page.sleptFor) page.startTime += now - page.lastTick - 1000 / 60;
   page.lastTick = now;
-  pollPads();
+  page.sleptFor = 0;
+  if (padsConnected) pollPads();
   frame(now);
-  requestAnimationFrame(loop);
+  // Until the next task falls due nothing changes on screen: the page
+  // sleeps through the frames between (keys wake it by themselves).
+  const engine = page.watching ? null : page.engine;
+  const dueIn = engine && !page.manualClock ? engine.nextDue() - (performance.now() - page.startTime) : 0;
+  if (dueIn > 40 && !padsConnected) {
+    page.lastFrame = 0;
+    page.sleptFor = dueIn;
+    setTimeout(() => requestAnimationFrame(loop), dueIn - 20);
+  } else {
+    requestAnimationFrame(loop);
+  }
 }
+page.sleptFor = 0;
 
 // --- start ---
 

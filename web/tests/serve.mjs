@@ -13,7 +13,7 @@ export async function serve(dir) {
     const file = join(dir, path.endsWith('/') ? `${path}index.html` : path);
     try {
       const body = await readFile(file);
-      served.push({ path, bytes: body.length });
+      served.push({ path, file, bytes: body.length });
       res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
       res.end(body);
     } catch {
