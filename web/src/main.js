@@ -867,10 +867,10 @@ function loop(now) {
   // sleeps through the frames between (keys wake it by themselves).
   const engine = page.watching ? null : page.engine;
   const dueIn = engine && !page.manualClock ? engine.nextDue() - (performance.now() - page.startTime) : 0;
-  if (dueIn > 40 && !padsConnected) {
+  if (dueIn > 24 && !padsConnected) {
     page.lastFrame = 0;
     page.sleptFor = dueIn;
-    setTimeout(() => requestAnimationFrame(loop), dueIn - 20);
+    setTimeout(() => requestAnimationFrame(loop), dueIn - 12);
   } else {
     requestAnimationFrame(loop);
   }
