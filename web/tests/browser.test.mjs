@@ -116,6 +116,53 @@ describe('a versus round', () => {
     await context.close();
   });
 
+  test('P pauses the round and resumes it at the same tick; keys do nothing meanwhile', async () => {
+    const { page, context } = await openGame();
+    await startVersus(page);
+    await page.keyboard.press('p');
+    let s = await state(page);
+    assert.equal(s.versus.paused, 1);
+    const held = JSON.stringify([s.versus.A, s.versus.B]);
+    await page.keyboard.press('d');
+    await advance(page, 5000);
+    s = await state(page);
+    assert.equal(JSON.stringify([s.versus.A, s.versus.B]), held, 'nothing moves while paused');
+    await page.keyboard.press('Pause');
+    assert.equal((await state(page)).versus.paused, 0);
+    await context.close();
+  });
+
+  test('a pad plays as the keys: the first pad is player 1, the second player 2, Start pauses', async () => {
+    const context = await browser.newContext();
+    // Two pads in the standard mapping whose buttons the test presses.
+    await context.addInitScript(() => {
+      const pad = (index) => ({ index, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) });
+      window.testPads = [pad(0), pad(1)];
+      navigator.getGamepads = () => window.testPads;
+    });
+    const page = await context.newPage();
+    await page.goto(`${server.url}?clock=manual`);
+    await page.waitForSelector('body[data-ready="1"]');
+    await page.evaluate(() => { for (const p of window.testPads) window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: p })); });
+    await startVersus(page);
+    const press = async (pad, button) => {
+      await page.evaluate(([p, b]) => { window.testPads[p].buttons[b].pressed = true; }, [pad, button]);
+      await page.waitForTimeout(50);  // a few animation frames see it held
+      await page.evaluate(([p, b]) => { window.testPads[p].buttons[b].pressed = false; }, [pad, button]);
+      await page.waitForTimeout(50);
+    };
+    const before = await state(page);
+    await press(0, 15);  // right
+    await press(1, 14);  // left
+    let s = await state(page);
+    assert.equal(s.versus.A.slotCursor, before.versus.A.slotCursor + 1);
+    assert.equal(s.versus.B.slotCursor, before.versus.B.slotCursor - 1);
+    await press(0, 9);
+    assert.equal((await state(page)).versus.paused, 1);
+    await context.close();
+  });
+
   test('the computer opponent chosen from the menu plays side B without its keys', async () => {
     const { page, context } = await openGame();
     await advance(page, 600);
@@ -217,6 +264,36 @@ describe('saved settings', () => {
     s = await state(page);
     assert.ok(!s.training.enabledStages.includes(3));
     assert.ok(s.versus.checked.includes('boff1'), 'the other settings stay');
+    await context.close();
+  });
+
+  test('a key chosen in the key set-up plays at once and after a reload; a key taken elsewhere swaps', async () => {
+    const { page, context } = await openGame();
+    await startVersus(page);
+    await menu(page, 1, 'keys');
+    await page.click('[data-key="00"]');
+    await page.keyboard.press('j');
+    await page.click('[data-key="01"]');
+    await page.keyboard.press('F2');  // a menu's key is not taken
+    assert.match(await page.locator('.keys .status').textContent(), /F2/);
+    await page.click('.keysetup .close');
+    const cursor = async () => (await state(page)).versus.A.slotCursor;
+    const c0 = await cursor();
+    await page.keyboard.press('j');
+    assert.equal(await cursor(), c0 - 1, 'J moves player 1 left');
+    await page.keyboard.press('a');
+    assert.equal(await cursor(), c0 - 1, 'A does nothing now');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="1"]');
+    await startVersus(page);
+    const c1 = await cursor();
+    await page.keyboard.press('j');
+    assert.equal(await cursor(), c1 - 1);
+    // Taking player 2's "5" for player 1's left gives player 2 the J.
+    await menu(page, 1, 'keys');
+    await page.click('[data-key="00"]');
+    await page.keyboard.press('5');
+    assert.equal(await page.locator('[data-key="12"]').textContent(), 'J');
     await context.close();
   });
 
