@@ -341,6 +341,7 @@ function render(state) {
   const built = drawScreen(front, state);
   if (shownFront !== front) {
     root.replaceChildren(built.frame);
+    document.title = tr(screens[front].caption, screens[front].context);
     shownFront = front;
     if (built.menuBar) buildMenuBar(built.menuBar, front);
     shownModals = [];
@@ -392,7 +393,7 @@ window.addEventListener('resize', () => { page.built.forEach((b) => { b.frame.st
 const stageCaption = (n) => (n === 15 ? 'ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ' : `ステージ${String(n).replace(/[0-9]/g, (d) => String.fromCharCode(0xff10 + Number(d)))}`);
 
 function helpMenu() {
-  return helpItems.map((item) => (item ? { caption: item[1], run: () => send(`open ${item[0]}`) } : null));
+  return helpItems.map((item) => (item ? { name: item[0], caption: item[1], run: () => send(`open ${item[0]}`) } : null));
 }
 
 function menus(front) {
@@ -798,6 +799,7 @@ function openKeySetup() {
   box.append(bar, client);
   layer.append(box);
   document.body.append(layer);
+  box.style.zoom = page.built.get(shownFront)?.frame.style.zoom ?? '1';
   page.keySetup = { waiting: false };
   refresh();
 }

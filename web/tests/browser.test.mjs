@@ -243,6 +243,28 @@ describe('recordings', () => {
   });
 });
 
+describe('the custom stage editor', () => {
+  test('a value out of range gets the game\'s message on OK and the editor stays open; a good one closes it', async () => {
+    const { page, context } = await openGame();
+    await startVersus(page);
+    await menu(page, 1, 'st15sl');
+    await page.fill('[data-name="pa11"]', '0');
+    await page.press('[data-name="pa11"]', 'Tab');
+    await page.click('[data-screen="St15Form"] [data-name="return1"]');
+    await page.waitForSelector('.message-layer');
+    assert.match(await page.locator('.message p').textContent(), /範囲ﾁｪｯｸｴﾗｰ/);
+    await page.click('.message button');
+    assert.deepEqual((await state(page)).modal, ['St15Form']);
+    await page.fill('[data-name="pa11"]', '3');
+    await page.press('[data-name="pa11"]', 'Tab');
+    await page.click('[data-screen="St15Form"] [data-name="return1"]');
+    const s = await state(page);
+    assert.deepEqual(s.modal, []);
+    assert.equal(s.editor.pa11, '3');
+    await context.close();
+  });
+});
+
 describe('saved settings', () => {
   test('a switch, a won stage and a key binding survive a reload; erasing the record forgets the stages', async () => {
     const { page, context } = await openGame();
@@ -359,8 +381,8 @@ describe('every screen', () => {
         await page.keyboard.press('Control+F1');
         await advance(page, 2000);
         await check(mode);
-        for (const open of ['sousashow', 'playshow', 'vhelpshow', 'tekushow', 'chshow', 'aboutshow', 'st15sl']) {
-          await page.evaluate((o) => rindelPage.engine.send(`open ${o}`), open);
+        for (const [menuIndex, open] of [[2, 'sousashow'], [2, 'playshow'], [2, 'vhelpshow'], [2, 'tekushow'], [2, 'chshow'], [2, 'aboutshow'], [1, 'st15sl']]) {
+          await menu(page, menuIndex, open);
           await advance(page, 20);
           await check(`${mode}_${open}`);
           await page.keyboard.press('Escape');
