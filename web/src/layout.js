@@ -95,6 +95,9 @@ const reminder = (l5, l6) => [
   label('Labell6', l6, 232, 144, 12, null, Color.white, 12, true, 'left', 'ステージを選択して下さい'),
 ];
 
+// Why the round ended, between the result and the reminders.
+const roundEnd = (width) => ({ ...label('roundEnd', 8, 191, width - 16, 14, null, Color.yellow, 12, true, 'center', ''), phrase: true });
+
 function versusResult(player1Won) {
   const winLeft = player1Won ? 24 : 208;
   const loseLeft = player1Won ? 208 : 24;
@@ -107,6 +110,7 @@ function versusResult(player1Won) {
     label('Label2', 208, 128, 96, 21, Color.purple, Color.fuchsia, 21, true, 'center', 'LIRRA'),
     label('Labell1', winLeft, 152, 96, 37, player1Won ? Color.blue : Color.red, Color.white, 37, true, 'center', 'WIN'),
     label('Labell2', loseLeft, 152, 94, 37, player1Won ? Color.red : Color.blue, Color.white, 37, true, 'center', 'LOSE'),
+    roundEnd(329),
     ...reminder(16, 16),
     button('return1', 128, 256, 75, 25, '&OK', { hint: 'ゲームに戻ります', command: 'ok' }),
   ];
@@ -119,6 +123,7 @@ function trainingResult(won) {
     pic(`${p}face`, 96, 32, 96, 96, won ? 'uface1a' : 'uface1c'),
     label(`${p}name`, 96, 128, 96, 21, Color.navy, Color.aqua, 21, true, 'center', 'TOVA'),
     label(`${p}lose`, 96, 152, 96, 37, Color.blue, Color.white, 37, true, 'center', won ? 'WIN' : 'LOSE'),
+    roundEnd(290),
     ...reminder(-1, 0),
     button('return1', 104, 256, 75, 25, '&OK', { hint: 'ゲームに戻ります', command: 'ok' }),
   ];

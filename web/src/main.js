@@ -132,7 +132,7 @@ function makeElement(spec, context) {
   }
   node.classList.add('el');
   node.dataset.name = spec.name;
-  if (isPhrase(spec.text)) node.dataset.phrase = '1';
+  if (spec.phrase || isPhrase(spec.text)) node.dataset.phrase = '1';
   Object.assign(node.style, { left: `${spec.x}px`, top: `${spec.y}px` });
   if (spec.w !== null && spec.w !== undefined) node.style.width = `${spec.w}px`;
   if (spec.h !== null && spec.h !== undefined) node.style.height = `${spec.h}px`;
@@ -268,6 +268,10 @@ function drawPause(built, mode, names) {
   });
 }
 
+const reasons = { whatTimeUp: 'WHAT ? の時間が切れました', whereTimeUp: 'WHERE ? の時間が切れました', outZone: 'OUT ZONE にパーツを置きました',
+  overflow: '鏡が OUT ZONE まであふれました', normReached: 'NORM に達しました' };
+const reasonText = (name) => (reasons[name] ? tr(reasons[name], 'Rindel') : '');
+
 const faceVariant = (phase) => ['a', 'b', 'c', 'b'][(phase + 3) % 4];
 
 function drawScreen(name, state) {
@@ -299,7 +303,13 @@ function drawScreen(name, state) {
     setText(built, 'winA', m.A.winLabel);
     setText(built, 'winB', String(m.loseCount));
     drawPause(built, m, ['pau1a', 'pau2a']);
+  } else if (name === 'Mw1Form' || name === 'Mw2Form') {
+    // Said of the player who lost.
+    const player2Lost = name === 'Mw1Form';
+    const reason = reasonText(state.versus[player2Lost ? 'B' : 'A'].lossReason);
+    setText(built, 'roundEnd', reason && tr('%1：%2', 'Rindel').replace('%1', player2Lost ? 'PLAYER2' : 'PLAYER1').replace('%2', reason));
   } else if (name === 'SwForm' || name === 'SlForm') {
+    setText(built, 'roundEnd', reasonText(state.training.A.lossReason));
     const m = state.training;
     const p = name === 'SwForm' ? 'sw' : 'sl';
     const second = m.character === 2;
