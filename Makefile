@@ -130,7 +130,7 @@ web: configure
 	@test -f $(WEB_BUILD)/build.ninja || emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine
 	@cd web && test -d node_modules/vite || npm ci --no-audit --no-fund >/dev/null
-	@cd web && npx vite build --logLevel warn --outDir $(abspath $(WEB_OUT)) --emptyOutDir
+	@cd web && npx vite build --logLevel error --outDir $(abspath $(WEB_OUT)) --emptyOutDir
 	@cp $(WEB_BUILD)/web/engine/rindel_engine.js $(WEB_BUILD)/web/engine/rindel_engine.wasm $(WEB_OUT)/
 	@cp -r $(WEB_BUILD)/sound $(WEB_OUT)/
 	@echo "The page is in $(WEB_OUT)/"

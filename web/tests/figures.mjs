@@ -19,13 +19,22 @@ let firstVisit = [];
 for (let i = 0; i < 5; ++i) {
   const context = await browser.newContext();
   const page = await context.newPage();
+  // The moments the page itself sees, from the start of the navigation.
+  await page.addInitScript(() => {
+    const watch = () => {
+      const button = document.querySelector('[data-name="two1"]');
+      if (document.body?.dataset.ready && !window.drawnAt) window.drawnAt = performance.now();
+      if (button && !button.disabled) window.enabledAt = performance.now();
+      else requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  });
   server.served.length = 0;
-  const t0 = Date.now();
   await page.goto(server.url);
-  await page.waitForSelector('body[data-ready="1"]');
-  drawn.push(Date.now() - t0);
-  await page.waitForSelector('[data-name="two1"]:not([disabled])');
-  enabled.push(Date.now() - t0);
+  await page.waitForFunction(() => window.enabledAt);
+  const at = await page.evaluate(() => [window.drawnAt, window.enabledAt]);
+  drawn.push(Math.round(at[0]));
+  enabled.push(Math.round(at[1]));
   await page.waitForLoadState('networkidle');
   firstVisit = [...server.served];
   await context.close();
@@ -34,7 +43,7 @@ const bytes = firstVisit.reduce((sum, f) => sum + f.bytes, 0);
 const gzipped = firstVisit.reduce((sum, f) => sum + gzipSync(readFileSync(f.file)).length, 0);
 const wasmGzip = gzipSync(readFileSync(join(webDir, 'rindel_engine.wasm'))).length;
 console.log(`navigation to the title drawn: median ${median(drawn)} ms (${drawn.join(', ')})`);
-console.log(`navigation to its buttons enabled: median ${median(enabled)} ms (includes the game's 500 ms start-up step)`);
+console.log(`navigation to its buttons enabled: median ${median(enabled)} ms (the game's own start-up step comes at 500 ms)`);
 console.log(`first visit: ${firstVisit.length} files, ${bytes} bytes as sent here, ${gzipped} bytes gzip-compressed`);
 console.log(`the wasm: ${readFileSync(join(webDir, 'rindel_engine.wasm')).length} bytes, ${wasmGzip} gzip-compressed`);
 
@@ -47,18 +56,6 @@ await page.goto(server.url);
 await page.waitForSelector('[data-name="two1"]:not([disabled])');
 await page.click('[data-name="two1"]');
 await page.keyboard.press('Control+F1');
-const cdp = await context.newCDPSession(page);
-await cdp.send('Performance.enable');
-const busy = async () => {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'TaskDuration').value;
-};
-let t0 = Date.now();
-let b0 = await busy();
-await page.waitForTimeout(8000);
-const idleShare = (await busy() - b0) / ((Date.now() - t0) / 1000);
-console.log(`CPU of the page during an idle round: ${(idleShare * 100).toFixed(2)} % of a core (main thread, 8 s)`);
-
 const delays = await page.evaluate(async () => {
   const out = [];
   for (let i = 0; i < 20; ++i) {
@@ -77,6 +74,19 @@ const delays = await page.evaluate(async () => {
   return out;
 });
 console.log(`key to the frame that shows it: median ${median(delays.map((d) => d.ms)).toFixed(1)} ms, worst ${Math.max(...delays.map((d) => d.ms)).toFixed(1)} ms; shown in that frame: ${delays.filter((d) => d.changed).length}/${delays.length}`);
+
+await page.keyboard.press('Control+F1');  // the round anew, for the idle figure
+const cdp = await context.newCDPSession(page);
+await cdp.send('Performance.enable');
+const busy = async () => {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+};
+let t0 = Date.now();
+let b0 = await busy();
+await page.waitForTimeout(8000);
+const idleShare = (await busy() - b0) / ((Date.now() - t0) / 1000);
+console.log(`CPU of the page during an idle round: ${(idleShare * 100).toFixed(2)} % of a core (main thread, 8 s)`);
 
 await page.evaluate(() => { rindelPage.engine.send('cpu A 3', 'cpu B 3'); rindelPage.dropped = 0; });
 const frames0 = await page.evaluate(() => new Promise((resolve) => {
