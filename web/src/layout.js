@@ -74,7 +74,7 @@ const trainingMiddle = [
   label('stage', 224, 44, 208, 24, Color.lime, Color.black, 24, true, 'center', '?'),
   label('Label11', 224, 88, 208, 21, Color.yellow, Color.black, 21, true, 'center', 'YOU'),
   label('Label10', 224, 128, 96, 24, Color.lime, Color.black, 24, true, 'center', 'TIME'),
-  label('cantime', 224, 152, 96, 96, Color.lime, Color.black, 96, false, 'center', '95'),
+  { ...label('cantime', 224, 152, 96, 96, Color.lime, Color.black, 96, false, 'center', '95'), squeeze: true },
   pic('subface', 336, 128, 96, 96, 'uface1b'),
   label('subname', 336, 224, 96, 21, Color.navy, Color.aqua, 21, true, 'center', 'TOVA'),
   label('Label16', 224, 264, 96, 21, Color.yellow, Color.black, 21, true, 'center', 'SCORE'),

@@ -133,6 +133,7 @@ function makeElement(spec, context) {
   node.classList.add('el');
   node.dataset.name = spec.name;
   if (spec.phrase || isPhrase(spec.text)) node.dataset.phrase = '1';
+  if (spec.squeeze) node.dataset.squeeze = '1';
   Object.assign(node.style, { left: `${spec.x}px`, top: `${spec.y}px` });
   if (spec.w !== null && spec.w !== undefined) node.style.width = `${spec.w}px`;
   if (spec.h !== null && spec.h !== undefined) node.style.height = `${spec.h}px`;
@@ -227,7 +228,16 @@ const setPicture = (built, name, pictureName) => put(built, name, 'src', picture
     node.style.visibility = 'visible';
   } else node.style.visibility = 'hidden';
 });
-const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => { node.querySelector('.caption').textContent = v; });
+const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
+  const caption = node.querySelector('.caption');
+  caption.textContent = v;
+  // The big clock's two digits are drawn narrower when they would not fit.
+  if (node.dataset.squeeze) {
+    caption.style.transform = '';
+    const over = caption.scrollWidth / node.clientWidth;
+    caption.style.transform = over > 1 ? `scaleX(${1 / over})` : '';
+  }
+});
 const setBackground = (built, name, color) => put(built, name, 'bg', color, (node, v) => { node.style.background = v; });
 const setLeft = (built, name, left) => put(built, name, 'left', left, (node, v) => { node.style.left = `${v}px`; });
 
