@@ -638,7 +638,7 @@ export async function watchReplay(file) {
   }
   // The lines run at their own moments: waits pass as the page's time does.
   const lines = text.split(/\r?\n/);
-  page.watching = { engine, lines, next: 0, at: 0, start: page.manualClock ? page.manualElapsed : performance.now(), name: file.name };
+  page.watching = { engine, lines, next: 0, at: 0, start: page.manualClock ? page.manualElapsed : performance.now(), startedAt: performance.now(), name: file.name };
   document.body.classList.add('watching');
 }
 
@@ -672,6 +672,8 @@ function stepReplay(now) {
 }
 
 function stopWatching() {
+  // The game beneath stood still while the replay played.
+  if (!page.manualClock) page.startTime += performance.now() - page.watching.startedAt;
   page.watching = null;
   document.body.classList.remove('watching');
   shownFront = null;
