@@ -128,7 +128,7 @@ web: configure
 	@for v in TOVA1 TOVA2 TOVA3 LIRRA1 LIRRA2 LIRRA3; do \
 	  test $(WEB_BUILD)/sound/$$v.opus -nt media/$$v.wav || opusenc --quiet --bitrate 32 media/$$v.wav $(WEB_BUILD)/sound/$$v.opus || exit 1; done
 	@test -f $(WEB_BUILD)/build.ninja || emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine -j 4
 	@cd web && test -d node_modules/vite || npm ci --no-audit --no-fund >/dev/null
 	@cd web && npx vite build --logLevel error --outDir $(abspath $(WEB_OUT)) --emptyOutDir
 	@cp $(WEB_BUILD)/web/engine/rindel_engine.js $(WEB_BUILD)/web/engine/rindel_engine.wasm $(WEB_OUT)/
