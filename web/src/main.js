@@ -342,14 +342,6 @@ function drawScreen(name, state) {
   return built;
 }
 
-// The window's size: the whole layout as large as fits, black around it.
-function fit(frame) {
-  const w = frame.offsetWidth;
-  const h = frame.offsetHeight;
-  const zoom = Math.min(window.innerWidth / w, window.innerHeight / h);
-  return Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
-}
-
 function frontScreen(state) {
   return state.front === 'versus' ? 'versus' : state.front === 'training' ? 'training' : 'title';
 }
@@ -359,14 +351,16 @@ let shownModals = [];
 function render(state) {
   const front = frontScreen(state);
   const built = drawScreen(front, state);
+  let moved = false;
   if (shownFront !== front) {
+    moved = true;
     root.replaceChildren(built.frame);
     document.title = tr(screens[front].caption, screens[front].context);
     shownFront = front;
     if (built.menuBar) buildMenuBar(built.menuBar, front);
     shownModals = [];
   }
-  if (built.menuBar) updateMenuChecks(built.menuBar, state, front);
+  if (built.menuBar) updateMenuChecks(state, front);
   // The modal screens on top, bottom first.
   const modals = state.modal.filter((m) => screens[m]);
   modals.forEach((m) => drawScreen(m, state));
@@ -379,34 +373,36 @@ function render(state) {
       root.append(layer);
     }
     shownModals = modals;
+    moved = true;
   }
-  layoutZoom();
-  fitCaptions(front);
-  modals.forEach(fitCaptions);
+  if (moved) {
+    layoutZoom();
+    fitCaptions(front);
+    modals.forEach(fitCaptions);
+  }
 }
 
+// The window's size: each window as large as fits, black around it; a
+// screen on top is drawn at the same size unless it would not fit.
 function layoutZoom() {
   const main = page.built.get(shownFront);
   if (!main) return;
-  const zoom = fit(main.frame) * (main.frame.style.zoom ? Number(main.frame.style.zoom) : 1);
-  const z = fitZoom(main.frame);
-  main.frame.style.zoom = String(z);
-  // A screen on top is drawn at the same size unless it would not fit.
+  main.frame.style.zoom = '1';
+  const zoom = fitZoom(main.frame);
+  main.frame.style.zoom = String(zoom);
   for (const m of shownModals) {
     const frame = screen(m).frame;
     frame.style.zoom = '1';
-    frame.style.zoom = String(Math.min(z, fitZoom(frame)));
+    frame.style.zoom = String(Math.min(zoom, fitZoom(frame)));
   }
-  void zoom;
 }
 function fitZoom(frame) {
-  const current = Number(frame.style.zoom || 1);
   const w = frame.offsetWidth;
   const h = frame.offsetHeight;
-  if (!w || !h) return current;
+  if (!w || !h) return 1;
   return Math.max(0.25, Math.min(window.innerWidth / w, window.innerHeight / h));
 }
-window.addEventListener('resize', () => { page.built.forEach((b) => { b.frame.style.zoom = '1'; }); layoutZoom(); });
+window.addEventListener('resize', layoutZoom);
 
 // --- menus ---
 
@@ -461,13 +457,12 @@ function buildMenuBar(bar, front) {
 }
 
 let checked = new Set();
-function updateMenuChecks(bar, state, front) {
+function updateMenuChecks(state, front) {
   const mode = front === 'versus' ? state.versus : state.training;
   const now = new Set(mode.checked);
   for (const side of ['A', 'B']) now.add(`cpu${side}${state.versus[side]?.cpu ?? 0}`);
   now.add(language === 'en' ? 'langen' : 'langja');
   checked = now;
-  void bar;
 }
 
 function openMenu(items, x, y, context = 'TPlayScreen') {
