@@ -113,3 +113,35 @@ bench: build
 	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
 	@$(BUILD)/bench/opponent_bench
 	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt
+
+# The game in a web browser: the engine built with em++ (in $(WEB_BUILD)),
+# the page built with Vite, together in $(BUILD)/web/, a folder of static
+# files any web server can serve. `make run-web` serves it on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_OUT ?= $(BUILD)/web
+WEB_PORT ?= 8023
+.PHONY: web run-web
+
+web: configure
+	@cmake --build $(BUILD) --target rindel-web-sound >/dev/null
+	@mkdir -p $(WEB_BUILD)/sound
+	@test -f $(WEB_BUILD)/sound/Velmo.opus || { ASAN_OPTIONS=detect_leaks=0 $(BUILD)/sound/web-sound/rindel-web-sound media/Velmo.mid $(WEB_BUILD)/sound/Velmo.wav \
+	  && opusenc --quiet --bitrate 48 $(WEB_BUILD)/sound/Velmo.wav $(WEB_BUILD)/sound/Velmo.opus && rm $(WEB_BUILD)/sound/Velmo.wav; }
+	@for v in TOVA1 TOVA2 TOVA3 LIRRA1 LIRRA2 LIRRA3; do \
+	  test $(WEB_BUILD)/sound/$$v.opus -nt media/$$v.wav || opusenc --quiet --bitrate 32 media/$$v.wav $(WEB_BUILD)/sound/$$v.opus || exit 1; done
+	@test -f $(WEB_BUILD)/build.ninja || emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) --target rindel_engine -j 4
+	@cd web && test -d node_modules/vite || npm ci --no-audit --no-fund >/dev/null
+	@cd web && npx vite build --logLevel error --outDir $(abspath $(WEB_OUT)) --emptyOutDir
+	@cp $(WEB_BUILD)/web/engine/rindel_engine.js $(WEB_BUILD)/web/engine/rindel_engine.wasm $(WEB_OUT)/
+	@cp -r $(WEB_BUILD)/sound $(WEB_OUT)/
+	@echo "The page is in $(WEB_OUT)/"
+
+run-web: web
+	@echo "Rindel in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	@cd web && npx vite preview --outDir $(abspath $(WEB_OUT)) --host 127.0.0.1 --port $(WEB_PORT) --strictPort
+
+# The page's figures in headless Chromium on loopback (printed, not tested).
+.PHONY: web-figures
+web-figures: web
+	@node web/tests/figures.mjs

@@ -34,6 +34,8 @@ class Simulator : private Frontend, private command::Host {
   Navigation& navigation() { return navigation_; }
   command::Commands& commands() { return commands_; }
   int64_t now() const { return game_.scheduler().now(); }
+  // Every event since the last `print` (all of them when nothing prints).
+  const report::EventLog& eventLog() const { return log_; }
 
  private:
   struct Exit {

@@ -14,7 +14,21 @@ packages=(
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream dpkg-dev
   libenet-dev
+  emscripten node-acorn binaryen chromium opus-tools
 )
+# The page's build tools come from npm (web/package-lock.json); Node itself
+# from Debian when the machine has none.
+command -v node >/dev/null || packages+=(nodejs npm)
+
+# npm's packages for the page, once, from the lockfile.
+web_packages() {
+  local here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  if [ ! -d "$here/web/node_modules/vite" ] || [ ! -d "$here/web/node_modules/playwright-core" ]; then
+    echo "Installing the page's npm packages (web/package-lock.json)"
+    (cd "$here/web" && npm ci --no-audit --no-fund >/dev/null)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +36,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  web_packages
+  exit 0
+fi
 
 echo "Installing missing packages: ${missing[*]}"
 sudo=()
@@ -30,3 +47,4 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+web_packages

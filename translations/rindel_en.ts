@@ -823,4 +823,19 @@
         <translation>Mirror left</translation>
     </message>
 </context>
+<context>
+    <name>TWebPage</name>
+    <message>
+        <source>リプレイを保存(&amp;D)</source>
+        <translation>&amp;Download the replay</translation>
+    </message>
+    <message>
+        <source>設定を読み込めませんでした。標準の設定で始めます。</source>
+        <translation>The saved settings could not be read. The game starts with the standard settings.</translation>
+    </message>
+    <message>
+        <source>リプレイを見ています (Esc で終わります)</source>
+        <translation>Watching a replay (Esc ends it)</translation>
+    </message>
+</context>
 </TS>

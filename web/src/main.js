@@ -1,0 +1,927 @@
+// The browser front end: shows the engine's state with the desktop's
+// layouts and pictures, and turns keys, clicks and pads into the engine's
+// command lines. It decides nothing of the game itself.
+import translations from 'virtual:translations';
+import { createEngine } from './engine.js';
+import { Color, helpItems, screens } from './layout.js';
+import * as store from './store.js';
+import { Sound } from './sound.js';
+import helpJa from '../../media/Velmo.txt?raw';
+import helpEn from '../../media/Velmo.en.txt?raw';
+
+const pictureUrls = import.meta.glob('../../ui/pictures/svg/*.svg', { eager: true, query: '?url', import: 'default' });
+const picture = (name) => pictureUrls[`../../ui/pictures/svg/${name}.svg`] ?? null;
+
+// --- words ---
+
+let language = 'ja';
+function tr(text, context) {
+  if (language !== 'en' || !text) return text;
+  return translations[context]?.[text] ?? translations.Rindel?.[text] ?? translations.TPlayScreen?.[text] ??
+    Object.values(translations).find((table) => table[text] !== undefined)?.[text] ?? text;
+}
+// Whether a text is one of the game's words that change with the language.
+const phrases = new Set(Object.values(translations).flatMap((table) => Object.keys(table)));
+const isPhrase = (text) => !!text && phrases.has(text);
+
+// A caption's "&" marks the accelerator letter, shown underlined.
+function setCaption(element, caption) {
+  element.textContent = '';
+  const parts = caption.split(/(&&|&.)/);
+  for (const part of parts) {
+    if (part === '&&') element.append('&');
+    else if (part.length === 2 && part[0] === '&') {
+      const u = document.createElement('u');
+      u.textContent = part[1];
+      element.append(u);
+    } else if (part) element.append(part);
+  }
+}
+
+// --- the page's state ---
+
+const page = {
+  engine: null,
+  watching: null,       // the engine of a replay being watched
+  watchLines: null,
+  state: null,
+  settings: store.defaults(),
+  editorDefaults: null,
+  startTime: 0,
+  built: new Map(),     // screen name -> {root, elements: Map(name -> node)}
+  messages: [],
+  menuOpen: null,
+  keySetup: null,       // {player, action} while waiting for a key
+  dropped: 0,
+  lastFrame: 0,
+  // `?clock=manual`: the page's animation frames do not move the game's
+  // clock; the tests move it with advanceBy.
+  manualClock: new URLSearchParams(location.search).get('clock') === 'manual',
+  manualElapsed: 0,
+};
+page.advanceBy = (ms) => {
+  page.manualElapsed += ms;
+  if (!page.watching) page.engine.send(`wait ${ms}`);
+  frame(performance.now(), page.watching === null);
+};
+globalThis.rindelPage = page;  // for the browser tests and the figures
+
+const root = document.getElementById('rindel');
+const sound = new Sound();
+page.sound = sound;
+
+// --- drawing ---
+
+function makeElement(spec, context) {
+  let node;
+  if (spec.kind === 'pic') {
+    node = document.createElement('img');
+    node.draggable = false;
+    node.alt = '';
+    if (spec.picture) node.src = picture(spec.picture);
+    else node.style.visibility = 'hidden';
+    if (spec.strip) {
+      node = document.createElement('div');
+      for (let c = 1; c <= 6; ++c) {
+        const tile = document.createElement('img');
+        tile.src = picture(`un${c}`);
+        tile.className = 'tile';
+        node.append(tile);
+      }
+    }
+  } else if (spec.kind === 'button') {
+    node = document.createElement('button');
+    node.type = 'button';
+    node.title = tr(spec.hint ?? '', context);
+    if (spec.icon) {
+      const icon = document.createElement('img');
+      icon.src = picture(spec.icon);
+      icon.className = 'icon';
+      node.append(icon);
+    }
+    const text = document.createElement('span');
+    text.className = 'caption';
+    setCaption(text, tr(spec.text, context));
+    node.append(text);
+    node.style.fontSize = `${spec.size ?? 12}px`;
+    node.addEventListener('click', () => buttonClick(spec));
+  } else if (spec.kind === 'input') {
+    node = document.createElement('input');
+    node.maxLength = spec.max;
+    node.inputMode = 'numeric';
+    node.addEventListener('change', () => send(`edit ${spec.name} ${node.value.replace(/[\r\n]/g, '')}`.trimEnd()));
+    node.addEventListener('keydown', (e) => e.stopPropagation());
+  } else if (spec.kind === 'memo') {
+    node = document.createElement('div');
+    node.className = 'memo';
+  } else {
+    node = document.createElement('div');
+    node.className = 'label';
+    const text = document.createElement('span');
+    text.className = 'caption';
+    node.append(text);
+    setCaption(text, tr(spec.text, context));
+    if (spec.pre) node.classList.add('pre');
+    if (spec.panel) node.classList.add('panel');
+    node.style.background = spec.bg ?? 'transparent';
+    node.style.color = spec.fg ?? 'inherit';
+    node.style.fontSize = `${spec.size}px`;
+    node.style.lineHeight = `${spec.h}px`;
+    node.style.fontWeight = spec.bold ? 'bold' : 'normal';
+    node.style.justifyContent = spec.align === 'center' ? 'center' : spec.align === 'right' ? 'flex-end' : 'flex-start';
+  }
+  node.classList.add('el');
+  node.dataset.name = spec.name;
+  if (spec.phrase || isPhrase(spec.text)) node.dataset.phrase = '1';
+  if (spec.squeeze) node.dataset.squeeze = '1';
+  Object.assign(node.style, { left: `${spec.x}px`, top: `${spec.y}px` });
+  if (spec.w !== null && spec.w !== undefined) node.style.width = `${spec.w}px`;
+  if (spec.h !== null && spec.h !== undefined) node.style.height = `${spec.h}px`;
+  if (spec.w === null) node.classList.add('auto');
+  return node;
+}
+
+function buildScreen(name) {
+  const layout = screens[name];
+  const frame = document.createElement('section');
+  frame.className = 'window';
+  frame.dataset.screen = name;
+  const titleBar = document.createElement('header');
+  titleBar.className = 'titlebar';
+  const caption = document.createElement('span');
+  caption.textContent = tr(layout.caption, layout.context);
+  titleBar.append(caption);
+  if (name !== 'title') {
+    const close = document.createElement('button');
+    close.className = 'closebox';
+    close.type = 'button';
+    close.textContent = '×';
+    close.addEventListener('click', () => send(screens[name].menu ? 'close' : 'ok'));
+    titleBar.append(close);
+  }
+  frame.append(titleBar);
+  let menuBar = null;
+  if (layout.menu) {
+    menuBar = document.createElement('nav');
+    menuBar.className = 'menubar';
+    frame.append(menuBar);
+  }
+  const client = document.createElement('div');
+  client.className = 'client';
+  client.style.width = `${layout.w}px`;
+  client.style.height = `${layout.h}px`;
+  if (layout.background) client.style.background = layout.background;
+  const elements = new Map();
+  for (const spec of layout.elements) {
+    const node = makeElement(spec, layout.context);
+    elements.set(spec.name, node);
+    client.append(node);
+  }
+  frame.append(client);
+  if (name === 'title') client.addEventListener('contextmenu', (e) => { e.preventDefault(); openMenu(helpMenu(), e.clientX, e.clientY); });
+  const built = { frame, client, elements, menuBar, cache: new Map() };
+  page.built.set(name, built);
+  return built;
+}
+
+function screen(name) {
+  return page.built.get(name) ?? buildScreen(name);
+}
+
+// A label sized by its text keeps to its room (up to the next element, or
+// the screen's right edge): a caption too long for it is drawn narrower, as
+// the desktop narrows its letters. Measured once the screen is on the page.
+function fitCaptions(name) {
+  const built = screen(name);
+  if (built.fitted) return;
+  const layout = screens[name];
+  const scale = built.client.getBoundingClientRect().width / layout.w;
+  if (!scale) return;
+  built.fitted = true;
+  for (const spec of layout.elements) {
+    if (spec.w !== null) continue;
+    const node = built.elements.get(spec.name);
+    const caption = node?.querySelector('.caption');
+    if (!caption) continue;
+    const width = caption.getBoundingClientRect().width / scale;
+    const room = spec.room ?? layout.w - spec.x;
+    if (width > room) {
+      caption.style.display = 'inline-block';
+      caption.style.transformOrigin = 'left center';
+      caption.style.transform = `scaleX(${(room - 1) / width})`;
+      node.style.width = `${room}px`;
+    }
+  }
+}
+
+// Writes an element's property only when it changes.
+function put(built, name, key, value, apply) {
+  const id = `${name}.${key}`;
+  if (built.cache.get(id) === value) return;
+  built.cache.set(id, value);
+  const node = built.elements.get(name);
+  if (node) apply(node, value);
+}
+const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', (node, v) => {
+  if (v) {
+    node.src = picture(v);
+    node.style.visibility = 'visible';
+  } else node.style.visibility = 'hidden';
+});
+const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
+  const caption = node.querySelector('.caption');
+  caption.textContent = v;
+  // The big clock's two digits are drawn narrower when they would not fit.
+  if (node.dataset.squeeze) {
+    caption.style.transform = '';
+    const over = caption.scrollWidth / node.clientWidth;
+    caption.style.transform = over > 1 ? `scaleX(${1 / over})` : '';
+  }
+});
+const setBackground = (built, name, color) => put(built, name, 'bg', color, (node, v) => { node.style.background = v; });
+const setLeft = (built, name, left) => put(built, name, 'left', left, (node, v) => { node.style.left = `${v}px`; });
+
+// The still a board cell shows for its code (the `a` variants); the top row
+// shows nothing for an empty cell, so the OUT ZONE label shows through.
+function cellPicture(code, column, row) {
+  if (code === 0) return row === 10 ? null : `un${column}`;
+  if (code >= 1 && code <= 9) return `uitem${code}a`;
+  return undefined;  // kept as it was
+}
+
+function drawSide(built, side, letter, dx) {
+  const s = letter.toLowerCase();
+  for (let r = 1; r <= 10; ++r) {
+    const row = side.board[10 - r] ?? '';
+    for (let c = 1; c <= 6; ++c) {
+      const code = row.charCodeAt(c - 1) - 48;
+      const p = cellPicture(code, c, r);
+      if (p !== undefined) setPicture(built, `${s}${c}${r === 10 ? 'x' : r}`, p);
+    }
+  }
+  for (let i = 1; i <= 6; ++i) setPicture(built, `s${s}${i}`, side.slotFrame[i - 1]);
+  setLeft(built, `yaji${letter}`, 16 + dx + 32 * (side.slotCursor - 1));
+  setLeft(built, `aya${letter}`, 16 + dx + 32 * (side.columnCursor - 1));
+  setPicture(built, `aya${letter}`, side.cursorPicture === 'toumei' ? null : side.cursorPicture);
+  setBackground(built, `what${letter}`, side.whatColor === 'red' ? Color.red : Color.green);
+  setBackground(built, `where${letter}`, side.whereColor === 'red' ? Color.red : Color.green);
+  setText(built, `itime${letter}`, side.itime);
+  setText(built, `ptime${letter}`, side.ptime);
+  setText(built, `score${letter}`, side.scoreLabel);
+}
+
+function drawPause(built, mode, names) {
+  names.forEach((name, i) => {
+    const caption = mode.pause[i] ?? '';
+    setText(built, name, caption);
+    setBackground(built, name, caption ? Color.black : 'transparent');
+  });
+}
+
+const reasons = { whatTimeUp: 'WHAT ? の時間が切れました', whereTimeUp: 'WHERE ? の時間が切れました', outZone: 'OUT ZONE にパーツを置きました',
+  overflow: '鏡が OUT ZONE まであふれました', normReached: 'NORM に達しました' };
+const reasonText = (name) => (reasons[name] ? tr(reasons[name], 'Rindel') : '');
+
+const faceVariant = (phase) => ['a', 'b', 'c', 'b'][(phase + 3) % 4];
+
+function drawScreen(name, state) {
+  const built = screen(name);
+  if (name === 'title') {
+    const v = faceVariant(state.animationPhase);
+    setPicture(built, 'face1', state.buttonsEnabled ? `uface1${v}` : 'uface1a');
+    setPicture(built, 'face2', state.buttonsEnabled ? `uface2${v}` : 'uface2a');
+    for (const b of ['one1', 'two1', 'end1']) put(built, b, 'enabled', state.buttonsEnabled, (node, v2) => { node.disabled = !v2; });
+  } else if (name === 'versus') {
+    const m = state.versus;
+    drawSide(built, m.A, 'A', 0);
+    drawSide(built, m.B, 'B', 432);
+    setText(built, 'stage', m.stage);
+    setText(built, 'winA', m.A.winLabel);
+    setText(built, 'winB', m.B.winLabel);
+    drawPause(built, m, ['pau1a', 'pau1b', 'pau2a', 'pau2b']);
+  } else if (name === 'training') {
+    const m = state.training;
+    drawSide(built, m.A, 'A', 0);
+    setText(built, 'stage', m.stage);
+    setText(built, 'cantime', m.cantime);
+    setText(built, 'nscore', m.nscore);
+    setPicture(built, 'subface', m.subface);
+    setText(built, 'subname', m.subname);
+    const second = m.character === 2;
+    setBackground(built, 'subname', second ? Color.purple : Color.navy);
+    put(built, 'subname', 'fg', second, (node, v) => { node.style.color = v ? Color.fuchsia : Color.aqua; });
+    setText(built, 'winA', m.A.winLabel);
+    setText(built, 'winB', String(m.loseCount));
+    drawPause(built, m, ['pau1a', 'pau2a']);
+  } else if (name === 'Mw1Form' || name === 'Mw2Form') {
+    // Said of the player who lost.
+    const player2Lost = name === 'Mw1Form';
+    const reason = reasonText(state.versus[player2Lost ? 'B' : 'A'].lossReason);
+    setText(built, 'roundEnd', reason && tr('%1：%2', 'Rindel').replace('%1', player2Lost ? 'PLAYER2' : 'PLAYER1').replace('%2', reason));
+  } else if (name === 'SwForm' || name === 'SlForm') {
+    setText(built, 'roundEnd', reasonText(state.training.A.lossReason));
+    const m = state.training;
+    const p = name === 'SwForm' ? 'sw' : 'sl';
+    const second = m.character === 2;
+    setPicture(built, `${p}face`, name === 'SwForm' ? m.swface : m.slface);
+    setText(built, `${p}name`, m.subname);
+    setBackground(built, `${p}name`, second ? Color.purple : Color.navy);
+    put(built, `${p}name`, 'fg', second, (node, v) => { node.style.color = v ? Color.fuchsia : Color.aqua; });
+    setBackground(built, `${p}lose`, m.resultColor === 'red' ? Color.red : Color.blue);
+  } else if (name === 'St15Form') {
+    for (const [key, value] of Object.entries(state.editor)) {
+      const node = built.elements.get(key);
+      if (node && node.tagName === 'INPUT' && document.activeElement !== node && node.value !== String(value)) node.value = String(value);
+    }
+    for (const key of ['psc', 'ptm']) {
+      put(built, key, 'enabled', state.editor.normEnabled, (node, v) => { node.disabled = !v; });
+    }
+  } else if (name === 'HelpForm') {
+    put(built, 'Memo1', 'text', language, (node, v) => { node.textContent = v === 'en' ? helpEn : helpJa; });
+  }
+  return built;
+}
+
+function frontScreen(state) {
+  return state.front === 'versus' ? 'versus' : state.front === 'training' ? 'training' : 'title';
+}
+
+let shownFront = null;
+let shownModals = [];
+function render(state) {
+  const front = frontScreen(state);
+  const built = drawScreen(front, state);
+  let moved = false;
+  if (shownFront !== front) {
+    moved = true;
+    root.replaceChildren(built.frame);
+    document.title = tr(screens[front].caption, screens[front].context);
+    shownFront = front;
+    if (built.menuBar) buildMenuBar(built.menuBar, front);
+    shownModals = [];
+  }
+  if (built.menuBar) updateMenuChecks(state, front);
+  // The modal screens on top, bottom first.
+  const modals = state.modal.filter((m) => screens[m]);
+  modals.forEach((m) => drawScreen(m, state));
+  if (modals.join() !== shownModals.join()) {
+    for (const old of root.querySelectorAll('.modal-layer')) old.remove();
+    for (const m of modals) {
+      const layer = document.createElement('div');
+      layer.className = 'modal-layer';
+      layer.append(screen(m).frame);
+      root.append(layer);
+    }
+    shownModals = modals;
+    moved = true;
+  }
+  if (moved) {
+    layoutZoom();
+    fitCaptions(front);
+    modals.forEach(fitCaptions);
+  }
+}
+
+// The window's size: each window as large as fits, black around it; a
+// screen on top is drawn at the same size unless it would not fit.
+function layoutZoom() {
+  const main = page.built.get(shownFront);
+  if (!main) return;
+  main.frame.style.zoom = '1';
+  const zoom = fitZoom(main.frame);
+  main.frame.style.zoom = String(zoom);
+  for (const m of shownModals) {
+    const frame = screen(m).frame;
+    frame.style.zoom = '1';
+    frame.style.zoom = String(Math.min(zoom, fitZoom(frame)));
+  }
+}
+function fitZoom(frame) {
+  const w = frame.offsetWidth;
+  const h = frame.offsetHeight;
+  if (!w || !h) return 1;
+  return Math.max(0.25, Math.min(window.innerWidth / w, window.innerHeight / h));
+}
+window.addEventListener('resize', layoutZoom);
+
+// --- menus ---
+
+const stageCaption = (n) => (n === 15 ? 'ｵﾘｼﾞﾅﾙｽﾃｰｼﾞ' : `ステージ${String(n).replace(/[0-9]/g, (d) => String.fromCharCode(0xff10 + Number(d)))}`);
+
+function helpMenu() {
+  return helpItems.map((item) => (item ? { name: item[0], caption: item[1], run: () => send(`open ${item[0]}`) } : null));
+}
+
+function menus(front) {
+  const training = front === 'training';
+  const game = [];
+  for (let n = 1; n <= 15; ++n) game.push({ name: `stage${n}`, caption: stageCaption(n), run: () => send(`stage ${n}`), check: true, shortcut: n <= 10 ? `Ctrl+F${n}` : `Shift+F${n - 10}` });
+  game.push(null, { name: 'title1', caption: 'タイトルへ移動(&R)', run: () => send('title') });
+  game.push(null, { name: 'replayOpen', caption: 'リプレイを開く(&Y)...', run: openReplayFile },
+    { name: 'replaySave', caption: 'リプレイを保存(&D)', run: downloadRecording },
+    { name: 'pause1', caption: '一時停止(&P)', run: () => send('pause'), shortcut: 'P' });
+  const option = [];
+  if (training) {
+    option.push({ name: 'playsl', caption: 'プレイヤーの選択', sub: [{ name: 'playP1', caption: 'TOVA', run: () => send('menu playP1'), check: true },
+      { name: 'playP2', caption: 'LIRRA', run: () => send('menu playP2'), check: true }] }, null);
+  }
+  option.push({ name: 'bgmsl', caption: 'BGM', sub: [{ name: 'bon1', caption: 'ON', run: () => send('menu bon1'), check: true }, { name: 'boff1', caption: 'OFF', run: () => send('menu boff1'), check: true }] },
+    { name: 'wavesl', caption: '効果音', sub: [{ name: 'won1', caption: 'ON', run: () => send('menu won1'), check: true }, { name: 'woff1', caption: 'OFF', run: () => send('menu woff1'), check: true }] },
+    null, { name: 'st15sl', caption: 'ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)', run: () => send('open st15sl') }, null);
+  const levels = ['人間', 'コンピュータ (弱い)', 'コンピュータ (普通)', 'コンピュータ (強い)'];
+  const opponentMenu = (side, caption) => ({ name: `cpu${side}`, caption, sub: levels.map((text, level) => ({ name: `cpu${side}${level}`, caption: text, check: true, run: () => send(`cpu ${side} ${level === 0 ? 'off' : level}`) })) });
+  if (!training) option.push(opponentMenu('B', '対戦相手 (PLAYER2)'), opponentMenu('A', '対戦相手 (PLAYER1)'));
+  else option.push(opponentMenu('A', '対戦相手 (PLAYER1)'));
+  option.push(null, { name: 'keys', caption: 'キー設定(&K)...', run: openKeySetup },
+    { name: 'erase', caption: '記録を消去', run: eraseRecord },
+    { name: 'language', caption: 'Language / 言語', sub: [{ name: 'langja', caption: '日本語', check: true, run: () => setLanguage('ja'), plain: true },
+      { name: 'langen', caption: 'English', check: true, run: () => setLanguage('en'), plain: true }] });
+  return [['ゲーム(&G)', game], ['オプション(&O)', option], ['ヘルプ(&H)', helpMenu()]];
+}
+
+function buildMenuBar(bar, front) {
+  bar.replaceChildren();
+  const context = screens[front].context;
+  for (const [caption, items] of menus(front)) {
+    const top = document.createElement('button');
+    top.type = 'button';
+    top.className = 'menu-top';
+    setCaption(top, tr(caption, context));
+    top.addEventListener('click', (e) => {
+      const r = top.getBoundingClientRect();
+      openMenu(items, r.left, r.bottom, context);
+      e.stopPropagation();
+    });
+    bar.append(top);
+  }
+}
+
+let checked = new Set();
+function updateMenuChecks(state, front) {
+  const mode = front === 'versus' ? state.versus : state.training;
+  const now = new Set(mode.checked);
+  for (const side of ['A', 'B']) now.add(`cpu${side}${state.versus[side]?.cpu ?? 0}`);
+  now.add(language === 'en' ? 'langen' : 'langja');
+  checked = now;
+}
+
+function openMenu(items, x, y, context = 'TPlayScreen') {
+  closeMenu();
+  const menu = document.createElement('div');
+  menu.className = 'menu';
+  const state = page.state;
+  const disabledStage = (name) => state && shownFront === 'training' && /^stage[0-9]+$/.test(name) &&
+    !state.training.enabledStages.includes(Number(name.slice(5)));
+  for (const item of items) {
+    if (!item) {
+      menu.append(Object.assign(document.createElement('hr'), {}));
+      continue;
+    }
+    const row = document.createElement('button');
+    row.type = 'button';
+    row.className = 'menu-item';
+    if (item.name) row.dataset.name = item.name;
+    const mark = document.createElement('span');
+    mark.className = 'mark';
+    mark.textContent = item.check && checked.has(item.name) ? '✓' : '';
+    const text = document.createElement('span');
+    text.className = 'caption';
+    setCaption(text, item.plain ? item.caption : tr(item.caption, context));
+    const shortcut = document.createElement('span');
+    shortcut.className = 'shortcut';
+    shortcut.textContent = item.sub ? '▸' : item.shortcut ?? '';
+    row.append(mark, text, shortcut);
+    if (item.name && disabledStage(item.name)) row.disabled = true;
+    row.addEventListener('click', (e) => {
+      e.stopPropagation();
+      if (item.sub) {
+        const r = row.getBoundingClientRect();
+        openMenu(item.sub, r.right, r.top, context);
+        return;
+      }
+      closeMenu();
+      item.run();
+    });
+    menu.append(row);
+  }
+  document.body.append(menu);
+  const r = menu.getBoundingClientRect();
+  menu.style.left = `${Math.max(0, Math.min(x, window.innerWidth - r.width))}px`;
+  menu.style.top = `${Math.max(0, Math.min(y, window.innerHeight - r.height))}px`;
+  page.menuOpen = menu;
+}
+function closeMenu() {
+  for (const m of document.querySelectorAll('.menu')) m.remove();
+  page.menuOpen = null;
+}
+document.addEventListener('click', closeMenu);
+
+// --- messages (the page's own boxes) ---
+
+function showMessage(text, { onClose } = {}) {
+  const layer = document.createElement('div');
+  layer.className = 'message-layer';
+  const box = document.createElement('div');
+  box.className = 'message';
+  box.setAttribute('role', 'alertdialog');
+  const p = document.createElement('p');
+  p.textContent = text;
+  const ok = document.createElement('button');
+  ok.type = 'button';
+  ok.textContent = 'OK';
+  ok.addEventListener('click', () => { layer.remove(); onClose?.(); });
+  box.append(p, ok);
+  layer.append(box);
+  document.body.append(layer);
+  ok.focus();
+}
+
+// --- commands ---
+
+function send(...lines) {
+  if (page.watching || !page.engine || page.engine.dead) return;
+  sound.unlock();
+  // An input comes at the page's moment: the clock catches up first.
+  if (!page.manualClock) page.engine.advanceTo(performance.now() - page.startTime, { exactly: true });
+  page.engine.send(...lines);
+  afterInput();
+}
+
+function buttonClick(spec) {
+  if (spec.command === 'end') return;  // a page is closed by its browser
+  if (spec.command) send(spec.command);
+}
+
+function afterInput() {
+  frame(performance.now(), true);
+  saveSettings();
+}
+
+function saveSettings() {
+  if (!page.state || page.watching) return;
+  const next = store.fromState(page.engine.state(), page.settings);
+  if (page.editorDefaults && JSON.stringify(next.custom) === JSON.stringify(page.editorDefaults)) next.custom = null;
+  next.language = language;
+  next.keys = page.settings.keys;
+  if (JSON.stringify(next) !== JSON.stringify(page.settings)) {
+    page.settings = next;
+    store.save(localStorage, next);
+  }
+}
+
+function setLanguage(next) {
+  language = next;
+  page.settings.language = next;
+  store.save(localStorage, page.settings);
+  document.documentElement.lang = next;
+  // Every screen is built again in the new words.
+  page.built.clear();
+  shownFront = null;
+  shownModals = [];
+  if (page.state) render(page.state);
+}
+
+function eraseRecord() {
+  const text = tr('開いたステージの記録を消去します。よろしいですか？', 'TPlayScreen');
+  if (!window.confirm(text)) return;
+  send('relock');
+}
+
+// --- recordings ---
+
+function downloadRecording() {
+  const script = page.engine.recording();
+  const blob = new Blob([script], { type: 'text/plain' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = `rindel-${new Date().toISOString().replace(/[:.]/g, '-')}.txt`;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+}
+
+function openReplayFile() {
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.accept = '.txt,text/plain';
+  input.addEventListener('change', async () => {
+    const file = input.files?.[0];
+    if (file) await watchReplay(file);
+  });
+  input.click();
+}
+
+const kMaxReplayBytes = 4 * 1024 * 1024;
+
+export async function watchReplay(file) {
+  const replayTitle = tr('リプレイを開く', 'TPlayScreen');
+  if (file.size > kMaxReplayBytes) return showMessage(`${replayTitle}: ${file.name}: ${tr('読み込めません', 'Rindel')}`);
+  let text;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(await file.arrayBuffer());
+  } catch {
+    return showMessage(`${replayTitle}: ${file.name}: ${tr('読み込めません', 'Rindel')}`);
+  }
+  const why = page.engine.checkReplay(text);
+  if (why) return showMessage(`${replayTitle}: ${file.name}: ${why}`);
+  let engine;
+  try {
+    engine = await createEngine('replay', { onAbort: () => {} });
+  } catch {
+    return showMessage(`${replayTitle}: ${file.name}: ${tr('読み込めません', 'Rindel')}`);
+  }
+  // The lines run at their own moments: waits pass as the page's time does.
+  const lines = text.split(/\r?\n/);
+  page.watching = { engine, lines, next: 0, at: 0, start: page.manualClock ? page.manualElapsed : performance.now(), startedAt: performance.now(), name: file.name };
+  document.body.classList.add('watching');
+}
+
+function stepReplay(now) {
+  const w = page.watching;
+  const t = page.manualClock ? page.manualElapsed - w.start : now - w.start;
+  try {
+    while (w.next < w.lines.length) {
+      const line = w.lines[w.next];
+      if (line.startsWith('wait ')) {
+        const until = w.at + Number(line.slice(5));
+        if (until > t) {
+          w.engine.advanceTo(t);
+          break;
+        }
+        w.engine.advanceTo(until);
+        w.at = until;
+      } else if (line !== '' && !line.startsWith('#') && line !== 'print') {
+        w.engine.send(line);
+      }
+      ++w.next;
+    }
+  } catch {
+    stopWatching();
+    return showMessage(`${tr('リプレイを開く', 'TPlayScreen')}: ${w.name}: ${tr('読み込めません', 'Rindel')}`);
+  }
+  if (w.next >= w.lines.length && !w.ended) {
+    w.ended = true;
+    page.replayFinal = w.engine.state();
+  }
+}
+
+function stopWatching() {
+  // The game beneath stood still while the replay played.
+  if (!page.manualClock) page.startTime += performance.now() - page.watching.startedAt;
+  page.watching = null;
+  document.body.classList.remove('watching');
+  shownFront = null;
+}
+
+// --- keys and pads ---
+
+const actionCommand = [['a', 'd', 's'], ['4', '6', '5']];
+
+// The desktop's portable name of a key event.
+export function keyName(event) {
+  const named = { ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down', ' ': 'Space', Enter: 'Return' };
+  if (named[event.key]) return named[event.key];
+  if (event.key.length === 1) return event.key.toUpperCase();
+  return event.key;
+}
+
+function playerAction(name) {
+  for (let p = 0; p < 2; ++p) {
+    for (let a = 0; a < 3; ++a) if (page.settings.keys[p][a] === name) return [p, a];
+  }
+  return null;
+}
+
+function onKey(event) {
+  if (document.querySelector('.message-layer')) return;
+  if (page.keySetup?.waiting) return keySetupKey(event);
+  if (page.watching) {
+    if (event.key === 'Escape') stopWatching();
+    return;
+  }
+  const state = page.state;
+  if (!state) return;
+  const fn = /^F([0-9]+)$/.exec(event.key);
+  if (fn && (event.ctrlKey || event.shiftKey) && (shownFront === 'versus' || shownFront === 'training')) {
+    const n = Number(fn[1]) + (event.shiftKey ? 10 : 0);
+    if ((event.ctrlKey && n >= 1 && n <= 10) || (event.shiftKey && n >= 11 && n <= 15)) {
+      event.preventDefault();
+      send(`stage ${n}`);
+    }
+    return;
+  }
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  const top = state.modal[state.modal.length - 1];
+  if (top) {
+    if (event.key === 'Escape' || event.key === 'Enter') {
+      event.preventDefault();
+      send('ok');
+      return;
+    }
+  }
+  if (event.key === 'p' || event.key === 'P' || event.key === 'Pause') {
+    if (shownFront !== 'title') send('pause');
+    return;
+  }
+  const found = playerAction(keyName(event));
+  if (!found) return;
+  event.preventDefault();
+  if (event.repeat) return;
+  send(`key ${actionCommand[found[0]][found[1]]}`);
+}
+document.addEventListener('keydown', onKey);
+document.addEventListener('pointerdown', () => sound.unlock(), { capture: true });
+
+// Pads: the first for player 1, the second for player 2; left, right and
+// the bottom face button act as the keys, Start pauses.
+const padHeld = new Map();
+function pollPads() {
+  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  let seat = 0;
+  for (const pad of pads) {
+    if (!pad || seat > 1) continue;
+    const pressed = [
+      pad.buttons[14]?.pressed || (pad.axes[0] ?? 0) < -0.5,
+      pad.buttons[15]?.pressed || (pad.axes[0] ?? 0) > 0.5,
+      pad.buttons[0]?.pressed,
+      pad.buttons[9]?.pressed,
+    ];
+    pressed.forEach((down, i) => {
+      const id = `${pad.index}.${i}`;
+      if (down && !padHeld.get(id)) {
+        if (i === 3) send('pause');
+        else send(`key ${actionCommand[seat][i]}`);
+      }
+      padHeld.set(id, !!down);
+    });
+    ++seat;
+  }
+}
+
+// --- key set-up ---
+
+function openKeySetup() {
+  const context = 'TKeyConfigForm';
+  const layer = document.createElement('div');
+  layer.className = 'modal-layer keysetup-layer';
+  const box = document.createElement('section');
+  box.className = 'window keysetup';
+  const bar = document.createElement('header');
+  bar.className = 'titlebar';
+  bar.textContent = tr('Rindel Ver1.0 - キー設定', context);
+  const client = document.createElement('div');
+  client.className = 'client keys';
+  const status = document.createElement('p');
+  status.className = 'status';
+  const rows = [];
+  const refresh = () => {
+    rows.forEach(([p, a, b]) => { b.textContent = page.settings.keys[p][a]; });
+  };
+  ['プレイヤー1', 'プレイヤー2'].forEach((playerName, p) => {
+    const heading = document.createElement('h3');
+    heading.textContent = tr(playerName, context);
+    client.append(heading);
+    ['左', '右', '決定'].forEach((actionName, a) => {
+      const row = document.createElement('div');
+      row.className = 'keyrow';
+      const name = document.createElement('span');
+      name.textContent = tr(actionName, context);
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.key = `${p}${a}`;
+      b.addEventListener('click', () => {
+        page.keySetup = { waiting: true, player: p, action: a, status, refresh, playerName: tr(playerName, context), actionName: tr(actionName, context) };
+        status.textContent = tr('%1の「%2」に使うキーを押して下さい（Escで取り消し）', context).replace('%1', tr(playerName, context)).replace('%2', tr(actionName, context));
+      });
+      rows.push([p, a, b]);
+      row.append(name, b);
+      client.append(row);
+    });
+  });
+  const standard = document.createElement('button');
+  standard.type = 'button';
+  standard.textContent = tr('標準に戻す', context);
+  standard.addEventListener('click', () => {
+    page.settings.keys = store.standardKeys.map((row) => [...row]);
+    store.save(localStorage, page.settings);
+    refresh();
+  });
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.className = 'close';
+  close.textContent = tr('閉じる', context);
+  close.addEventListener('click', () => { layer.remove(); page.keySetup = null; });
+  client.append(status, standard, close);
+  box.append(bar, client);
+  layer.append(box);
+  document.body.append(layer);
+  box.style.zoom = page.built.get(shownFront)?.frame.style.zoom ?? '1';
+  page.keySetup = { waiting: false };
+  refresh();
+}
+
+function keySetupKey(event) {
+  event.preventDefault();
+  const k = page.keySetup;
+  const context = 'TKeyConfigForm';
+  k.waiting = false;
+  if (event.key === 'Escape') {
+    k.status.textContent = '';
+    return;
+  }
+  const name = keyName(event);
+  if (!store.bindableKey(name)) {
+    k.status.textContent = tr('「%1」は使えません', context).replace('%1', name);
+    return;
+  }
+  const other = playerAction(name);
+  if (other && (other[0] !== k.player || other[1] !== k.action)) {
+    // The two actions trade their keys, so no key ever does two things.
+    page.settings.keys[other[0]][other[1]] = page.settings.keys[k.player][k.action];
+  }
+  page.settings.keys[k.player][k.action] = name;
+  store.save(localStorage, page.settings);
+  k.status.textContent = tr('%1の「%2」は「%3」になりました', context).replace('%1', k.playerName).replace('%2', k.actionName).replace('%3', name);
+  k.refresh();
+}
+
+// --- the frame loop ---
+
+function handleEvents(events) {
+  for (const e of events) {
+    if (e.event === 'message') showMessage(e.text);
+    else if (e.event === 'sound') sound.event(e);
+  }
+}
+
+function frame(now, fromInput = false) {
+  const engine = page.watching ? page.watching.engine : page.engine;
+  if (!engine || engine.dead) return;
+  if (page.watching && (!fromInput || page.manualClock)) stepReplay(now);
+  else if (!page.watching && !page.manualClock) engine.advanceTo(now - page.startTime);
+  if (!page.watching) handleEvents(engine.newEvents());
+  const state = engine.changedState();
+  if (state) {
+    page.state = state;
+    render(state);
+  }
+}
+
+let padsConnected = 0;
+window.addEventListener('gamepadconnected', () => { ++padsConnected; });
+window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
+
+function loop(now) {
+  if (page.lastFrame && now - page.lastFrame > 1000 / 60 * 1.5) page.dropped += Math.round((now - page.lastFrame) / (1000 / 60)) - 1;
+  page.lastFrame = now;
+  // A tab out of sight gets no frames: the clock does not run ahead while
+  // it is away, as if the game had been paused by the browser.
+  if (page.lastTick && now - page.lastTick > 500 + page.sleptFor) page.startTime += now - page.lastTick - 1000 / 60;
+  page.lastTick = now;
+  page.sleptFor = 0;
+  if (padsConnected) pollPads();
+  frame(now);
+  // Until the next task falls due nothing changes on screen: the page
+  // sleeps through the frames between (keys wake it by themselves).
+  const engine = page.watching ? null : page.engine;
+  const dueIn = engine && !page.manualClock ? engine.nextDue() - (performance.now() - page.startTime) : 0;
+  if (dueIn > 24 && !padsConnected) {
+    page.lastFrame = 0;
+    page.sleptFor = dueIn;
+    setTimeout(() => requestAnimationFrame(loop), dueIn - 12);
+  } else {
+    requestAnimationFrame(loop);
+  }
+}
+page.sleptFor = 0;
+
+// --- start ---
+
+async function start() {
+  const { settings, damaged } = store.load(localStorage);
+  page.settings = settings;
+  language = settings.language;
+  document.documentElement.lang = language;
+  try {
+    page.engine = await createEngine(new Date().toISOString().slice(0, 19), {
+      onAbort: () => showMessage(tr('不明なエラーです', 'Rindel')),
+    });
+  } catch {
+    root.textContent = 'Rindel could not start in this browser.';
+    return;
+  }
+  page.editorDefaults = store.fromState(page.engine.state(), store.defaults()).custom;
+  page.engine.send(...store.restoredLines(settings));
+  page.startTime = performance.now() - page.engine.now();
+  page.state = page.engine.state();
+  render(page.state);
+  document.body.dataset.ready = '1';
+  if (damaged) {
+    showMessage(`${tr('設定を読み込めませんでした。標準の設定で始めます。', 'TWebPage')} (${damaged})`);
+    store.save(localStorage, page.settings);
+  }
+  requestAnimationFrame(loop);
+}
+
+start();
