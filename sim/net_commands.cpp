@@ -7,6 +7,7 @@
 
 #include "net/session.h"
 #include "core/report/state_json.h"
+#include "core/script/network_commands.h"
 #include "sim/simulator.h"
 
 namespace rindel::sim {
@@ -79,6 +80,7 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     Session& s = *np.session;
     s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
     s.onLeave = [this] { navigation_.backToTitle(); };
+    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
     s.setDelay(np.delay);
     s.setPatienceMs(np.patienceMs);
     if (!np.version.empty()) s.setVersion(np.version);
@@ -133,6 +135,12 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
   } else {
     fail("unknown net command");
   }
+}
+
+void Simulator::doNetReplay(const script::Command& c) {
+  // A replay's own lines: while a live network game runs they would move
+  // this computer alone.
+  if ((net_ && net_->session) || !script::runNetworkCommand(game_, navigation_, c)) refuse();
 }
 
 void Simulator::netRun(int64_t until, const std::function<bool()>& stop) {

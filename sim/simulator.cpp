@@ -1,6 +1,7 @@
 #include "sim/simulator.h"
 
 #include <algorithm>
+#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -56,6 +57,8 @@ void Simulator::showResultDialog(FormId dialog) {
     if (closeTopResultDialog_) continue;
     if (!step()) throw Exit{0};
   }
+  // However it closed (its time ran out, `ok`), the recording closes it here.
+  recorder_.note(now(), "ok");
   navigation_.dialogClosed(dialog);
 }
 
@@ -95,15 +98,16 @@ int Simulator::run(std::istream& in, std::ostream& out, std::ostream& err) {
   in_ = &in;
   out_ = &out;
   err_ = &err;
+  int status = 0;
   try {
     while (step()) {
     }
   } catch (const Exit& exit) {
-    out.flush();
-    return exit.code;
+    status = exit.code;
   }
+  finishRecording();
   out.flush();
-  return 0;
+  return status;
 }
 
 bool Simulator::step() {
@@ -159,6 +163,12 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"character", &Simulator::doSession},
       {"switch", &Simulator::doSession},
       {"net", &Simulator::doNet},
+      {"netstart", &Simulator::doNetReplay},
+      {"netcustom", &Simulator::doNetReplay},
+      {"netstage", &Simulator::doNetReplay},
+      {"netkey", &Simulator::doNetReplay},
+      {"netend", &Simulator::doNetReplay},
+      {"record", &Simulator::doRecord},
   };
   return table;
 }
@@ -167,6 +177,13 @@ void Simulator::execute(const script::Command& command) {
   command_ = command.line;
   const auto handler = handlers().find(command.name);
   if (handler == handlers().end()) fail("unknown command");
+  struct Recorded {
+    bool& flag;
+    bool saved;
+    ~Recorded() { flag = saved; }
+  } recorded{commandRecorded_, commandRecorded_};
+  commandRecorded_ = recordsCommand(command);
+  if (commandRecorded_) recorder_.note(now(), command.line);
   if (command.name == "wait") {
     (this->*handler->second)(command);
     return;
@@ -296,6 +313,49 @@ void Simulator::doSession(const script::Command& c) {
   const std::optional<FormId> front =
       navigation_.keysReachGame() ? std::optional<FormId>(navigation_.frontForm()) : std::nullopt;
   if (!script::runSessionCommand(game_, c, front)) refuse();
+}
+
+void Simulator::refuse() {
+  hideEvents_ = recorder_.active() && !commandRecorded_;
+  log_.refused(command_);
+  hideEvents_ = false;
+}
+
+void Simulator::doRecord(const script::Command& c) {
+  if (recorder_.active() || now() != 0) fail("a recording starts before the clock moves");
+  recordPath_ = c.text;
+  recorder_.start(game_.startDirectory(), "rindel-sim");
+  recordedEvents_.clear();
+  log_.onEvent = [this](const std::string& json, bool other) {
+    if (other || hideEvents_ || !recorder_.active()) return;
+    if (recordedEvents_.size() >= report::EventLog::kMaxEvents) {
+      recordedEvents_.erase(recordedEvents_.begin(), recordedEvents_.begin() + report::EventLog::kMaxEvents / 2);
+    }
+    recordedEvents_.push_back(json);
+  };
+}
+
+bool Simulator::recordsCommand(const script::Command& c) const {
+  if (!recorder_.active()) return false;
+  // Time, output and the network are the live run's own; a result dialog's
+  // closing is written when it closes, however it closed.
+  static const char* const kNever[] = {"wait", "print", "dialogs", "net", "record", "end"};
+  for (const char* name : kNever) {
+    if (c.name == name) return false;
+  }
+  const auto top = navigation_.top();
+  if (c.name == "ok" && top && isResultDialog(*top)) return false;
+  // In a network game these become the game's own lines at their ticks.
+  if (netActive() && (c.name == "key" || c.name == "stage" || c.name == "title" || c.name == "close")) return false;
+  return true;
+}
+
+void Simulator::finishRecording() {
+  if (!recorder_.active()) return;
+  const std::string script = recorder_.finish(now(), report::stateJson(game_, navigation_, recordedEvents_));
+  std::ofstream file(recordPath_, std::ios::binary | std::ios::trunc);
+  file << script;
+  if (!file) *err_ << "rindel-sim: cannot write the recording " << recordPath_ << "\n";
 }
 
 void Simulator::doNet(const script::Command& c) {

@@ -9,6 +9,7 @@
 
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
+#include "core/replay/recorder.h"
 #include "core/report/event_log.h"
 #include "core/script/script.h"
 
@@ -56,7 +57,7 @@ class Simulator : private Frontend {
   bool step();
   void execute(const script::Command& command);
   [[noreturn]] void fail(const std::string& why);
-  void refuse() { log_.refused(command_); }
+  void refuse();
   void print();
 
   // The commands, one handler each.
@@ -80,6 +81,15 @@ class Simulator : private Frontend {
   void doOpponent(const script::Command& c);
   void doSession(const script::Command& c);  // sim/session_commands.h
   void doNet(const script::Command& c);
+  void doNetReplay(const script::Command& c);  // core/script/network_commands.h
+  void doRecord(const script::Command& c);
+
+  // `record FILE`: this run as a recording of the desktop program's kind,
+  // written to the file when the script ends. Which commands it writes as
+  // they are (the others reach it as what they did: a dialog's closing, a
+  // network game's lines at their ticks).
+  bool recordsCommand(const script::Command& c) const;
+  void finishRecording();
 
   // Versus over the network (sim/net_commands.cpp).
   void netCommand(const std::vector<std::string>& tok);
@@ -102,6 +112,12 @@ class Simulator : private Frontend {
   std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
   bool musicAtEnd_ = false;
   std::shared_ptr<NetPlay> net_;
+
+  replay::Recorder recorder_;
+  std::string recordPath_;
+  std::vector<std::string> recordedEvents_;
+  bool commandRecorded_ = false;  // the command running now is in the recording
+  bool hideEvents_ = false;
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;

@@ -5,9 +5,10 @@
 
 namespace rindel::report {
 
-void EventLog::add(std::string json) {
+void EventLog::add(std::string json, bool other) {
   if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
   events_.push_back(std::move(json));
+  if (onEvent) onEvent(events_.back(), other);
 }
 
 void EventLog::sound(PlayerId player, const char* op, const std::string& file) {

@@ -21,7 +21,7 @@ class EventLog {
   void message(const std::string& text);
   void refused(const std::string& command);
   // An event of another kind, already written as JSON (network play's own).
-  void other(std::string json) { add(std::move(json)); }
+  void other(std::string json) { add(std::move(json), true); }
 
   // Hands over the events and starts a new list.
   std::vector<std::string> take();
@@ -31,8 +31,12 @@ class EventLog {
   // many the oldest are dropped (a `print` shows the newest).
   static constexpr size_t kMaxEvents = 100000;
 
+  // Sees every event as it is added (a recording keeps its own list);
+  // `other` for network play's own.
+  std::function<void(const std::string& json, bool other)> onEvent;
+
  private:
-  void add(std::string json);
+  void add(std::string json, bool other = false);
   std::function<int64_t()> clock_;
   std::vector<std::string> events_;
 };

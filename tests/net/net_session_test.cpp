@@ -73,13 +73,15 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     Frontend quietHost, quietGuest;
     Game hostGame(quietHost, "."), guestGame(quietGuest, ".");
     hostGame.scheduler().advanceTo(1700);  // the two programs were started at different times
-    guestGame.custom.grid[0] = "9";        // the host's custom stage wins
+    guestGame.custom.grid[0] = "9";        // the host's custom stage is played, the guest's own kept
     Session host(hostGame), guest(guestGame);
     host.setDelay(delay);
     connect(host, guest, testPort(1) + delay);
     ASSERT_EQ(host.startMs(), guest.startMs());
     EXPECT_EQ(guest.delay(), delay);
-    EXPECT_EQ(guestGame.custom.grid[0], hostGame.custom.grid[0]);
+    ASSERT_TRUE(guestGame.networkStage.has_value());
+    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.custom.grid[0], "9");
     const int64_t start = host.startMs();
     auto at = [&](int tick) { return start + int64_t{tick} * Session::kTickMs; };
 
@@ -116,7 +118,8 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     guestGame.custom.grid[3] = "5";
     host.chooseStage(15);
     bothTo(host, guest, at(typed + 2 * delay + 1));
-    EXPECT_EQ(guestGame.custom.grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.custom.grid[3], "5");
     EXPECT_EQ(guestGame.match.stageNumber, 15);
     EXPECT_EQ(guestGame.match.sideB.supply.slotQueue, hostGame.match.sideB.supply.slotQueue);
     EXPECT_EQ(stateHash(hostGame), stateHash(guestGame));
