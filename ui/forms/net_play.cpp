@@ -48,6 +48,10 @@ class NetGame : public QObject {
       if (!path.isEmpty()) qWarning("rindel: the game that went out of step is kept in %s", qUtf8Printable(path));
     };
     connect(&timer_, &QTimer::timeout, this, [this] { pump(nullptr); });
+    // Both sides' inputs reach the session's recording at their ticks.
+    session.record = [](int64_t ms, const std::string& line) {
+      if (ScreenSet* screens = ScreenSet::instance()) screens->recorder().note(ms, line);
+    };
   }
 
   Session session;

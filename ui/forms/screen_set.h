@@ -156,6 +156,7 @@ class ScreenSet {
 
  private:
   void restoreChoices();
+  bool networkGameWrites(const std::string& command) const;
   static unsigned screenBit(FormId form);
   void syncStaleScreens();
   template <typename Form>
