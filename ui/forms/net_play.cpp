@@ -192,6 +192,8 @@ bool netTakesKey(FormId screen, char key) {
 
 bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
 
+bool netGameOpen() { return current() != nullptr; }
+
 bool netTakesStage(FormId screen, int n) {
   NetGame* g = runningGame(screen);
   if (g == nullptr) return false;

@@ -124,11 +124,12 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
 // In a network game the stage choices, the leaving and a result dialog's
 // OK take effect at a tick of both computers: the game writes them into the
 // recording then (with the other side's inputs), not when they are made here.
+// A result dialog the game's end closed is written with that end.
 bool ScreenSet::networkGameWrites(const std::string& command) const {
-  if (!netGameRuns(FormId::MainForm)) return false;
-  if (command.rfind("stage ", 0) == 0 || command == "title" || command == "close") return true;
   const auto top = navigation_->top();
-  return command == "ok" && top && isResultDialog(*top);
+  if (command == "ok" && top && isResultDialog(*top)) return netGameOpen();
+  if (!netGameRuns(FormId::MainForm)) return false;
+  return command.rfind("stage ", 0) == 0 || command == "title" || command == "close";
 }
 
 namespace {
