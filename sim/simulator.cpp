@@ -345,8 +345,17 @@ bool Simulator::recordsCommand(const script::Command& c) const {
   }
   const auto top = navigation_.top();
   if (c.name == "ok" && top && isResultDialog(*top)) return false;
-  // In a network game these become the game's own lines at their ticks.
-  if (netActive() && (c.name == "key" || c.name == "stage" || c.name == "title" || c.name == "close")) return false;
+  // In a network game the inputs become the game's own lines at their
+  // ticks (a computer player's presses too), and what a network round
+  // refuses is left out rather than replayed without the network.
+  static const char* const kNetworkOwn[] = {"key",  "stage", "title",    "close",  "cpu",       "cpuseed",
+                                            "pause", "put",  "landing", "drops",  "setscore",  "slotcount",
+                                            "refillforward", "unlock", "relock", "character", "switch"};
+  if (netActive()) {
+    for (const char* name : kNetworkOwn) {
+      if (c.name == name) return false;
+    }
+  }
   return true;
 }
 
