@@ -56,6 +56,7 @@ Session::Session(Game& game) : game_(game), version_(RINDEL_VERSION) { saveSessi
 Session::~Session() { close(); }
 
 void Session::close() {
+  if (state_ == SessionState::Connected) endNetworkMatch(game_);
   if (state_ == SessionState::Connected || state_ == SessionState::Connecting) state_ = SessionState::Ended;
   transport_.close(1000);
 }
@@ -151,18 +152,22 @@ void Session::receiveDuringStart(const Message& m) {
     welcome.psc = game_.custom.psc.substr(0, 5);
     welcome.ptm = game_.custom.ptm.substr(0, 2);
     send(welcome);
-    begin(welcome.clockMs);
+    begin(welcome.clockMs, game_.custom);
   } else if (role_ == Role::Guest && m.type == Message::Type::Welcome) {
     if (m.version != version_) {
       fail("version mismatch: the host runs " + m.version + ", this computer " + version_);
       return;
     }
+    // The host's custom stage is the one both play, for this game only: it
+    // must pass the editor's own check, and it never becomes this
+    // computer's own stage.
+    CustomStage hostStage;
+    if (auto why = takeHostStage(hostStage, m.grid, m.psc, m.ptm)) {
+      fail("the host's custom stage is not valid (" + *why + ")");
+      return;
+    }
     delay_ = m.delay;
-    // The host's custom stage is the one both play.
-    for (size_t i = 0; i < m.grid.size(); ++i) game_.custom.grid[i] = m.grid[i];
-    game_.custom.psc = m.psc;
-    game_.custom.ptm = m.ptm;
-    begin(m.clockMs);
+    begin(m.clockMs, hostStage);
   } else if (role_ == Role::Guest && m.type == Message::Type::Refuse) {
     fail("the host refused: " + m.text);
   } else {
@@ -171,30 +176,16 @@ void Session::receiveDuringStart(const Message& m) {
   }
 }
 
-void Session::begin(int64_t startMs) {
+void Session::begin(int64_t startMs, const CustomStage& stage) {
   startMs_ = startMs;
   game_.scheduler().advanceTo(startMs);
-  // Both sides start from the same fresh match: no wins carried over from
-  // games played at this keyboard before.
-  MatchState fresh;
-  fresh.bgmOff = game_.match.bgmOff;
-  fresh.seOff = game_.match.seOff;
-  game_.match = fresh;
-  for (SideView* view : {&game_.versusView.A, &game_.versusView.B}) {
-    view->whatTimeLabel = view->whereTimeLabel = "10";
-    view->score = view->win = "0";
-  }
-  game_.versusView.stage = "?";
-  game_.versusView.menu.stageChecked.fill(false);
-  game_.versusSide(0).renderBoard();
-  game_.versusSide(1).renderBoard();
+  startNetworkMatch(game_, stage);
   state_ = SessionState::Connected;
-  // The custom stage both play is the host's: the replay types it in first.
-  for (size_t i = 0; i < game_.custom.grid.size(); ++i) {
-    replayLines_.push_back({0, "edit pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1) + " " + game_.custom.grid[i]});
-  }
-  replayLines_.push_back({0, "edit psc " + game_.custom.psc});
-  replayLines_.push_back({0, "edit ptm " + game_.custom.ptm});
+  note(0, std::string("netstart ") + roleName(role_) + " " + std::to_string(delay_));
+  // The custom stage both play is the host's.
+  std::string digits;
+  for (const std::string& cell : stage.grid) digits += cell;
+  note(0, "netcustom " + digits);
   lastReceived_ = lastSent_ = Clock::now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
   for (uint32_t t = 1; t < static_cast<uint32_t>(delay_); ++t) sealThrough(t);
@@ -224,6 +215,8 @@ void Session::submit(Input in) {
 
 void Session::chooseStage(int n) {
   if (!active() || !canChooseStage() || n < 1 || n > 15) return;
+  // A custom stage the editor would refuse never goes to the other computer.
+  if (n == 15 && game_.custom.validate()) return;
   Input in{Input::Kind::Stage, static_cast<uint8_t>(n), {}};
   if (n == 15) in.customGrid.assign(game_.custom.grid.begin(), game_.custom.grid.end());
   for (std::string& cell : in.customGrid) cell = cell.substr(0, 1);
@@ -299,6 +292,15 @@ void Session::receive(const std::vector<uint8_t>& packet) {
           return bad("key " + std::to_string(in.value) + " is not one of that side's keys");
         }
         if (in.kind == Input::Kind::Stage && !peerIsHost) return bad("only the host chooses the stage");
+        if (in.kind == Input::Kind::Stage && in.value == 15) {
+          const CustomStage playing = game_.networkStage.value_or(CustomStage());
+          std::array<std::string, 48> grid;
+          std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
+          CustomStage stage;
+          if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
+            return bad("the host's custom stage is not valid (" + *why + ")");
+          }
+        }
       }
       remote_[m.tick] = m.inputs;
       remoteThrough_ = m.tick;
@@ -438,7 +440,7 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
       // Keys typed just before a result dialog opened go nowhere, as they
       // would at one keyboard.
       if (!dialogOpen_) {
-        replayLines_.push_back({tick, std::string("key ") + static_cast<char>(in.value)});
+        note(tick, std::string("netkey ") + static_cast<char>(in.value));
         // A key of this computer's side may come from its computer player;
         // which keys may be sent at all is the command layer's rule.
         game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
@@ -446,21 +448,22 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
       break;
     case Input::Kind::Stage:
       if (dialogOpen_ || !fromHost) break;
-      if (in.value == 15) {
-        for (size_t i = 0; i < in.customGrid.size() && i < game_.custom.grid.size(); ++i) {
-          game_.custom.grid[i] = in.customGrid[i];
-          replayLines_.push_back(
-              {tick, "edit pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1) + " " + in.customGrid[i]});
+      if (in.value == 15 && game_.networkStage) {
+        // Checked on arrival (or, for the host's own, before it went out).
+        std::string digits;
+        for (size_t i = 0; i < in.customGrid.size() && i < game_.networkStage->grid.size(); ++i) {
+          game_.networkStage->grid[i] = in.customGrid[i];
         }
+        for (const std::string& cell : game_.networkStage->grid) digits += cell;
+        note(tick, "netcustom " + digits);
       }
-      replayLines_.push_back({tick, "stage " + std::to_string(in.value)});
+      note(tick, "netstage " + std::to_string(in.value));
       game_.loadStage(FormId::MainForm, in.value);
       break;
     case Input::Kind::DialogOk:
       if (dialogOpen_) (fromHost ? hostOk_ : guestOk_) = true;
       break;
     case Input::Kind::Leave: {
-      replayLines_.push_back({tick, "title"});
       game_.leaveScreen(FormId::MainForm);
       dialogOpen_ = false;
       const bool weLeft = fromHost == (role_ == Role::Host);
@@ -474,7 +477,7 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
 void Session::afterTick(uint32_t tick) {
   if (dialogOpen_ && ((hostOk_ && guestOk_) || tick >= dialogTick_ + kDialogTicks)) {
     dialogOpen_ = false;
-    replayLines_.push_back({tick, "ok"});  // it closes on both at this tick
+    note(tick, "ok");  // it closes on both at this tick
   }
   if (tick % kHashEvery != 0 || !active()) return;
   const uint64_t hash = stateHash(game_);
@@ -515,6 +518,19 @@ void Session::enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool te
 
 void Session::end(SessionState state, const std::string& message) {
   if (!active()) return;
+  // The recording's end: a dialog the end closes on this computer, then how
+  // the game ended, at this moment of this computer's clock.
+  if (record) {
+    const int64_t now = game_.scheduler().now();
+    if (dialogOpen_) record(now, "ok");
+    const char* why = state == SessionState::Desync                          ? "desync"
+                      : state != SessionState::Ended                         ? "lost"
+                      : message.empty()                                      ? "left"
+                      : message == kPeerLeftText                             ? "peerleft"
+                                                                             : "lost";
+    record(now, std::string("netend ") + why);
+  }
+  endNetworkMatch(game_);
   state_ = state;
   message_ = message;
   dialogOpen_ = false;
@@ -531,18 +547,20 @@ std::string Session::replayScript(uint32_t endTick) const {
   int64_t at = 500;
   for (const auto& [tick, line] : replayLines_) {
     const int64_t when = startMs_ + int64_t{tick} * kTickMs;
-    if (tick > 0 && when > at) {
+    if (when > at) {
       script += "wait " + std::to_string(when - at) + "\n";
       at = when;
-    } else if (tick == 0 && startMs_ > at && line.rfind("edit ", 0) != 0) {
-      script += "wait " + std::to_string(startMs_ - at) + "\n";
-      at = startMs_;
     }
     script += line + "\n";
   }
   const int64_t end = startMs_ + int64_t{endTick} * kTickMs;
   if (end > at) script += "wait " + std::to_string(end - at) + "\n";
   return script + "print\n";
+}
+
+void Session::note(uint32_t tick, const std::string& line) {
+  replayLines_.push_back({tick, line});
+  if (record) record(startMs_ + int64_t{tick} * kTickMs, line);
 }
 
 void Session::writeReport(const DesyncReport& r) {

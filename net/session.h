@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/match/game.h"
+#include "core/match/network_match.h"
 #include "net/transport.h"
 #include "net/wire.h"
 
@@ -19,9 +20,9 @@ const char* stateName(SessionState state);  // "connecting", "connected", "lost"
 
 // The texts a player reads when a network game ends by itself. The desktop
 // shows them through its translations, with these as the source strings.
-inline constexpr const char* kLostText = "通信が切れました。この対戦は勝敗なしで終わります。";
-inline constexpr const char* kDesyncText = "二台の対戦の状態が食い違いました。この対戦を中止します。";
-inline constexpr const char* kPeerLeftText = "相手が対戦をやめました。";
+inline constexpr const char* kLostText = kNetLostText;
+inline constexpr const char* kDesyncText = kNetDesyncText;
+inline constexpr const char* kPeerLeftText = kNetPeerLeftText;
 inline constexpr const char* kWaitingText = "通信待ち";
 
 // What a desync leaves behind for examination.
@@ -123,6 +124,11 @@ class Session {
   std::function<void()> onLeave;                         // the screen was left on both
   std::function<void(const std::string&)> report;        // bad packets and the like
   std::function<void(const DesyncReport&)> saveSession;  // default: a file in the working directory
+  // Every line of this computer's recording of the game, at the virtual
+  // time it took effect here: the start, the custom stage, both sides'
+  // inputs at their ticks, the dialogs closing, the end
+  // (core/command/commands.h).
+  std::function<void(int64_t ms, const std::string& line)> record;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -130,7 +136,7 @@ class Session {
   void receive(const std::vector<uint8_t>& packet);
   void receiveDuringStart(const Message& m);
   void pump();
-  void begin(int64_t startMs);
+  void begin(int64_t startMs, const CustomStage& stage);
   void sealThrough(uint32_t tick);
   void runTick(uint32_t tick);
   void applyThrough(uint32_t tick);
@@ -170,6 +176,7 @@ class Session {
   std::vector<std::string> inputLog_;
   // What the replay script writes: a command at the time of its tick.
   std::vector<std::pair<uint32_t, std::string>> replayLines_;
+  void note(uint32_t tick, const std::string& line);
   std::string replayScript(uint32_t endTick) const;
 
   bool dialogOpen_ = false;

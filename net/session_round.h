@@ -4,6 +4,8 @@
 
 namespace rindel::net {
 
+static_assert(Session::kTickMs == command::kNetworkTickMs, "a replayed network game keeps the session's ticks");
+
 // A session as the command layer sees it: this computer's side, and the
 // keys, stage choices and leaving that go to both computers.
 class SessionRound final : public command::NetworkRound {

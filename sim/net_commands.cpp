@@ -39,6 +39,8 @@ bool parseNumber(const std::string& text, int64_t& value) {
 
 bool Simulator::netActive() const { return net_ && net_->session && net_->session->active(); }
 
+bool Simulator::netStarted() const { return net_ && net_->session; }
+
 std::string Simulator::netJson() const {
   if (!net_ || !net_->session) return "";
   const Session& s = *net_->session;
@@ -75,12 +77,17 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     }
     int64_t port = 0;
     if (!parseNumber(portText, port) || port < 1 || port > 65535) fail("expected a port 1..65535");
-    // A network game starts on the versus screen between rounds.
-    if (started || navigation_.front() != Screen::Versus || navigation_.modalOpen() || isSet(game_.match.roundActive)) return refuse();
+    // A network game starts on the versus screen between rounds (and not
+    // inside one replayed from a recording).
+    if (started || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
+        isSet(game_.match.roundActive)) {
+      return refuse();
+    }
     np.session = std::make_unique<Session>(game_);
     Session& s = *np.session;
     s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
     s.onLeave = [this] { navigation_.backToTitle(); };
+    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
     s.setDelay(np.delay);
     s.setPatienceMs(np.patienceMs);
     if (!np.version.empty()) s.setVersion(np.version);

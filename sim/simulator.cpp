@@ -1,6 +1,7 @@
 #include "sim/simulator.h"
 
 #include <algorithm>
+#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -55,6 +56,8 @@ void Simulator::showResultDialog(FormId dialog) {
     if (closeTopResultDialog_) continue;
     if (!step()) throw Exit{0};
   }
+  // However it closed (its time ran out, `ok`), the recording closes it here.
+  recorder_.note(now(), "ok");
   navigation_.dialogClosed(dialog);
 }
 
@@ -94,15 +97,16 @@ int Simulator::run(std::istream& in, std::ostream& out, std::ostream& err) {
   in_ = &in;
   out_ = &out;
   err_ = &err;
+  int status = 0;
   try {
     while (step()) {
     }
   } catch (const Exit& exit) {
-    out.flush();
-    return exit.code;
+    status = exit.code;
   }
+  finishRecording();
   out.flush();
-  return 0;
+  return status;
 }
 
 bool Simulator::step() {
@@ -126,6 +130,15 @@ void Simulator::fail(const std::string& why) {
 
 void Simulator::execute(const script::Command& command) {
   command_ = command.line;
+  // A command the recording leaves out leaves its refusal out too.
+  struct Hidden {
+    bool& flag;
+    bool saved;
+    ~Hidden() { flag = saved; }
+  } hidden{hideRefusals_, hideRefusals_};
+  const bool recorded = recordsCommand(command);
+  hideRefusals_ = recorder_.active() && !recorded;
+  if (recorded) recorder_.note(now(), command.line);
   if (command.name == "wait") return doWait(command);
   // Any other command takes no time of its own, but a dialog it opens stays
   // open for its full time.
@@ -168,6 +181,8 @@ command::Outcome Simulator::frontEndCommand(const script::Command& c) {
     print();
   } else if (name == "net") {
     doNet(c);
+  } else if (name == "record") {
+    doRecord(c);
   } else {
     fail("unknown command");
   }
@@ -192,6 +207,55 @@ void Simulator::doDialogs(const script::Command& c) {
 void Simulator::doStartDir(const script::Command& c) {
   if (game_.shell.buttonsEnabled) fail("the start directory is taken before the start-up step has run");
   game_.setStartDirectory(c.text);
+}
+
+void Simulator::doRecord(const script::Command& c) {
+  if (recorder_.active() || now() != 0) fail("a recording starts before the clock moves");
+  recordPath_ = c.text;
+  recorder_.start(game_.startDirectory(), "rindel-sim");
+  recordedEvents_.clear();
+  log_.onEvent = [this](const std::string& json, report::EventLog::Kind kind) {
+    using Kind = report::EventLog::Kind;
+    if (kind == Kind::Network || (kind == Kind::Refusal && hideRefusals_) || !recorder_.active()) return;
+    if (recordedEvents_.size() >= report::EventLog::kMaxEvents) {
+      recordedEvents_.erase(recordedEvents_.begin(), recordedEvents_.begin() + report::EventLog::kMaxEvents / 2);
+    }
+    recordedEvents_.push_back(json);
+  };
+}
+
+bool Simulator::recordsCommand(const script::Command& c) const {
+  if (!recorder_.active()) return false;
+  // Time, output and the network are the live run's own; a result dialog's
+  // closing is written when it closes, however it closed.
+  static const char* const kNever[] = {"wait", "print", "dialogs", "net", "record", "end"};
+  for (const char* name : kNever) {
+    if (c.name == name) return false;
+  }
+  const auto top = navigation_.top();
+  if (c.name == "ok" && top && isResultDialog(*top)) return false;
+  // A live network game writes its own lines; the replay's would move this
+  // computer alone and are refused.
+  if (netStarted() && command::Commands::isNetworkLine(c.name)) return false;
+  // While it runs, the keys, the stage and leaving become the game's own
+  // lines at their ticks (a computer player's presses too). Every other
+  // command is written as it is: the replay holds the round's rules from
+  // `netstart` on, so what the live round refused is refused there alike.
+  static const char* const kNetworkOwn[] = {"key", "stage", "title", "close"};
+  if (netActive()) {
+    for (const char* name : kNetworkOwn) {
+      if (c.name == name) return false;
+    }
+  }
+  return true;
+}
+
+void Simulator::finishRecording() {
+  if (!recorder_.active()) return;
+  const std::string script = recorder_.finish(now(), report::stateJson(game_, navigation_, recordedEvents_));
+  std::ofstream file(recordPath_, std::ios::binary | std::ios::trunc);
+  file << script;
+  if (!file) *err_ << "rindel-sim: cannot write the recording " << recordPath_ << "\n";
 }
 
 void Simulator::doNet(const script::Command& c) {

@@ -10,6 +10,7 @@
 #include "core/command/commands.h"
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
+#include "core/replay/recorder.h"
 #include "core/report/event_log.h"
 #include "core/script/script.h"
 
@@ -71,10 +72,19 @@ class Simulator : private Frontend, private command::Host {
   void doDialogs(const script::Command& c);
   void doStartDir(const script::Command& c);
   void doNet(const script::Command& c);
+  void doRecord(const script::Command& c);
+
+  // `record FILE`: this run as a recording of the desktop program's kind,
+  // written to the file when the script ends. Which commands it writes as
+  // they are (the others reach it as what they did: a dialog's closing, a
+  // network game's lines at their ticks).
+  bool recordsCommand(const script::Command& c) const;
+  void finishRecording();
 
   // Versus over the network (sim/net_commands.cpp).
   void netCommand(const std::vector<std::string>& tok);
   bool netActive() const;
+  bool netStarted() const;  // a live network game was started (it may have ended)
   bool netAdvance();
   void netRun(int64_t until, const std::function<bool()>& stop);
   void netDialog(FormId dialog);
@@ -94,6 +104,12 @@ class Simulator : private Frontend, private command::Host {
   std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
   bool musicAtEnd_ = false;
   std::shared_ptr<NetPlay> net_;
+
+  replay::Recorder recorder_;
+  std::string recordPath_;
+  std::vector<std::string> recordedEvents_;
+  bool commandRecorded_ = false;  // the command running now is in the recording
+  bool hideRefusals_ = false;  // the refusal of a command the recording leaves out
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;

@@ -1,6 +1,7 @@
 #include "core/command/commands.h"
 
 #include "core/match/game.h"
+#include "core/match/network_match.h"
 #include "core/match/pause.h"
 #include "core/match/restore.h"
 #include "core/navigation/navigation.h"
@@ -103,6 +104,7 @@ Outcome Commands::run(const script::Command& c) {
     return Outcome::done();
   }
   if (name == "unlock" || name == "relock" || name == "character" || name == "switch") return restored(c);
+  if (isNetworkLine(name)) return networkLine(c);
   const Outcome own = host_.frontEndCommand(c);
   if (own.refused()) return refuse(c, own.why);
   return own;
@@ -198,6 +200,49 @@ Outcome Commands::restored(const script::Command& c) {
   if (item == "boff1") game_.turnMusicOff(screen);
   if (item == "won1") game_.turnEffectsOn(screen);
   if (item == "woff1") game_.turnEffectsOff(screen);
+  return Outcome::done();
+}
+
+bool Commands::isNetworkLine(const std::string& name) {
+  return name == "netstart" || name == "netcustom" || name == "netstage" || name == "netkey" || name == "netend";
+}
+
+Outcome Commands::networkLine(const script::Command& c) {
+  if (c.name == "netstart") {
+    // As at the live start: on the versus screen, between rounds, with no
+    // other network game attached.
+    if (round_ != nullptr || game_.networkStage || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
+        isSet(game_.match.roundActive)) {
+      return refuse(c, Refusal::NotNow);
+    }
+    startNetworkMatch(game_, game_.custom);
+    replayed_.begin(c.args[0] == "host" ? 0 : 1, static_cast<int>(c.numbers[0]));
+    attach(&replayed_);
+    return Outcome::done();
+  }
+  if (round_ != &replayed_ || !replayed_.running() || !game_.networkStage) return refuse(c, Refusal::NotNow);
+  if (c.name == "netcustom") {
+    for (size_t i = 0; i < game_.networkStage->grid.size(); ++i) game_.networkStage->grid[i] = c.args[0].substr(i, 1);
+  } else if (c.name == "netstage") {
+    game_.loadStage(FormId::MainForm, static_cast<int>(c.numbers[0]));
+  } else if (c.name == "netkey") {
+    // As the session applies a tick: to whichever side the key belongs,
+    // a computer player's press included.
+    game_.keyPress(FormId::MainForm, c.args[0][0]);
+  } else if (c.name == "netend") {
+    game_.leaveScreen(FormId::MainForm);
+    navigation_.backToTitle();
+    endNetworkMatch(game_);
+    replayed_.end();
+    attach(nullptr);
+    host_.frontChanged();
+    const std::string& why = c.args[0];
+    const char* text = why == "peerleft" ? kNetPeerLeftText
+                       : why == "lost"   ? kNetLostText
+                       : why == "desync" ? kNetDesyncText
+                                         : nullptr;
+    if (text != nullptr) game_.frontend.showMessage(text);
+  }
   return Outcome::done();
 }
 

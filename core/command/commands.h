@@ -91,6 +91,25 @@ class Commands {
   Game& game() { return game_; }
   Navigation& navigation() { return navigation_; }
 
+  // The lines a network game leaves in this computer's recording, each at
+  // the virtual time it took effect here (its tick's time), so that the
+  // recording replays the whole game with no network and no other computer:
+  //   netstart ROLE D   the game with the other computer began (this computer
+  //                     was the host or the guest, input delay D): a fresh
+  //                     match, and the round's rules from here on
+  //   netcustom DIGITS  the custom stage both play, the host's: 48 digits
+  //                     1..9, slot by slot; held for this game only
+  //   netstage N        the host's stage choice took effect
+  //   netkey C          a key of either side took effect: a, d, s (side A,
+  //                     the host) or 4, 6, 5 (side B, the guest)
+  //   netend WHY        the game ended: left (this computer's player left),
+  //                     peerleft, lost (the line) or desync; back at the
+  //                     title, with the message the player read
+  // A result dialog of the game closing on both computers is an `ok`. While
+  // a live network game is attached they are refused: they would move this
+  // computer alone.
+  static bool isNetworkLine(const std::string& name);
+
  private:
   Outcome refuse(const script::Command& command, Refusal why);
   Outcome key(const script::Command& c);
@@ -99,12 +118,14 @@ class Commands {
   Outcome ok(const script::Command& c);
   Outcome opponent(const script::Command& c);
   Outcome restored(const script::Command& c);
+  Outcome networkLine(const script::Command& c);
 
   Game& game_;
   Navigation& navigation_;
   report::EventLog& log_;
   Host& host_;
   NetworkRound* round_ = nullptr;
+  ReplayedRound replayed_;  // attached from `netstart` to `netend`
 };
 
 }  // namespace rindel::command

@@ -44,6 +44,37 @@ class NetworkRound {
   virtual int64_t keyDelayMs() const = 0;
 };
 
+// The length of a network game's tick: inputs take effect on both computers
+// at these steps of the shared clock.
+inline constexpr int64_t kNetworkTickMs = 100;
+
+// A network game played again from one computer's recording: both sides'
+// inputs are the recording's own lines at their ticks, so whatever this
+// computer would send (a key, a computer player's press, a stage, leaving)
+// goes nowhere. The round's rules stand as they did in the live game.
+class ReplayedRound final : public NetworkRound {
+ public:
+  void begin(int ownSide, int delayTicks) {
+    running_ = true;
+    ownSide_ = ownSide;
+    delayTicks_ = delayTicks;
+  }
+  void end() { running_ = false; }
+
+  bool running() const override { return running_; }
+  int ownSide() const override { return ownSide_; }
+  bool choosesStage() const override { return ownSide_ == 0; }
+  void key(char) override {}
+  void stage(int) override {}
+  void leave() override {}
+  int64_t keyDelayMs() const override { return int64_t{delayTicks_} * kNetworkTickMs; }
+
+ private:
+  bool running_ = false;
+  int ownSide_ = 0;
+  int delayTicks_ = 1;
+};
+
 // What a network round allows, in one place; every path asks these.
 namespace network {
 

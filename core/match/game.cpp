@@ -205,7 +205,8 @@ void Game::loadStage(FormId screen, int n) {
   for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;
   mode.stageNumber = n;
   view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
-  const StageData stage = n == kCustomStage ? custom.read() : builtInStage(n);
+  const CustomStage& own = screen == FormId::MainForm && networkStage ? *networkStage : custom;
+  const StageData stage = n == kCustomStage ? own.read() : builtInStage(n);
   opponents.roundStarting(*this, screen);  // a computer player chosen from the menu joins now
   if (screen == FormId::SubForm) {
     training.stageTime = stage.stageTime;

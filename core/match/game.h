@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class Game {
   PlayView trainingView{true};
   TrainingResultView trainingResult;
   CustomStage custom;
+  // While a network game runs: the custom stage it plays, the host's, held
+  // apart from the editor's inputs so that nothing of the other computer's
+  // ends up in this one's editor or saved settings.
+  std::optional<CustomStage> networkStage;
   ShellState shell;
   opponent::Opponents opponents;  // the computer players, off unless chosen
 

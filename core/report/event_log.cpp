@@ -5,9 +5,10 @@
 
 namespace rindel::report {
 
-void EventLog::add(std::string json) {
+void EventLog::add(std::string json, Kind kind) {
   if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
   events_.push_back(std::move(json));
+  if (onEvent) onEvent(events_.back(), kind);
 }
 
 void EventLog::sound(PlayerId player, const char* op, const std::string& file) {
@@ -30,12 +31,14 @@ void EventLog::message(const std::string& text) {
 }
 
 void EventLog::refused(const std::string& command) {
-  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}");
+  add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) + "}",
+      Kind::Refusal);
 }
 
 void EventLog::refused(const std::string& command, const char* reason) {
   add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"refused\", \"command\": " + quote(command) +
-      ", \"reason\": \"" + reason + "\"}");
+      ", \"reason\": \"" + reason + "\"}",
+      Kind::Refusal);
 }
 
 std::vector<std::string> EventLog::take() {

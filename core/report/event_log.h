@@ -23,7 +23,7 @@ class EventLog {
   // A refusal with its reason (\"network-pause\", ...).
   void refused(const std::string& command, const char* reason);
   // An event of another kind, already written as JSON (network play's own).
-  void other(std::string json) { add(std::move(json)); }
+  void other(std::string json) { add(std::move(json), Kind::Network); }
 
   // Hands over the events and starts a new list.
   std::vector<std::string> take();
@@ -33,8 +33,14 @@ class EventLog {
   // many the oldest are dropped (a `print` shows the newest).
   static constexpr size_t kMaxEvents = 100000;
 
+  // Where an event came from: the game, network play itself, or a
+  // command that was refused.
+  enum class Kind { Game, Network, Refusal };
+  // Sees every event as it is added (a recording keeps its own list).
+  std::function<void(const std::string& json, Kind kind)> onEvent;
+
  private:
-  void add(std::string json);
+  void add(std::string json, Kind kind = Kind::Game);
   std::function<int64_t()> clock_;
   std::vector<std::string> events_;
 };

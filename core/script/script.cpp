@@ -82,6 +82,13 @@ const std::vector<CommandRule>& rules() {
       {"character", {number(1, 2, "a character 1 or 2")}},
       {"net", {{Arg::AnyWord, 0, 0, {}, "a network command"}, {Arg::RestOfLine}}, true},
       {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
+      // A network game as one computer's recording holds it (core/command/commands.h).
+      {"netstart", {word({"host", "guest"}, "host or guest"), number(1, 10, "an input delay 1..10")}},
+      {"netcustom", {{Arg::AnyWord, 0, 0, {}, "the custom stage's 48 digits"}}},
+      {"netstage", {number(1, 15, "a stage 1..15")}},
+      {"netkey", {word({"a", "d", "s", "4", "6", "5"}, "a side's key a, d, s, 4, 6 or 5")}},
+      {"netend", {word({"left", "peerleft", "lost", "desync"}, "left, peerleft, lost or desync")}},
+      {"record", {{Arg::RestOfLine}}},
   };
   return table;
 }
@@ -181,6 +188,12 @@ ParseResult parseLine(std::string_view raw, int lineNumber) {
     if (*value < 0) return fail("a dialog cannot stay open for negative time");
     if (*value > kMaxWaitMs) return fail("out of range, expected at most a virtual day (ms)");
     cmd.numbers.push_back(*value);
+  }
+  if (cmd.name == "netcustom") {
+    const std::string& digits = cmd.args[0];
+    if (digits.size() != 48 || digits.find_first_not_of("123456789") != std::string::npos) {
+      return fail("expected the custom stage's 48 digits 1..9");
+    }
   }
   if (cmd.name == "wait" && cmd.numbers[0] < 0) return fail("a wait cannot go back in time");
   return cmd;

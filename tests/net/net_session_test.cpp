@@ -73,13 +73,15 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     Frontend quietHost, quietGuest;
     Game hostGame(quietHost, "."), guestGame(quietGuest, ".");
     hostGame.scheduler().advanceTo(1700);  // the two programs were started at different times
-    guestGame.custom.grid[0] = "9";        // the host's custom stage wins
+    guestGame.custom.grid[0] = "9";        // the host's custom stage is played, the guest's own kept
     Session host(hostGame), guest(guestGame);
     host.setDelay(delay);
     connect(host, guest, testPort(1) + delay);
     ASSERT_EQ(host.startMs(), guest.startMs());
     EXPECT_EQ(guest.delay(), delay);
-    EXPECT_EQ(guestGame.custom.grid[0], hostGame.custom.grid[0]);
+    ASSERT_TRUE(guestGame.networkStage.has_value());
+    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.custom.grid[0], "9");
     const int64_t start = host.startMs();
     auto at = [&](int tick) { return start + int64_t{tick} * Session::kTickMs; };
 
@@ -116,7 +118,8 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     guestGame.custom.grid[3] = "5";
     host.chooseStage(15);
     bothTo(host, guest, at(typed + 2 * delay + 1));
-    EXPECT_EQ(guestGame.custom.grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.custom.grid[3], "5");
     EXPECT_EQ(guestGame.match.stageNumber, 15);
     EXPECT_EQ(guestGame.match.sideB.supply.slotQueue, hostGame.match.sideB.supply.slotQueue);
     EXPECT_EQ(stateHash(hostGame), stateHash(guestGame));
@@ -199,6 +202,80 @@ TEST(NetSession, ABadPacketIsDroppedWithAReasonAndPlayGoesOn) {
   }
   EXPECT_EQ(host.tick(), 1u);
   EXPECT_EQ(host.state(), SessionState::Connected);
+}
+
+// A raw host that sends the stage it likes: a stage the editor would refuse
+// is never played, and the guest's own custom stage is never touched.
+TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGuest) {
+  struct Case {
+    const char* what;
+    std::string welcomeCell, psc, ptm;
+    std::string stageCell;  // of a later choice of stage 15
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"all zeros at the start", "0", "-0000", "00", "", "custom stage is not valid"},
+      {"a letter at the start", "x", "1500", "95", "", "custom stage is not valid"},
+      {"zeros with a later stage choice", "2", "1500", "95", "0", "custom stage is not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frontend quiet;
+    Game game(quiet, ".");
+    game.custom.grid[0] = "7";
+    const CustomStage own = game.custom;
+    Session guest(game);
+    std::vector<std::string> reports;
+    guest.report = [&](const std::string& text) { reports.push_back(text); };
+    Transport host;
+    std::string error;
+    const int port = testPort(2);
+    ASSERT_TRUE(host.listen(static_cast<uint16_t>(port), error)) << error;
+    ASSERT_TRUE(guest.join("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+    for (int i = 0; i < 400 && guest.state() == SessionState::Connecting; ++i) {
+      guest.pollStart(5);
+      const Transport::Event ev = host.poll(5);
+      Message hello;
+      if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), hello) &&
+          hello.type == Message::Type::Hello) {
+        Message welcome;
+        welcome.type = Message::Type::Welcome;
+        welcome.version = RINDEL_TEST_VERSION;
+        welcome.clockMs = 42000;
+        welcome.delay = 1;
+        welcome.grid.fill(c.welcomeCell);
+        welcome.psc = c.psc;
+        welcome.ptm = c.ptm;
+        host.send(encode(welcome));
+      }
+    }
+    if (c.stageCell.empty()) {
+      EXPECT_EQ(guest.state(), SessionState::Failed);
+      EXPECT_NE(guest.message().find(c.reason), std::string::npos) << guest.message();
+      EXPECT_EQ(game.scheduler().now(), 0) << "the clock stayed";
+      EXPECT_FALSE(game.networkStage.has_value());
+    } else {
+      ASSERT_EQ(guest.state(), SessionState::Connected) << guest.message();
+      Message tick;
+      tick.type = Message::Type::Tick;
+      tick.tick = 1;
+      tick.inputs = {{Input::Kind::Stage, 15, std::vector<std::string>(48, c.stageCell)}};
+      host.send(encode(tick));
+      for (int i = 0; i < 100 && reports.empty(); ++i) {
+        guest.advance(guest.startMs() + Session::kTickMs);
+        guest.waitForPeer(5);
+        host.poll(0);
+      }
+      ASSERT_FALSE(reports.empty());
+      EXPECT_NE(reports.back().find(c.reason), std::string::npos) << reports.back();
+      EXPECT_NE(game.match.stageNumber, 15);
+      ASSERT_TRUE(game.networkStage.has_value());
+      EXPECT_EQ(game.networkStage->grid[0], c.welcomeCell);
+    }
+    EXPECT_EQ(game.custom.grid, own.grid);
+    EXPECT_EQ(game.custom.psc, own.psc);
+    EXPECT_EQ(game.custom.ptm, own.ptm);
+  }
 }
 
 }  // namespace

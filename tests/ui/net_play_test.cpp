@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <QFile>
+
+#include "core/match/restore.h"
 #include "net/session.h"
 #include "tests/net/net_process.h"
 #include "ui/forms/net_play.h"
+#include "ui/settings/settings.h"
 #include "ui_fixture.h"
 
 namespace rindel::ui::testing {
@@ -48,6 +52,11 @@ class NetPlayWindow : public ScreensTest {
     hostTimer_.stop();
     host_.reset();
     ScreensTest::TearDown();
+  }
+
+  static QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
   Frontend quiet_;
@@ -104,6 +113,74 @@ TEST_F(NetPlayWindow, ALostHostEndsTheRoundWithOneMessageAndTheTitleComesBack) {
   // Back on its own, the program plays as before: the menu works again.
   MenuForm->two1()->click();
   EXPECT_TRUE(MainForm->item(QStringLiteral("stage1"))->isEnabled());
+}
+
+// The host's custom stage is the other computer's: played for the game at
+// most, never kept. A stage the editor would refuse turns the host away; a
+// good one is played, and the guest's own stage and saved progress stay.
+TEST_F(NetPlayWindow, TheHostsCustomStageNeverReachesTheGuestsSettingsFile) {
+  struct Case {
+    const char* what;
+    const char* cell;
+    const char* psc;
+    const char* ptm;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"a hostile stage", "0", "-0000", "00", false},
+      {"a stage of the host's own", "9", "1500", "95", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Progress worth keeping, written by the program itself.
+    unlockTrainingStage(game(), 2);
+    restoreCharacter(game(), 2);
+    game().custom.grid[0] = "4";
+    screens_->input([] {});
+    const QString path = screens_->settings().path();
+    const QByteArray before = readAll(path);
+    ASSERT_TRUE(before.contains("pa11=4")) << before.toStdString();
+
+    hostGame_.custom = CustomStage();
+    hostGame_.custom.grid.fill(c.cell);
+    hostGame_.custom.psc = c.psc;
+    hostGame_.custom.ptm = c.ptm;
+    QStringList messages;
+    ModalWatch watch([&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        messages << box->text();
+        box->done(QMessageBox::Ok);
+      }
+    });
+    const int port = ::rindel::testing::testPort(6);
+    if (c.plays) {
+      joinThroughTheWindow(port);
+      host_->chooseStage(15);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [this] { return game().match.stageNumber == 15 && hostGame_.match.stageNumber == 15; }, 5000));
+      EXPECT_EQ(game().match.sideB.supply.slotQueue, hostGame_.match.sideB.supply.slotQueue);
+      QTest::keyClick(MainForm, 's');  // inputs save whatever changed
+      host_->leave();
+      ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
+    } else {
+      openVersus();
+      startHost(port);
+      TNetPlayForm* form = TNetPlayForm::instance();
+      form->setJoin(QStringLiteral("127.0.0.1"), port);
+      form->start();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
+      EXPECT_TRUE(messages[0].contains(QStringLiteral("custom stage is not valid"))) << messages[0].toStdString();
+      EXPECT_FALSE(netGameRuns(FormId::MainForm));
+    }
+    EXPECT_EQ(game().custom.grid[0], "4");
+    EXPECT_EQ(game().custom.psc, "1500");
+    EXPECT_FALSE(game().networkStage.has_value());
+    screens_->input([] {});
+    EXPECT_EQ(readAll(path), before);
+    hostTimer_.stop();
+    host_.reset();
+    QTest::qWait(50);  // the network window lets go of the game
+  }
 }
 
 TEST_F(NetPlayWindow, AStartAwayFromTheVersusScreenOrOnATakenPortSaysWhyAndChangesNothing) {

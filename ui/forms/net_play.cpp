@@ -49,6 +49,10 @@ class NetGame : public QObject {
       if (!path.isEmpty()) qWarning("rindel: the game that went out of step is kept in %s", qUtf8Printable(path));
     };
     connect(&timer_, &QTimer::timeout, this, [this] { pump(nullptr); });
+    // Both sides' inputs reach the session's recording at their ticks.
+    session.record = [](int64_t ms, const std::string& line) {
+      if (ScreenSet* screens = ScreenSet::instance()) screens->recorder().note(ms, line);
+    };
   }
   ~NetGame() override { detach(); }
 
@@ -202,6 +206,8 @@ bool netTakes(FormId screen, const std::string& line) {
 bool netTakesKey(FormId screen, char key) { return netTakes(screen, "key " + std::string(1, key)); }
 
 bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
+
+bool netGameOpen() { return current() != nullptr; }
 
 bool netTakesStage(FormId screen, int n) { return netTakes(screen, "stage " + std::to_string(n)); }
 

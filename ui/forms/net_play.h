@@ -19,6 +19,9 @@ namespace rindel::ui {
 bool netTakesKey(FormId screen, char key);
 // A network game runs on this screen now.
 bool netGameRuns(FormId screen);
+// A network game runs or is just winding up (its result dialog closing,
+// its end being shown).
+bool netGameOpen();
 bool netTakesStage(FormId screen, int n);
 bool netTakesLeave(FormId screen);
 // Shows a result dialog of a network game (closing on both computers

@@ -11,6 +11,7 @@
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/help_screens.h"
 #include "ui/forms/main_sound.h"
+#include "ui/forms/net_play.h"
 #include "ui/forms/play_extras.h"
 #include "ui/forms/result_dialogs.h"
 #include "ui/forms/st15_form.h"
@@ -117,11 +118,22 @@ ScreenSet::~ScreenSet() {
 
 void ScreenSet::input(const std::string& command, const std::function<void()>& handler) {
   clock_->catchUp();
-  if (!command.empty()) recorder_.note(game_->scheduler().now(), command);
+  if (!command.empty() && !networkGameWrites(command)) recorder_.note(game_->scheduler().now(), command);
   guarded(handler);
   syncScreens();
   settings_->saveIfChanged(*game_);
   clock_->rearm();
+}
+
+// In a network game the stage choices, the leaving and a result dialog's
+// OK take effect at a tick of both computers: the game writes them into the
+// recording then (with the other side's inputs), not when they are made here.
+// A result dialog the game's end closed is written with that end.
+bool ScreenSet::networkGameWrites(const std::string& command) const {
+  const auto top = navigation_->top();
+  if (command == "ok" && top && isResultDialog(*top)) return netGameOpen();
+  if (!netGameRuns(FormId::MainForm)) return false;
+  return command.rfind("stage ", 0) == 0 || command == "title" || command == "close";
 }
 
 command::Outcome ScreenSet::run(const script::Command& command) {

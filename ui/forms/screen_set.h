@@ -169,6 +169,7 @@ class ScreenSet {
  private:
   void restoreChoices();
   void showRefusalNote(const char* note);
+  bool networkGameWrites(const std::string& command) const;
   static unsigned screenBit(FormId form);
   void syncStaleScreens();
   template <typename Form>

@@ -78,8 +78,8 @@ command::Outcome WindowCommands::frontEndCommand(const script::Command& c) {
   if (c.name == "mediafail") frontend.forceFailure(c.args[0], c.text);
   if (c.name == "mediaok") frontend.clearFailure(c.args[0]);
   if (c.name == "musicend") frontend.forceMusicEnd();
-  // `wait` and `startdir` are the replay's own; `dialogs`, `print`, `end`
-  // and `net` change nothing in the window.
+  // `wait` and `startdir` are the replay's own; `dialogs`, `print`, `end`,
+  // `net` and `record` change nothing in the window.
   return command::Outcome::done();
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/match/game.h"
+
+namespace rindel {
+
+// What a network game does to this computer's game, written once for the
+// session that plays it and for the replay of its recording.
+
+// The texts a player reads when a network game ends by itself. The desktop
+// shows them through its translations, with these as the source strings.
+inline constexpr const char* kNetLostText = "通信が切れました。この対戦は勝敗なしで終わります。";
+inline constexpr const char* kNetDesyncText = "二台の対戦の状態が食い違いました。この対戦を中止します。";
+inline constexpr const char* kNetPeerLeftText = "相手が対戦をやめました。";
+
+// The host's custom stage as it came over the line, taken into `stage` the
+// way the editor takes its own inputs (each text as typed, then the editor's
+// check). The editor's message when it would refuse them: `stage` is then
+// unspecified and must not be used.
+std::optional<std::string> takeHostStage(CustomStage& stage, const std::array<std::string, 48>& grid,
+                                         const std::string& psc, const std::string& ptm);
+
+// Both computers start from the same fresh match: no wins carried over from
+// games played at this keyboard before, the sound switches kept. `stage` is
+// the custom stage both play (the host's): it is held for this game only and
+// never becomes the editor's, so nothing of it is kept after the game.
+void startNetworkMatch(Game& game, const CustomStage& stage);
+// The game ended (on both computers, or on this one when the line failed):
+// the borrowed custom stage is gone, the editor's own is back in play.
+void endNetworkMatch(Game& game);
+
+}  // namespace rindel
