@@ -79,5 +79,19 @@ TEST_F(NetworkRules, TheOtherSideCannotBeGivenToTheComputer) {
   EXPECT_EQ(round_.keys, "");
 }
 
+// A player who last played against the computer on side B (restored from
+// the settings as the menu's choice) does not take it into a network round.
+TEST_F(NetworkRules, ASavedOpponentForTheOtherSideDoesNotJoin) {
+  screens_->commands().attach(nullptr);
+  game().opponents.chooseLevel(opponent::Seat::VersusB, 3);
+  screens_->commands().attach(&round_);
+  MainForm->item(QStringLiteral("stage2"))->trigger();  // the next round starts over there
+  EXPECT_EQ(game().opponents.chosenLevel(opponent::Seat::VersusB), 0);
+  EXPECT_EQ(game().opponents.level(opponent::Seat::VersusB), 0);
+  MainForm->sync();
+  EXPECT_TRUE(MainForm->item(QStringLiteral("cpuB0"))->isChecked());
+  EXPECT_TRUE(MainForm->clientArea()->findChild<QWidget*>(QStringLiteral("cpuB"))->isHidden());
+}
+
 }  // namespace
 }  // namespace rindel::ui::testing
