@@ -11,6 +11,7 @@
 #include "ui/forms/replay_player.h"
 #include "ui/forms/net_play.h"
 #include "app/probe.h"
+#include "core/replay/recorder.h"
 #include "app/stop_signals.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
@@ -120,7 +121,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<rindel::ui::ReplayPlayer> player;
     if (replayFile) {
       player = std::make_unique<rindel::ui::ReplayPlayer>(screens, std::move(commands));
-      player->onFinished = [&screens] {
+      const bool askedFor = fromCommandLine;
+      player->onFinished = [&screens, askedFor] {
+        // Anyone can check a replay against its file: the state it reached,
+        // as the recording's own last line states it.
+        if (askedFor) {
+          std::fputs(("# final " + rindel::replay::oneLine(screens.stateJson()) + "\n").c_str(), stdout);
+          std::fflush(stdout);
+        }
         screens.finishRecording();
         backToTitle(screens);
       };
