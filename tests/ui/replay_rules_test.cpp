@@ -1,6 +1,8 @@
 // Sessions with the computer playing, recorded in the window, replay in the
 // window to exactly the state rindel-sim reaches from the same file: both
 // carry out every command through the one command layer.
+#include <QFileDialog>
+
 #include "tests/ui/ui_fixture.h"
 
 namespace rindel::ui::testing {
@@ -93,6 +95,27 @@ TEST_F(LayerReplays, ASessionWithItsSettingsRestored) {
   ASSERT_NE(script.find("unlock 3"), std::string::npos) << script;
   ASSERT_NE(script.find("cpu B 3"), std::string::npos) << script;
   expectSameEverywhere(script);
+}
+
+// The replay item opens where the sessions are kept, made if need be, and
+// offers the game's own recordings, not the help texts of the start folder.
+TEST_F(LayerReplays, TheReplayItemStartsInTheReplaysFolder) {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+  screens_->replayRequested = [](const QString&) {};
+  openVersus();
+  QString folder, filter;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    folder = dialog->directory().absolutePath();
+    filter = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  MainForm->item(QStringLiteral("replayOpen"))->trigger();
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(folder, QDir(data.path()).absoluteFilePath(QStringLiteral("rindel/replays")));
+  EXPECT_TRUE(filter.contains(QStringLiteral("rindel-*.txt"))) << filter.toStdString();
 }
 
 }  // namespace

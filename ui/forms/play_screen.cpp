@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -316,8 +317,11 @@ void TPlayScreen::leave() {
 void TPlayScreen::openReplay() {
   ScreenSet* screens = ScreenSet::instance();
   if (screens == nullptr || !screens->replayRequested) return;
+  // The folder the sessions are kept in, made if need be so the dialog
+  // starts there; the game's own recordings first.
+  QDir().mkpath(replaysFolder());
   const QString path = QFileDialog::getOpenFileName(this, QCoreApplication::translate("TPlayScreen", "リプレイを開く"), replaysFolder(),
-                                                    QCoreApplication::translate("TPlayScreen", "リプレイ (*.txt);;すべてのファイル (*)"));
+                                                    QCoreApplication::translate("TPlayScreen", "リプレイ (rindel-*.txt);;すべてのファイル (*)"));
   if (path.isEmpty()) return;
   // The whole file is checked first: a bad one changes nothing.
   auto loaded = loadReplay(path);
