@@ -18,6 +18,7 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/forms/start_directory.h"
+#include "ui/forms/window_commands.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
@@ -27,9 +28,7 @@ namespace {
 // After a replay the program goes on at the title screen.
 void backToTitle(rindel::ui::ScreenSet& screens) {
   using namespace rindel;
-  if (ui::TPlayScreen* front = screens.navigation().front() == Screen::Versus     ? static_cast<ui::TPlayScreen*>(ui::MainForm)
-                               : screens.navigation().front() == Screen::Training ? static_cast<ui::TPlayScreen*>(ui::SubForm)
-                                                                                  : nullptr) {
+  if (ui::TPlayScreen* front = ui::playScreenOf(screens.navigation().front())) {
     if (!screens.navigation().modalOpen()) front->title1Click();
     front->close();
   }
