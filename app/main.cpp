@@ -11,6 +11,7 @@
 #include "ui/forms/replay_player.h"
 #include "ui/forms/net_play.h"
 #include "app/probe.h"
+#include "core/replay/recorder.h"
 #include "app/stop_signals.h"
 #include "core/version.h"
 #include "ui/forms/screen_set.h"
@@ -18,6 +19,7 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/forms/start_directory.h"
+#include "ui/forms/window_commands.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
@@ -27,9 +29,7 @@ namespace {
 // After a replay the program goes on at the title screen.
 void backToTitle(rindel::ui::ScreenSet& screens) {
   using namespace rindel;
-  if (ui::TPlayScreen* front = screens.navigation().front() == Screen::Versus     ? static_cast<ui::TPlayScreen*>(ui::MainForm)
-                               : screens.navigation().front() == Screen::Training ? static_cast<ui::TPlayScreen*>(ui::SubForm)
-                                                                                  : nullptr) {
+  if (ui::TPlayScreen* front = ui::playScreenOf(screens.navigation().front())) {
     if (!screens.navigation().modalOpen()) front->title1Click();
     front->close();
   }
@@ -121,7 +121,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<rindel::ui::ReplayPlayer> player;
     if (replayFile) {
       player = std::make_unique<rindel::ui::ReplayPlayer>(screens, std::move(commands));
-      player->onFinished = [&screens] {
+      const bool askedFor = fromCommandLine;
+      player->onFinished = [&screens, askedFor] {
+        // Anyone can check a replay against its file: the state it reached,
+        // as the recording's own last line states it.
+        if (askedFor) {
+          std::fputs(("# final " + rindel::replay::oneLine(screens.stateJson()) + "\n").c_str(), stdout);
+          std::fflush(stdout);
+        }
         screens.finishRecording();
         backToTitle(screens);
       };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/match/side_keys.h"
 #include "net/state_hash.h"
 
 #ifndef RINDEL_VERSION
@@ -196,13 +197,9 @@ void Session::begin(int64_t startMs, const CustomStage& stage) {
 bool Session::key(char c) {
   // Both key sets of this keyboard move this computer's side; what goes out
   // is that side's own key, so the other computer applies it unchanged.
-  static const char* const kLeft = "aA4", *const kRight = "dD6", *const kSelect = "sS5";
-  const bool host = role_ == Role::Host;
-  char sideKey = 0;
-  if (std::string_view(kLeft).find(c) != std::string_view::npos) sideKey = host ? 'a' : '4';
-  if (std::string_view(kRight).find(c) != std::string_view::npos) sideKey = host ? 'd' : '6';
-  if (std::string_view(kSelect).find(c) != std::string_view::npos) sideKey = host ? 's' : '5';
-  if (sideKey == 0 || c == 0) return false;
+  const SideAction action = eitherSideAction(c);
+  if (action == SideAction::None || c == 0) return false;
+  const char sideKey = kSideKeys[role_ == Role::Host ? 0 : 1].of(action);
   submit({Input::Kind::Key, static_cast<uint8_t>(sideKey), {}});
   return true;
 }

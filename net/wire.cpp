@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/match/side_keys.h"
+
 namespace rindel::net {
 namespace {
 
@@ -86,7 +88,7 @@ void writeGrid(Writer& w, const std::vector<std::string>& grid) {
 }  // namespace
 
 bool validKeyFor(bool hostSide, uint8_t key) {
-  return hostSide ? (key == 'a' || key == 'd' || key == 's') : (key == '4' || key == '6' || key == '5');
+  return key < 0x80 && isSideKey(hostSide ? 0 : 1, static_cast<char>(key));
 }
 
 std::vector<uint8_t> encode(const Message& m) {

@@ -626,8 +626,8 @@
         <translation>Open a replay</translation>
     </message>
     <message>
-        <source>リプレイ (*.txt);;すべてのファイル (*)</source>
-        <translation>Replays (*.txt);;All files (*)</translation>
+        <source>リプレイ (rindel-*.txt);;すべてのファイル (*)</source>
+        <translation>Replays (rindel-*.txt);;All files (*)</translation>
     </message>
     <message>
         <source>このリプレイは再生できません:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/board/position.h"
 #include "core/match/side.h"
 
 namespace rindel {
@@ -7,6 +8,9 @@ namespace rindel {
 // The rules that act on a board by themselves, each one periodic pass over a
 // side. Passes visit columns 1..6 and, within a column, rows 1..9 from the
 // bottom; a change is seen at once by the cells visited later in the pass.
+
+// The board and landing rows of a side, for the passes of core/board/position.h.
+inline BoardPosition positionOf(Side& side) { return {side.st.board, side.st.landingRow}; }
 
 // Gravity: pieces of rows 1..9 drop onto their column's stack.
 void gravityPass(Side& side);
@@ -20,11 +24,6 @@ void mirrorPass(Side& side);
 void mirrorCell(Side& side, int c, int r);
 
 // Run detection over columns (windows 1..21) and rows (10, 14, 15, 19, 20, 21).
-struct Window {
-  int first;
-  int last;
-  int length() const { return last - first + 1; }
-};
 const Window& window(int number);           // 1..21
 int runPoints(int length, int piece);       // 100 * (length - 3) * weight
 void columnRunPass(Side& side);

@@ -10,31 +10,26 @@ void dropPass(Side& target) {
   for (int c = 1; c <= kColumns; ++c) deliverDrop(target, c);
 }
 
-// The pieces owed to a column come in through row 9 one at a time: each waits
-// until the previous one has fallen out of row 9. A column already full up to
-// row 9 has no room left, so the drop lands in the OUT ZONE and the receiver
-// loses the round.
+// The receiver of a drop into the OUT ZONE loses the round.
 void deliverDrop(Side& target, int c) {
   int32_t& owed = target.st.drops(c);
-  if (owed < 1) return;
-  const int32_t h = target.st.landing(c);
-  if (h == kOutZoneRow) {
-    target.st.board.at(c, kOutZoneRow) = MirrorDown;
-    target.renderBoard();
-    if (isSet(target.mode.roundActive)) {
-      target.st.lost = 1;
-      target.view.roundEnd = RoundEnd::Overflow;
-      target.endRound();
-    }
-    return;
-  }
-  if (target.st.board.at(c, kTopPlayRow) != Empty) return;
   const bool last = owed == 1;
-  owed -= 1;
-  target.st.board.at(c, kTopPlayRow) = MirrorDown;
-  if (h == kTopPlayRow) target.st.landing(c) = kOutZoneRow;
-  target.renderBoard();
-  if (last) resumeIfNoDrops(target);
+  switch (position::deliver(positionOf(target), owed, c)) {
+    case position::Drop::Overflow:
+      target.renderBoard();
+      if (isSet(target.mode.roundActive)) {
+        target.st.lost = 1;
+        target.view.roundEnd = RoundEnd::Overflow;
+        target.endRound();
+      }
+      break;
+    case position::Drop::Delivered:
+      target.renderBoard();
+      if (last) resumeIfNoDrops(target);
+      break;
+    case position::Drop::Nothing:
+      break;
+  }
 }
 
 // The attack pauses both players until every drop of both directions is in.

@@ -1,30 +1,15 @@
 #include "core/match/turn.h"
 
+#include "core/match/side_keys.h"
 #include "core/stages/supply.h"
 
 namespace rindel {
 namespace {
 
-enum class KeyAction { None, Left, Right, Select };
+using KeyAction = SideAction;
 
-// Player 1 plays with A, D and S in either case; player 2 with the keypad's
-// 4, 6 and 5. Everything else is ignored, and keys are never queued.
-KeyAction actionFor(const Side& side, char key) {
-  if (side.index == 0) {
-    switch (key) {
-      case 'A': case 'a': return KeyAction::Left;
-      case 'D': case 'd': return KeyAction::Right;
-      case 'S': case 's': return KeyAction::Select;
-      default: return KeyAction::None;
-    }
-  }
-  switch (key) {
-    case '4': return KeyAction::Left;
-    case '6': return KeyAction::Right;
-    case '5': return KeyAction::Select;
-    default: return KeyAction::None;
-  }
-}
+// Everything but a side's own keys is ignored, and keys are never queued.
+KeyAction actionFor(const Side& side, char key) { return sideAction(side.index, key); }
 
 // The screen shows a refused key on its slot or column; the rules ignore it.
 void refuse(SideView& view, int32_t slot, int32_t column) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/match/game.h"
+#include "core/match/side_keys.h"
 
 namespace rindel::opponent {
 namespace {
@@ -14,13 +15,8 @@ int timerOf(Seat seat) {
   return kTrainingTimer;
 }
 
-struct Keys {
-  char left, right, select;
-};
-Keys keysOf(Seat seat) {
-  if (seat == Seat::VersusB) return {'4', '6', '5'};
-  return {'a', 'd', 's'};
-}
+// The training player is player 1.
+const SideKeys& keysOf(Seat seat) { return kSideKeys[seat == Seat::VersusB ? 1 : 0]; }
 
 // A cheap fingerprint of what the player sees, so a plan is thought out once
 // per change of the screen rather than once per key.
@@ -135,7 +131,7 @@ void Opponents::tick(Game& game, Seat seat) {
   const SideState& st = seat == Seat::Training ? game.training.side
                         : seat == Seat::VersusA ? game.match.sideA
                                                 : game.match.sideB;
-  const Keys keys = keysOf(seat);
+  const SideKeys& keys = keysOf(seat);
   const int cursor = sight.phase == PhaseWhat ? st.slotCursor : st.columnCursor;
   const int target = sight.phase == PhaseWhat ? s.plan.slot : s.plan.column;
   // No column takes the piece without losing: wait, the other side may

@@ -4,6 +4,8 @@
 #include "ui/settings/settings.h"
 
 #include <QActionGroup>
+
+#include <array>
 #include <QCoreApplication>
 
 #include "ui/forms/play_screen.h"
@@ -54,6 +56,7 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
   option1->addSeparator()->setObjectName(QStringLiteral("cpuN"));
 
   std::vector<std::pair<Seat, GameLabel*>> marks;
+  std::vector<std::pair<Seat, std::array<QAction*, 4>>> items;
   const SeatMenu* begin = training ? std::begin(kTrainingSeats) : std::begin(kVersusSeats);
   const SeatMenu* end = training ? std::end(kTrainingSeats) : std::end(kVersusSeats);
   for (const SeatMenu* m = begin; m != end; ++m) {
@@ -63,6 +66,7 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
     sub->menuAction()->setObjectName(QStringLiteral("cpusl") + side);
     auto* group = new QActionGroup(sub);
     group->setExclusive(true);
+    std::array<QAction*, 4> levels{};
     for (int level = 0; level <= 3; ++level) {
       // The level captions are shared by both screens; they are translated
       // once, under the versus screen's name.
@@ -71,13 +75,13 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
       item->setCheckable(true);
       item->setChecked(game.opponents.chosenLevel(m->seat) == level);
       group->addAction(item);
+      levels[static_cast<size_t>(level)] = item;
       const Seat seat = m->seat;
       QObject::connect(item, &QAction::triggered, sub, [&game, seat, level, group] {
         ScreenSet* screens = ScreenSet::instance();
         // A network round lets the computer play this computer's side only.
         if (screens != nullptr && level != 0 && screens->commands().refusedByNetwork(opponentCommand(seat, level))) {
-          const int kept = game.opponents.chosenLevel(seat);
-          for (QAction* other : group->actions()) other->setChecked(other->objectName().endsWith(QString::number(kept)));
+          group->actions().at(game.opponents.chosenLevel(seat))->setChecked(true);
           return;
         }
         guarded([&] { game.opponents.chooseLevel(seat, level); });
@@ -87,22 +91,26 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
         }
       });
     }
+    items.push_back({m->seat, levels});
     auto* mark = new GameLabel(screen.clientArea(), QStringLiteral("cpu") + side, m->mark,
                                QCoreApplication::translate(context, "CPU"), Color::Yellow, Color::Black, 12, true);
     mark->setVisible(false);
     marks.push_back({m->seat, mark});
   }
 
-  // The computer joins when a stage is chosen: each stage item, after its
-  // own handler has started the round, shows who plays now.
-  auto follow = [&game, marks] {
-    for (const auto& [seat, mark] : marks) mark->setVisible(game.opponents.level(seat) != 0);
-  };
-  for (int n = 1; n <= kCustomStage; ++n) {
-    if (QAction* stage = screen.item(QStringLiteral("stage%1").arg(n))) {
-      QObject::connect(stage, &QAction::triggered, option1, follow);
+  // The marks show who plays now, and the items what was chosen: a
+  // command, a replay or a network round may change either, not only this
+  // menu.
+  screen.syncOpponents = [&game, marks, items] {
+    for (const auto& [seat, mark] : marks) {
+      const bool shown = game.opponents.level(seat) != 0;
+      if (mark->isVisible() != shown) mark->setVisible(shown);
     }
-  }
+    for (const auto& [seat, levels] : items) {
+      QAction* chosen = levels[static_cast<size_t>(game.opponents.chosenLevel(seat))];
+      if (!chosen->isChecked()) chosen->setChecked(true);
+    }
+  };
 }
 
 }  // namespace rindel::ui

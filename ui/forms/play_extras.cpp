@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <string_view>
 
@@ -84,8 +83,9 @@ QString refusalText(const char* note) {
   return QString::fromUtf8(note);
 }
 
-void showNote(TPlayScreen* screen, const QString& text) {
-  // One note at a time, over the boards for a moment; the round goes on.
+void showNote(TPlayScreen* screen, const QString& text, int64_t now) {
+  // One note at a time, over the boards for a moment of the game's time;
+  // the round goes on.
   auto* note = screen->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"));
   if (note == nullptr) {
     note = new QLabel(screen->clientArea());
@@ -97,17 +97,18 @@ void showNote(TPlayScreen* screen, const QString& text) {
     palette.setColor(QPalette::Window, qcolor(Color::Black));
     palette.setColor(QPalette::WindowText, qcolor(Color::Yellow));
     note->setPalette(palette);
-    auto* timer = new QTimer(note);
-    timer->setObjectName(QStringLiteral("refusalNoteTimer"));
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, note, &QLabel::hide);
   }
   note->setText(text);
+  note->setProperty("until", QVariant::fromValue<qint64>(now + kNoteShownMs));
   const QRect area = screen->clientArea()->rect();
   note->setGeometry(area.x(), area.y() + area.height() / 2 - 24, area.width(), 48);
   note->raise();
   note->show();
-  note->findChild<QTimer*>(QStringLiteral("refusalNoteTimer"))->start(2500);
+}
+
+void followNote(TPlayScreen* screen, int64_t now) {
+  auto* note = screen->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"), Qt::FindDirectChildrenOnly);
+  if (note != nullptr && !note->isHidden() && now >= note->property("until").toLongLong()) note->hide();
 }
 
 void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
 
+#include <cstdint>
+
 
 class QKeyEvent;
 class QMenu;
@@ -36,6 +38,9 @@ void clearRecord();
 // A refusal's note in the player's language, shown for a moment over the
 // boards of `screen`.
 QString refusalText(const char* note);
-void showNote(TPlayScreen* screen, const QString& text);
+constexpr int64_t kNoteShownMs = 2500;
+void showNote(TPlayScreen* screen, const QString& text, int64_t now);
+// Takes the note off once its time is over (the screen's sync).
+void followNote(TPlayScreen* screen, int64_t now);
 
 }  // namespace rindel::ui

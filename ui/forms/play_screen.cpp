@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -296,21 +297,16 @@ void TPlayScreen::command(const std::string& script, const std::function<void()>
   sync();
 }
 
-// The play screens live in the screen set, whose navigation decides what
-// a menu item may do now.
-void TPlayScreen::useMenu(const char* item) {
-  if (ScreenSet* screens = ScreenSet::instance()) screens->navigation().useMenu(item);
-}
+// The item's own command, through the command layer (already recorded by
+// the item): a network game chooses the stage and leaves on both computers.
+void TPlayScreen::useMenu(const char* item) { runCommand(std::string("menu ") + item); }
 
-void TPlayScreen::stageClick(int n) {
-  if (netTakesStage(formId(), n)) return;  // a network game chooses on both computers
-  if (ScreenSet* screens = ScreenSet::instance()) screens->navigation().chooseStage(n);
-}
+void TPlayScreen::stageClick(int n) { runCommand("stage " + std::to_string(n)); }
 
-void TPlayScreen::title1Click() {
-  if (netTakesLeave(formId())) return;
-  leave();
-  close();  // the close handler shows the title screen
+void TPlayScreen::title1Click() { runCommand("title"); }
+
+void TPlayScreen::runCommand(const std::string& line) {
+  if (ScreenSet* screens = ScreenSet::instance()) screens->commands().run(line);
 }
 
 void TPlayScreen::leave() {
@@ -321,8 +317,11 @@ void TPlayScreen::leave() {
 void TPlayScreen::openReplay() {
   ScreenSet* screens = ScreenSet::instance();
   if (screens == nullptr || !screens->replayRequested) return;
+  // The folder the sessions are kept in, made if need be so the dialog
+  // starts there; the game's own recordings first.
+  QDir().mkpath(replaysFolder());
   const QString path = QFileDialog::getOpenFileName(this, QCoreApplication::translate("TPlayScreen", "リプレイを開く"), replaysFolder(),
-                                                    QCoreApplication::translate("TPlayScreen", "リプレイ (*.txt);;すべてのファイル (*)"));
+                                                    QCoreApplication::translate("TPlayScreen", "リプレイ (rindel-*.txt);;すべてのファイル (*)"));
   if (path.isEmpty()) return;
   // The whole file is checked first: a bad one changes nothing.
   auto loaded = loadReplay(path);
@@ -394,6 +393,7 @@ void TPlayScreen::renderBoard(int side) {
 
 void TPlayScreen::sync() {
   if (pausePanel_ != nullptr) pausePanel_->follow(view_.paused);
+  followNote(this, game_.scheduler().now());
   syncContent();
   if (feedback_ == nullptr) {
     feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
@@ -430,6 +430,7 @@ void TPlayScreen::syncMenus() {
   auto mark = [](QAction* action, bool checked) {
     if (action != nullptr && action->isChecked() != checked) action->setChecked(checked);
   };
+  if (syncOpponents) syncOpponents();
   const MenuView& menu = view_.menu;
   for (int n = 1; n <= kCustomStage; ++n) {
     QAction* item = stageItems_[n];

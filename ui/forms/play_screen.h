@@ -58,6 +58,9 @@ class TPlayScreen : public GameForm {
   void sync();
   // Only the menus' check marks and enabled items.
   void syncMenus();
+  // Also brought up to date by syncMenus (the computer players' marks and
+  // items, ui/forms/opponent_menu.h).
+  std::function<void()> syncOpponents;
   // The board's cells as the game last drew them (side 0 = A, 1 = B).
   void renderBoard(int side);
 
@@ -71,6 +74,7 @@ class TPlayScreen : public GameForm {
   void title1Click();
   void end1Click();
   void openReplay();
+  void runCommand(const std::string& line);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -146,7 +146,7 @@ command::Outcome ScreenSet::run(const script::Command& command) {
 }
 
 void ScreenSet::showRefusalNote(const char* note) {
-  if (TPlayScreen* screen = playScreenOf(navigation_->front())) showNote(screen, refusalText(note));
+  if (TPlayScreen* screen = playScreenOf(navigation_->front())) showNote(screen, refusalText(note), game_->scheduler().now());
 }
 
 command::Outcome ScreenSet::run(const std::string& line) {

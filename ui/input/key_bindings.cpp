@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 
+#include "core/match/side_keys.h"
+
 namespace rindel::ui {
 
 KeyBindings KeyBindings::standard() {
@@ -27,8 +29,10 @@ KeyBindings& keyBindings() {
 }
 
 char standardCharacter(int player, PlayerAction action) {
-  static constexpr char kChars[kPlayers][kActions] = {{'a', 'd', 's'}, {'4', '6', '5'}};
-  return kChars[player][static_cast<int>(action)];
+  const SideAction side = action == PlayerAction::Left    ? SideAction::Left
+                          : action == PlayerAction::Right ? SideAction::Right
+                                                          : SideAction::Select;
+  return kSideKeys[player == 0 ? 0 : 1].of(side);
 }
 
 char gameCharacter(const KeyBindings& bindings, int qtKey, const QString& text) {
