@@ -65,10 +65,9 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
       const Seat seat = m->seat;
       QObject::connect(item, &QAction::triggered, sub, [&game, seat, level] {
         guarded([&] { game.opponents.chooseLevel(seat, level); });
-        // The versus screen's choice is kept for the next start.
-        ScreenSet* screens = ScreenSet::instance();
-        if (screens != nullptr && seat != Seat::Training) {
-          screens->settings().setOpponent(seat == Seat::VersusA ? 0 : 1, level == 0 ? QStringLiteral("off") : QString::number(level));
+        // The choice is kept for the next start.
+        if (ScreenSet* screens = ScreenSet::instance()) {
+          screens->settings().setOpponent(int(seat), level == 0 ? QStringLiteral("off") : QString::number(level));
         }
       });
     }
