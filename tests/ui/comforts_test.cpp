@@ -352,7 +352,7 @@ TEST_F(Comforts, DamagedSettingsAreKeptAsBadAndTheDefaultsUsed) {
   // Refused again, a file is kept beside the earlier one, never over it.
   QDir(config_.path()).removeRecursively();
   QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
-  for (const QByteArray content : {QByteArray("[rindel]\nformat=2\n"), QByteArray("[rindel]\nformat=3\n")}) {
+  for (const QByteArray& content : {QByteArray("[rindel]\nformat=2\n"), QByteArray("[rindel]\nformat=3\n")}) {
     QFile f(settingsPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
