@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -38,6 +40,11 @@ void backToTitle(rindel::ui::ScreenSet& screens) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One heap for every thread: the tune's first render (on a thread of its
+  // own) takes megabytes that a thread's own arena would keep for the whole
+  // session, since only the main heap's top is ever given back
+  // (malloc_trim after the render).
+  mallopt(M_ARENA_MAX, 1);
   QApplication app(argc, argv);
   rindel::app::quitOnStopSignals();
   // The name labels the task-bar button and the message boxes. It is not set

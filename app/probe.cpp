@@ -138,7 +138,20 @@ class Probe : public QObject {
         if (auto* stage = findNamed<QAction>(QStringLiteral("stage1"))) stage->trigger();
         write("round_started", QString::number(cpuMs(), 'f', 1));
         phase_ = keys_ > 0 ? Phase::Keys : fastPlayMs_ > 0 ? Phase::FastPlay : Phase::Done;
+        if (round_ == QStringLiteral("result")) {
+          // Player 2's countdown runs out at the next second: the round ends
+          // and its result dialog stays open, left alone.
+          if (auto* screens = rindel::ui::ScreenSet::instance()) screens->game().match.sideB.whatTime = 1;
+          phase_ = Phase::WaitResult;
+          poll_.setInterval(50);
+        }
         startedAt_ = elapsed_.elapsed();
+        break;
+      case Phase::WaitResult:
+        if (QApplication::activeModalWidget() != nullptr) {
+          write("result_shown", QString::number(cpuMs(), 'f', 1));
+          phase_ = Phase::Done;
+        }
         break;
       case Phase::Keys:
         // One key every 100 ms, alternating sides of the board.
@@ -186,7 +199,7 @@ class Probe : public QObject {
     }
   }
 
-  enum class Phase { WaitButtons, StartRound, Keys, FastPlay, Done };
+  enum class Phase { WaitButtons, StartRound, Keys, WaitResult, FastPlay, Done };
   QFile out_;
   double t0_ = 0;
   QString round_;

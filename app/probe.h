@@ -11,6 +11,8 @@ namespace rindel::app {
 //   buttons_ms                the title's buttons enabled (start-up done)
 //   round_started             RINDEL_PROBE_ROUND=1 (or =nomusic): a versus
 //                             round is started once the buttons are enabled
+//   result_shown              RINDEL_PROBE_ROUND=result: that round ends at
+//                             once and its result dialog is left open
 //   key_ms                    one per key press: from the key event to the
 //                             end of the repaint it causes (the first time
 //                             the event loop waits again after painting);

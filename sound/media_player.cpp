@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -147,11 +148,14 @@ struct MediaPlayer::Impl {
     if (kind != Kind::Music || musicRendered || !output.mixerOpen()) return;
     if (render && render->ready()) {
       if (Mix_Music* file = Mix_LoadMUS(render->path().c_str())) {
+        const bool wasLive = music != nullptr;
         if (music) Mix_FreeMusic(music);
         music = file;
         musicRendered = true;
         midiBytes.clear();
         midiBytes.shrink_to_fit();
+        // The live synthesizer's soundfont (megabytes) goes back to the system.
+        if (wasLive) ::malloc_trim(0);
         return;
       }
     }

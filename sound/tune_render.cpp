@@ -1,8 +1,14 @@
 #include "sound/tune_render.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <omp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +25,7 @@ constexpr uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 
 // FNV-1a taken eight bytes at a time: the soundfont (megabytes) is hashed
-// at every start, so this is kept quick.
+// whenever it changed, so this is kept quick.
 uint64_t fnv(uint64_t hash, const char* data, size_t size) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -83,6 +89,91 @@ std::string fileHash(const std::string& path) {
     hash = fnv(hash, block.data(), size_t(in.gcount()));
   }
   return in.bad() ? "" : hex(hash);
+}
+
+std::atomic<int> fontsHashed{0};
+
+int soundFontsHashed() { return fontsHashed.load(); }
+
+std::string soundFontHash(const std::string& soundFont, const std::string& folder) {
+  struct stat info {};
+  if (::stat(soundFont.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  const std::string stamp = std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                            std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ino) + " " +
+                            std::to_string(info.st_dev);
+  // One small file per soundfont path: "<stamp> <hash>".
+  const std::string keyFile = folder + "/font-" + contentHash(soundFont) + ".key";
+  {
+    std::ifstream in(keyFile);
+    std::string line;
+    if (in && std::getline(in, line) && line.size() == stamp.size() + 17 && line.compare(0, stamp.size(), stamp) == 0 &&
+        line[stamp.size()] == ' ')
+      return line.substr(stamp.size() + 1);
+  }
+  ++fontsHashed;
+  const std::string hash = fileHash(soundFont);
+  if (hash.empty()) return "";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string partial = keyFile + ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    out << stamp << ' ' << hash << '\n';
+    if (!out) return hash;  // used this time, hashed again next time
+  }
+  std::filesystem::rename(partial, keyFile, ec);
+  if (ec) std::filesystem::remove(partial, ec);
+  return hash;
+}
+
+void pruneTuneCache(const std::string& folder, const std::string& keep, uint64_t room) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  const auto stale = now - std::chrono::hours(24 * kStaleCacheDays);
+  struct Render {
+    fs::file_time_type played;
+    uint64_t bytes;
+    fs::path path;
+  };
+  std::vector<Render> renders;
+  uint64_t total = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    const std::string name = path.filename().string();
+    std::error_code e;
+    if (!it->is_regular_file(e) || name.rfind("tune-", 0) != 0) continue;
+    const auto written = fs::last_write_time(path, e);
+    if (e) continue;
+    // "<name>.part<pid>": a render under way in a running copy, or left by
+    // one that ended before it was done.
+    if (const size_t part = name.rfind(".part"); part != std::string::npos) {
+      const std::string pid = name.substr(part + 5);
+      const bool running = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos && pid.size() < 10 &&
+                           (::kill(pid_t(std::stol(pid)), 0) == 0 || errno == EPERM);
+      if (!running || written < now - std::chrono::hours(24)) fs::remove(path, e);
+      continue;
+    }
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
+    const uint64_t bytes = it->file_size(e);
+    if (path.string() == keep) {
+      total += bytes;
+      continue;
+    }
+    if (written < stale) {
+      fs::remove(path, e);
+      continue;
+    }
+    renders.push_back({written, bytes, path});
+    total += bytes;
+  }
+  // The least recently played first.
+  std::sort(renders.begin(), renders.end(), [](const Render& a, const Render& b) { return a.played < b.played; });
+  for (const Render& r : renders) {
+    if (total + room <= kMaxCacheBytes) break;
+    std::error_code e;
+    if (fs::remove(r.path, e)) total -= r.bytes;
+  }
 }
 
 bool renderTune(std::string_view midi, const std::string& soundFont, int rate, int64_t lengthMs,
@@ -179,9 +270,20 @@ void TuneRender::wait() {
 
 void TuneRender::work() {
   const std::string folder = cacheFolder();
-  const std::string fontHash = fileHash(soundFont_);
-  if (folder.empty() || fontHash.empty()) {
-    problem_ = folder.empty() ? "there is no cache folder" : "the soundfont cannot be read";
+  if (folder.empty()) {
+    problem_ = "there is no cache folder";
+    state_ = kFailed;
+    return;
+  }
+  if (lengthMs_ <= 0 || lengthMs_ > kMaxRenderedTuneMs) {
+    problem_ = "the tune lasts " + std::to_string(lengthMs_ / 1000) + " s, longer than the " +
+               std::to_string(kMaxRenderedTuneMs / 1000) + " s a tune is rendered for";
+    state_ = kFailed;
+    return;
+  }
+  const std::string fontHash = soundFontHash(soundFont_, folder);
+  if (fontHash.empty()) {
+    problem_ = "the soundfont cannot be read";
     state_ = kFailed;
     return;
   }
@@ -189,13 +291,22 @@ void TuneRender::work() {
       folder + "/tune-" + contentHash(midi_) + "-" + fontHash + "-" + std::to_string(rate_) + "-" + std::to_string(lengthMs_) + ".wav";
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 44) {
+    // Played now: the last to go when the cache is full.
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
+    pruneTuneCache(folder, path);
     path_ = path;
     state_ = kReady;
     return;
   }
   std::filesystem::create_directories(folder, ec);
+  const uint64_t bytes = uint64_t(lengthMs_) * uint64_t(rate_) / 1000 * 4 + 44;
+  pruneTuneCache(folder, path, bytes);
   std::string problem;
-  if (renderTune(midi_, soundFont_, rate_, lengthMs_, path, cancel_, problem)) {
+  const bool rendered = renderTune(midi_, soundFont_, rate_, lengthMs_, path, cancel_, problem);
+  // The synthesizer's soundfont and buffers were taken on this thread: what
+  // they held goes back to the system, not kept for the rest of the session.
+  ::malloc_trim(0);
+  if (rendered) {
     path_ = path;
     state_ = kReady;
   } else {

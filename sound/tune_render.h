@@ -24,6 +24,29 @@ std::string contentHash(std::string_view bytes);
 // The same of a file's content, read by blocks; "" when it cannot be read.
 std::string fileHash(const std::string& path);
 
+// The soundfont's content hash without reading its megabytes at every
+// start: the hash is kept in `folder` with the file's size, modification
+// time and inode, and read anew only when one of those changed. "" when
+// the soundfont cannot be read.
+std::string soundFontHash(const std::string& soundFont, const std::string& folder);
+// How many soundfonts were read whole to hash them (tests).
+int soundFontsHashed();
+
+// What the cache holds at most. Only tunes up to kMaxRenderedTuneMs are
+// rendered (the game's own is a minute long and loops; a ten-byte file can
+// name a note of days); a longer one plays on the live synthesizer.
+constexpr int64_t kMaxRenderedTuneMs = 5 * 60 * 1000;
+constexpr uint64_t kMaxCacheBytes = 64ull << 20;
+// Rendered tunes not played for this long are removed.
+constexpr int kStaleCacheDays = 30;
+
+// Brings the cache in `folder` within its bounds, keeping `keep` (the
+// tune in use): removes the renders of tunes not played for a month, the
+// pieces of renders that were cut short, and then the least recently
+// played renders until the rest fit kMaxCacheBytes less `room` (what a
+// render about to be made needs).
+void pruneTuneCache(const std::string& folder, const std::string& keep, uint64_t room = 0);
+
 // Renders `midi` with `soundFont` to a 16-bit stereo WAVE file at `rate`
 // samples a second, `lengthMs` long (the tune's length, to its last event:
 // the music loop starts it again from there). Written beside

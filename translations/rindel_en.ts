@@ -145,6 +145,73 @@
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>%1 バイトあり、設定ファイルにしては大きすぎます</source>
+        <translation>it is %1 bytes, far too large for a settings file</translation>
+    </message>
+    <message>
+        <source>Rindel がもう一つ動いています。こちらでの設定の変更は保存しません。</source>
+        <translation>Another copy of Rindel is running. This copy does not save any change to the settings.</translation>
+    </message>
+    <message>
+        <source>どのファイルにもつながらないシンボリックリンクです</source>
+        <translation>it is a symbolic link that leads to no file</translation>
+    </message>
+    <message>
+        <source>ディスクに書き込めません</source>
+        <translation>the disk does not take it</translation>
+    </message>
+    <message>
+        <source>ファイルではないものへのシンボリックリンクです</source>
+        <translation>it is a symbolic link to something that is not a file</translation>
+    </message>
+    <message>
+        <source>フォルダです</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>形式が %1 ではありません</source>
+        <translation>its format is not %1</translation>
+    </message>
+    <message>
+        <source>普通のファイルではありません</source>
+        <translation>it is not a plain file</translation>
+    </message>
+    <message>
+        <source>書き込めません</source>
+        <translation>it cannot be written</translation>
+    </message>
+    <message>
+        <source>知らない項目「%1」があります</source>
+        <translation>it holds an unknown entry "%1"</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は使えません（%2）。%3 として残し、標準の設定で始めます。</source>
+        <translation>The settings file %1 cannot be used (%2). It is kept as %3, and the game starts with the default settings.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は使えません（%2）。標準の設定で始め、この回の変更は保存しません。</source>
+        <translation>The settings file %1 cannot be used (%2). The game starts with the default settings and does not save this session's changes.</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 は使えません（%2）。標準の設定で始めます。</source>
+        <translation>The settings file %1 cannot be used (%2). The game starts with the default settings.</translation>
+    </message>
+    <message>
+        <source>設定ファイルではありません</source>
+        <translation>it is not a settings file</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>it is not readable</translation>
+    </message>
+    <message>
+        <source>項目「%1」の値が範囲外です</source>
+        <translation>the entry "%1" is out of range</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>ﾊﾞｰｼﾞｮﾝ情報</source>
@@ -271,6 +338,10 @@
     <message>
         <source>Rindel Ver1.0 - 遊び方</source>
         <translation>Rindel Ver1.0 - How to play</translation>
+    </message>
+    <message>
+        <source>英語の遊び方 %1 は使えません（%2）。日本語の遊び方を表示します。</source>
+        <translation>The English how-to-play text %1 cannot be used (%2); the Japanese one is shown instead.</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@ work=$(mktemp -d /tmp/rindel-signals-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/empty" "$work/media" "$work/cache"
 cp "$media"/* "$work/media/"
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME=$work/cache
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 failures=0
 for folder in media empty; do
   for signal in INT TERM; do

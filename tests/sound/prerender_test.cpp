@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -37,10 +40,13 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// The rendered tunes in the cache (it also keeps what it knows of the soundfont).
 std::vector<fs::path> renderedFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().filename().string().rfind("tune-", 0) == 0) files.push_back(entry.path());
+  }
   return files;
 }
 
@@ -91,10 +97,14 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
 
   // Opened again, the same tune finds its file and is not rendered anew; a
   // different tune gets a file of its own.
-  const auto written = fs::last_write_time(files[0]);
+  auto inode = [](const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto written = inode(files[0]);
   ASSERT_TRUE(openTune("again.mid", shortTune(1500))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
-  EXPECT_EQ(fs::last_write_time(files[0]), written);
+  EXPECT_EQ(inode(files[0]), written) << "a render would be a new file, renamed into place";
   bank->play(PlayerId::MediaBgm);
   EXPECT_TRUE(music().playsRenderedMusic());
   ASSERT_TRUE(openTune("other.mid", shortTune(700))) << error;
@@ -123,6 +133,89 @@ TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
     EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
     bank->rewind(PlayerId::MediaBgm);
   }
+}
+
+// A few bytes can name a note of days: one note of 2^28 ticks once made a
+// 635 MB file. A tune that long is never rendered; it plays live.
+TEST_F(PrerenderedTune, AnEndlessTuneIsNotRenderedAndPlaysLive) {
+  const std::string endless =
+      midiFile(0, 96, {ev(0, {0x90, 60, 100}) + ev((1u << 28) - 1, {0x80, 60, 0}) + endOfTrack(0)});
+  ASSERT_LT(endless.size(), 40u);
+  ASSERT_TRUE(openTune("endless.mid", endless)) << error;
+  EXPECT_TRUE(renderedFiles(dir.path("cache/rindel")).empty());
+  bank->play(PlayerId::MediaBgm);
+  EXPECT_FALSE(music().playsRenderedMusic());
+  EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
+  bank->rewind(PlayerId::MediaBgm);
+  // The longest tune that is rendered still is.
+  ASSERT_TRUE(openTune("long.mid", shortTune(int(kMaxRenderedTuneMs) - 1000))) << error;
+  EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
+}
+
+// The cache keeps within its size, oldest played first out, forgets renders
+// not played for a month and the pieces of cut renders, and touches nothing
+// else in its folder.
+TEST(TuneCache, StaysWithinItsBoundsAndDropsStaleEntries) {
+  ScratchDir dir;
+  const fs::path folder = dir.path("cache");
+  fs::create_directories(folder);
+  const auto now = fs::file_time_type::clock::now();
+  struct Entry {
+    const char* name;
+    uint64_t megabytes;
+    int daysAgo;
+    bool kept;
+  };
+  // Four renders of 20 MB, the one in use and the 11 MB about to be
+  // rendered: the two played longest ago go, the one in use stays whatever
+  // its age.
+  const Entry entries[] = {
+      {"tune-a.wav", 20, 3, false},         {"tune-b.wav", 20, 2, true},     {"tune-c.wav", 20, 1, true},
+      {"tune-month.wav", 1, 31, false},     {"tune-old.wav", 20, 4, false},  {"tune-inuse.wav", 1, 40, true},
+      {"tune-x.wav.part999999", 5, 0, false}, {"notes.txt", 30, 60, true},   {"font-1.key", 0, 60, true},
+  };
+  for (const Entry& e : entries) {
+    const fs::path path = folder / e.name;
+    std::ofstream(path) << "x";
+    fs::resize_file(path, e.megabytes << 20);  // sparse: nothing is written
+    fs::last_write_time(path, now - std::chrono::hours(24 * e.daysAgo));
+  }
+  pruneTuneCache(folder.string(), (folder / "tune-inuse.wav").string(), 11ull << 20);
+  uint64_t total = 0;
+  for (const Entry& e : entries) {
+    EXPECT_EQ(fs::exists(folder / e.name), e.kept) << e.name;
+    if (e.kept && std::string(e.name).rfind("tune-", 0) == 0) total += e.megabytes << 20;
+  }
+  EXPECT_LE(total + (11ull << 20), kMaxCacheBytes);
+  // A render under way in this very program is left alone.
+  const fs::path ours = folder / ("tune-y.wav.part" + std::to_string(::getpid()));
+  std::ofstream(ours) << "x";
+  pruneTuneCache(folder.string(), "");
+  EXPECT_TRUE(fs::exists(ours));
+}
+
+// The soundfont (megabytes) is read whole only when it changed: its size,
+// time or inode. Content rewritten alike gives the same hash.
+TEST(TuneCache, TheSoundFontIsHashedOnlyWhenItChanged) {
+  ScratchDir dir;
+  const std::string font = dir.write("font.sf2", std::string(100000, 'a'));
+  const std::string folder = dir.path("cache");
+  const int before = soundFontsHashed();
+  const std::string first = soundFontHash(font, folder);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(soundFontHash(font, folder), first);
+  EXPECT_EQ(soundFontsHashed(), before + 1) << "the second start reads no soundfont";
+  const auto written = fs::last_write_time(font);
+  dir.write("font.sf2", std::string(100000, 'b'));  // the same size
+  fs::last_write_time(font, written + std::chrono::seconds(5));
+  const std::string second = soundFontHash(font, folder);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(soundFontsHashed(), before + 2);
+  EXPECT_EQ(second, fileHash(font));
+  // A damaged key file is read past, not trusted.
+  for (const auto& entry : fs::directory_iterator(folder)) std::ofstream(entry.path()) << "garbage";
+  EXPECT_EQ(soundFontHash(font, folder), second);
+  EXPECT_EQ(soundFontHash(dir.path("missing.sf2"), folder), "");
 }
 
 // The device rests whenever nothing sounds, and wakes for music and voices.

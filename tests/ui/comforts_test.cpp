@@ -7,12 +7,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QAbstractButton>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <SDL.h>
 
 #include <sstream>
 
 #include "core/match/pause.h"
+#include "core/match/restore.h"
 #include "core/report/state_json.h"
 #include "ui/kit/scaling.h"
 #include "sim/simulator.h"
@@ -185,12 +188,18 @@ TEST_F(Comforts, WindowSizeAndOpponentsSurviveARestart) {
   MainForm->item(QStringLiteral("cpuB3"))->trigger();
   MainForm->item(QStringLiteral("size150"))->trigger();
   ASSERT_EQ(scalePercent(), 150);
+  MainForm->item(QStringLiteral("title1"))->trigger();
+  MenuForm->one1()->click();
+  SubForm->item(QStringLiteral("cpuA2"))->trigger();
   restart();
   EXPECT_EQ(scalePercent(), 150);
   EXPECT_EQ(game().opponents.chosenLevel(opponent::Seat::VersusB), 3);
   EXPECT_EQ(game().opponents.level(opponent::Seat::VersusB), 0);  // not before the next round
   EXPECT_TRUE(MainForm->item(QStringLiteral("cpuB3"))->isChecked());
   EXPECT_TRUE(MainForm->item(QStringLiteral("cpuA0"))->isChecked());
+  // The training screen's computer player too.
+  EXPECT_EQ(game().opponents.chosenLevel(opponent::Seat::Training), 2);
+  EXPECT_TRUE(SubForm->item(QStringLiteral("cpuA2"))->isChecked());
   setScalePercent(100);
 }
 
@@ -270,9 +279,12 @@ TEST_F(Comforts, SavedProgressSurvivesARestart) {
 }
 
 // A settings file that cannot be read, or holds anything out of place, is
-// left as it is: the program starts with every default and says so in one
-// line. Nothing of a half-good file is taken.
-TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
+// kept as "rindel.ini.bad", byte for byte, and never written over: the
+// program starts with every default and says so in one message box (and one
+// line on standard error). Nothing of a half-good file is taken. What stands
+// at the path and is no file at all is left where it is, and this session
+// saves nothing.
+TEST_F(Comforts, DamagedSettingsAreKeptAsBadAndTheDefaultsUsed) {
   struct Damage {
     const char* name;
     QByteArray content;  // empty: a folder stands where the file should be
@@ -280,7 +292,7 @@ TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
   const QByteArray good = "[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\n[training]\nmusic=off\n";
   const Damage cases[] = {
       {"binary garbage", QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\x7f\n", 14)},
-      {"another format", "[rindel]\nformat=7\n[progress]\nunlockedStages=2\n"},
+      {"another format", "[rindel]\nformat=2\n[progress]\nunlockedStages=2\n"},
       {"no format", "[progress]\nunlockedStages=2\n"},
       {"stage out of range", good + "[progress]\nunlockedStages=2 99\n"},
       {"bad character", good + "[progress]\ncharacter=5\n"},
@@ -291,9 +303,17 @@ TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
       {"key of a menu", good + "[keys]\nplayer2select=P\n"},
       {"editor input too long", good + "[customStage]\npa11=12\n"},
       {"editor input the editor refuses", good + "[customStage]\nptm=0\n"},
+      {"bad training opponent", good + "[opponent]\ntraining=" + QByteArray(40, '3') + "\n"},
+      {"far too large", good + "[progress]\ncharacter=1" + QByteArray(300000, ' ') + "\n"},
       {"a folder", QByteArray()},
   };
+  const QString bad = settingsPath() + QStringLiteral(".bad");
+  auto contentOf = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+  };
   for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
     QDir(config_.path()).removeRecursively();
     QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
     if (c.content.isEmpty()) {
@@ -304,19 +324,44 @@ TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
       f.write(c.content);
     }
     std::string line;
-    EXPECT_EQ(ownErrorLines([this] { restart(); }, &line), 1) << c.name;
-    EXPECT_NE(line.find("rindel.ini"), std::string::npos) << c.name << ": " << line;
-    EXPECT_FALSE(SubForm->item(QStringLiteral("stage2"))->isEnabled()) << c.name;
-    EXPECT_TRUE(SubForm->item(QStringLiteral("bon1"))->isChecked()) << c.name;
-    EXPECT_EQ(keyBindings(), KeyBindings::standard()) << c.name;
-    EXPECT_TRUE(screens_->settings().restoredScript().empty()) << c.name;
-    EXPECT_TRUE(MenuForm->one1()->isEnabled()) << c.name << ": the start goes on";
-    if (!c.content.isEmpty()) {
-      QFile f(settingsPath());
-      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-      EXPECT_EQ(f.readAll(), c.content) << c.name << ": the file is left alone";
+    EXPECT_EQ(ownErrorLines([this] { restart(); }, &line), 1);
+    EXPECT_NE(line.find("rindel.ini"), std::string::npos) << line;
+    const std::vector<QMessageBox*> boxes = openMessages();
+    ASSERT_EQ(boxes.size(), 1u) << "one message box";
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("rindel.ini"))) << boxes[0]->text().toStdString();
+    EXPECT_FALSE(SubForm->item(QStringLiteral("stage2"))->isEnabled());
+    EXPECT_TRUE(SubForm->item(QStringLiteral("bon1"))->isChecked());
+    EXPECT_EQ(keyBindings(), KeyBindings::standard());
+    EXPECT_TRUE(screens_->settings().restoredScript().empty());
+    EXPECT_TRUE(MenuForm->one1()->isEnabled()) << "the start goes on";
+    if (c.content.isEmpty()) {
+      EXPECT_TRUE(QFileInfo(settingsPath()).isDir()) << "the folder is left where it is";
+      EXPECT_FALSE(screens_->settings().saves());
+      continue;
     }
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("rindel.ini.bad"))) << boxes[0]->text().toStdString();
+    EXPECT_EQ(contentOf(bad), c.content) << "kept as it was";
+    // The first change writes a settings file of its own; the kept one stays.
+    MenuForm->one1()->click();
+    SubForm->item(QStringLiteral("boff1"))->trigger();
+    ASSERT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
+    EXPECT_EQ(contentOf(bad), c.content);
+    ASSERT_TRUE(QFile::exists(settingsPath()));
+    EXPECT_TRUE(contentOf(settingsPath()).contains("format=1"));
   }
+  // Refused again, a file is kept beside the earlier one, never over it.
+  QDir(config_.path()).removeRecursively();
+  QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
+  for (const QByteArray& content : {QByteArray("[rindel]\nformat=2\n"), QByteArray("[rindel]\nformat=3\n")}) {
+    QFile f(settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    EXPECT_EQ(ownErrorLines([this] { restart(); }), 1);
+  }
+  EXPECT_EQ(contentOf(bad), QByteArray("[rindel]\nformat=2\n"));
+  EXPECT_EQ(contentOf(bad + QStringLiteral(".2")), QByteArray("[rindel]\nformat=3\n"));
+
   // The good part alone is taken, silently.
   QDir(config_.path()).removeRecursively();
   QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
@@ -326,10 +371,108 @@ TEST_F(Comforts, DamagedSettingsStartWithTheDefaults) {
     f.write(good);
   }
   EXPECT_EQ(ownErrorLines([this] { restart(); }), 0);
+  EXPECT_TRUE(openMessages().empty());
   EXPECT_TRUE(SubForm->item(QStringLiteral("stage3"))->isEnabled());
   EXPECT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
+  EXPECT_FALSE(QFile::exists(bad));
 }
 
+// A settings path that is a symbolic link: to a file, the file is read and
+// written through the link, which stays; to anything else (a device, a
+// folder, nothing at all) it is refused with a message, never written, and
+// what it points to is left as it was.
+TEST_F(Comforts, ALinkedSettingsFileIsWrittenThroughOrRefused) {
+  const QString elsewhere = config_.path() + QStringLiteral("/elsewhere");
+  QDir().mkpath(elsewhere);
+  struct Link {
+    const char* name;
+    QString target;
+    bool followed;
+  };
+  const Link links[] = {
+      {"a file", elsewhere + QStringLiteral("/my-rindel.ini"), true},
+      {"a device", QStringLiteral("/dev/null"), false},
+      {"a folder", elsewhere, false},
+      {"nothing", elsewhere + QStringLiteral("/gone.ini"), false},
+  };
+  for (const Link& l : links) {
+    SCOPED_TRACE(l.name);
+    QDir(config_.path() + QStringLiteral("/rindel")).removeRecursively();
+    QDir().mkpath(config_.path() + QStringLiteral("/rindel"));
+    if (l.followed) {
+      QFile f(l.target);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("[rindel]\nformat=1\n[progress]\nunlockedStages=2\n");
+    }
+    ASSERT_TRUE(QFile::link(l.target, settingsPath()));
+    restart();
+    EXPECT_EQ(SubForm->item(QStringLiteral("stage2"))->isEnabled(), l.followed);
+    EXPECT_EQ(openMessages().size(), l.followed ? 0u : 1u);
+    EXPECT_EQ(screens_->settings().saves(), l.followed);
+    MenuForm->one1()->click();
+    SubForm->item(QStringLiteral("boff1"))->trigger();
+    ASSERT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
+    EXPECT_EQ(QFileInfo(settingsPath()).symLinkTarget(), QFileInfo(l.target).absoluteFilePath()) << "the link stays";
+    if (l.followed) {
+      QFile f(l.target);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QByteArray written = f.readAll();
+      EXPECT_TRUE(written.contains("music=off")) << written.toStdString();
+      EXPECT_TRUE(written.contains("unlockedStages=2")) << written.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(settingsPath() + QStringLiteral(".bad")));
+  }
+  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile()) << "the device is still a device";
+  EXPECT_TRUE(QFileInfo(elsewhere).isDir());
+  EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/gone.ini")));
+}
+
+// Two copies of the program and one settings file: the first one writes,
+// the second says another copy runs, shows the same saved progress and
+// saves nothing, so neither undoes the other's changes. Once the first
+// ends, the next start writes again.
+TEST_F(Comforts, OnlyOneCopyWritesTheSettings) {
+  openTraining();
+  SubForm->item(QStringLiteral("boff1"))->trigger();
+  screens_.reset();
+  // The copy that started first (its settings only: one program per process).
+  Frontend silent;
+  Game other(silent, ".");
+  auto first = std::make_unique<Settings>(settingsPath());
+  first->restore(other);
+  ASSERT_TRUE(first->saves());
+  ASSERT_TRUE(first->notice().isEmpty());
+  auto readAll = [this] {
+    QFile f(settingsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray written = readAll();
+
+  restart();
+  EXPECT_FALSE(screens_->settings().saves());
+  const std::vector<QMessageBox*> boxes = openMessages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("Rindel"))) << boxes[0]->text().toStdString();
+  MenuForm->one1()->click();
+  EXPECT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked()) << "the saved settings are read";
+  SubForm->item(QStringLiteral("bon1"))->trigger();
+  ASSERT_TRUE(SubForm->item(QStringLiteral("bon1"))->isChecked());
+  SubForm->item(QStringLiteral("cpuA2"))->trigger();
+  EXPECT_EQ(readAll(), written) << "the second copy writes nothing";
+  // What the first copy wins is saved, and nothing of the second's undoes it.
+  unlockTrainingStage(other, 2);
+  first->saveIfChanged(other);
+  EXPECT_TRUE(readAll().contains("unlockedStages=2"));
+  EXPECT_TRUE(readAll().contains("music=off"));
+
+  screens_.reset();
+  first.reset();
+  restart();
+  EXPECT_TRUE(openMessages().empty());
+  EXPECT_TRUE(screens_->settings().saves());
+  EXPECT_TRUE(SubForm->item(QStringLiteral("stage2"))->isEnabled());
+  EXPECT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
+}
 
 // The keys a rebound player uses instead of the standard ones.
 int reboundKey(char standard) {
@@ -465,7 +608,7 @@ TEST_F(Comforts, ControllerPressesPlayLikeKeys) {
     openVersus();
     Gamepads& gamepads = screens_->gamepads();
     ASSERT_TRUE(gamepads.available());
-    EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kIdlePollMs) << "no controller: a slow poll only";
+    EXPECT_EQ(gamepads.pollIntervalMs(), 0) << "no controller: no steady poll";
     std::unique_ptr<VirtualPad> pad[2];
     if (pads) {
       pad[0] = std::make_unique<VirtualPad>("Pad one");
@@ -514,12 +657,42 @@ TEST_F(Comforts, ControllerPressesPlayLikeKeys) {
       pad[0]->detach();
       gamepads.poll();
       EXPECT_TRUE(gamepads.name(0).isEmpty());
-      EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kIdlePollMs);
+      EXPECT_EQ(gamepads.pollIntervalMs(), 0);
     }
   }
   EXPECT_EQ(runs[1], runs[0]);
 }
 
+
+// A controller plugged in is noticed when the system's device folder
+// changes: while none is connected nothing polls SDL, so an idle program
+// is never woken for controllers.
+TEST_F(Comforts, AControllerPluggedInIsNoticedWithoutAPoll) {
+  QTemporaryDir devices;
+  ASSERT_TRUE(devices.isValid());
+  qputenv("RINDEL_INPUT_DIR", devices.path().toLocal8Bit());
+  SetUpWithout({});
+  qunsetenv("RINDEL_INPUT_DIR");
+  openVersus();
+  Gamepads& gamepads = screens_->gamepads();
+  ASSERT_TRUE(gamepads.available());
+  ASSERT_TRUE(gamepads.watching());
+  EXPECT_EQ(gamepads.pollIntervalMs(), 0);
+  VirtualPad pad("Pad one");
+  ASSERT_TRUE(pad.attached()) << SDL_GetError();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(gamepads.name(0).isEmpty()) << "SDL is not asked before the folder changes";
+  {
+    QFile node(devices.filePath(QStringLiteral("event7")));  // the system makes the device's node
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+  }
+  for (int i = 0; i < 100 && gamepads.name(0).isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(gamepads.name(0), QStringLiteral("Pad one"));
+  EXPECT_EQ(gamepads.pollIntervalMs(), Gamepads::kPlayPollMs) << "while one is connected, it is polled for play";
+  pad.detach();
+  gamepads.poll();
+  EXPECT_EQ(gamepads.pollIntervalMs(), 0);
+}
 
 // A session started from saved settings, with a pause, a rebound key, a
 // controller press and the record erased, is recorded as a script that

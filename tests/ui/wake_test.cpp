@@ -44,6 +44,30 @@ TEST_F(Wakes, OnlyTheScreenInFrontOrOneWithARoundOrAComputerWakesTheProgram) {
   EXPECT_FALSE(wakes(FormId::SubForm));
 }
 
+// A result dialog over a round that ended keeps nothing due: the screen
+// beneath does not wake the program while it is open (its ticks run when
+// the dialog closes), and those ticks show and sound nothing.
+TEST_F(Wakes, AResultDialogDoesNotWakeTheProgram) {
+  openVersus();
+  stage(MainForm, 1);
+  game().match.sideB.whatTime = 1;  // player 2's countdown runs out at the next second
+  bool shown = false, wokeUnder = true;
+  ModalHook hook([&](QWidget* w) {
+    if (w != Mw1Form || shown) return;
+    shown = true;
+    wokeUnder = wakes(FormId::MainForm);
+    const QImage before = shot(MainForm);
+    const std::vector<std::string> calls = sound_->calls;
+    time().advance(10000);
+    EXPECT_EQ(shot(MainForm), before);
+    EXPECT_EQ(sound_->calls, calls);
+    static_cast<QDialog*>(w)->done(0);
+  });
+  ASSERT_TRUE(time().advanceUntil([&] { return shown; }, 2500));
+  EXPECT_FALSE(wokeUnder);
+  EXPECT_TRUE(wakes(FormId::MainForm)) << "closed, the screen in front wakes the program again";
+}
+
 // The ticks a hidden screen sleeps through change nothing that can be seen
 // or heard: ten seconds on the title after a round was left give no sound,
 // no message and no event, and the versus screen shows what it showed.

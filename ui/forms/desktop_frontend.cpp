@@ -162,6 +162,7 @@ bool DesktopFrontend::loadHelpText(const std::string& path) {
   if (HelpForm.built()) {
     loaded = HelpForm->loadHelp(file);
   } else if (std::optional<ReadHelp> help = readHelp(file)) {
+    screens_.showNotice(help->englishRefused);
     readHelp_ = std::move(help);
     loaded = true;
   }

@@ -1,6 +1,7 @@
 #include "ui/forms/help_screens.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <span>
 
 #include "ui/forms/help_examples.h"
+#include "ui/forms/screen_set.h"
 #include "ui/text/help_text.h"
 #include "ui/pictures/picture_set.h"
 
@@ -146,13 +148,20 @@ bool THelpForm::loadText(const QString& path, QString* problem) {
   return true;
 }
 
+QString englishHelpRefused(const QString& path, const QString& problem) {
+  return QCoreApplication::translate("THelpForm", "英語の遊び方 %1 は使えません（%2）。日本語の遊び方を表示します。")
+      .arg(QDir::toNativeSeparators(path), problem);
+}
+
 std::optional<ReadHelp> readHelp(const QString& path) {
-  ReadHelp help{path, {}, language()};
+  ReadHelp help{path, {}, language(), {}};
   QString problem;
   const QString chosen = helpTextPath(path);
-  if (!readHelpText(chosen, help.text, problem) && (chosen == path || !readHelpText(path, help.text, problem))) {
-    return std::nullopt;
-  }
+  if (readHelpText(chosen, help.text, problem)) return help;
+  // The English text was there (helpTextPath names it only then), but refused.
+  if (chosen == path) return std::nullopt;
+  help.englishRefused = englishHelpRefused(chosen, problem);
+  if (!readHelpText(path, help.text, problem)) return std::nullopt;
   return help;
 }
 
@@ -160,6 +169,7 @@ bool THelpForm::loadHelp(const QString& path) {
   const std::optional<ReadHelp> help = readHelp(path);
   if (!help) return false;
   showHelp(*help);
+  if (ScreenSet* screens = ScreenSet::instance()) screens->showNotice(help->englishRefused);
   return true;
 }
 
@@ -182,8 +192,12 @@ void THelpForm::followLanguage() {
   textLanguage_ = language();
   if (const auto it = shownText_.constFind(int(textLanguage_)); it != shownText_.constEnd()) {
     memo_->setPlainText(*it);
-  } else if (!loadText(helpTextPath(helpPath_))) {
-    loadText(helpPath_);
+  } else {
+    const QString english = helpTextPath(helpPath_);
+    QString problem;
+    if (!loadText(english, &problem) && loadText(helpPath_) && english != helpPath_) {
+      if (ScreenSet* screens = ScreenSet::instance()) screens->showNotice(englishHelpRefused(english, problem));
+    }
   }
 }
 

@@ -30,7 +30,13 @@ struct ReadHelp {
   QString path;  // the Japanese text's path, as the step named it
   QString text;
   Language language = Language::Japanese;  // the language it was read in
+  // The English text is there but was refused (too large, not a file, ...):
+  // what the player is told while the Japanese text is shown instead.
+  QString englishRefused;
 };
+// What the player is told when the English text at `path` is there but
+// cannot be used (`problem` says why) and the Japanese one is shown.
+QString englishHelpRefused(const QString& path, const QString& problem);
 std::optional<ReadHelp> readHelp(const QString& path);
 
 // "遊び方(&P)": the how-to-play text, read once at start-up. The player may

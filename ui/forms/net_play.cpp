@@ -7,17 +7,20 @@
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <memory>
 #include <vector>
@@ -185,11 +188,21 @@ NetGame* runningGame(FormId screen) {
   return screen == FormId::MainForm && g != nullptr && g->running() ? g : nullptr;
 }
 
+// This computer's IPv4 addresses, for the other player to type in. Asked
+// of the system directly: the network module of the toolkit would be
+// loaded for this list alone.
 QString localAddresses() {
   QStringList list;
-  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
-    if (a.protocol() == QAbstractSocket::IPv4Protocol) list << a.toString();
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) return {};
+  for (const ifaddrs* a = all; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_UP) == 0) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+    if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr && !list.contains(QLatin1String(text)))
+      list << QString::fromLatin1(text);
   }
+  ::freeifaddrs(all);
   return list.join(QStringLiteral(", "));
 }
 

@@ -85,9 +85,9 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
           return;
         }
         guarded([&] { game.opponents.chooseLevel(seat, level); });
-        // The versus screen's choice is kept for the next start.
-        if (screens != nullptr && seat != Seat::Training) {
-          screens->settings().setOpponent(seat == Seat::VersusA ? 0 : 1, level == 0 ? QStringLiteral("off") : QString::number(level));
+        // The choice is kept for the next start.
+        if (screens != nullptr) {
+          screens->settings().setOpponent(int(seat), level == 0 ? QStringLiteral("off") : QString::number(level));
         }
       });
     }

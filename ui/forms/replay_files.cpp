@@ -4,17 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace rindel::ui {
-namespace {
-// A recording is a script of a few lines a second; anything far larger is
-// not one of ours.
-constexpr qint64 kMaxReplayBytes = 64LL * 1024 * 1024;
-}  // namespace
 
 QString replaysFolder() {
   QString base = qEnvironmentVariable("XDG_DATA_HOME");
@@ -47,20 +45,42 @@ QString saveSession(const std::string& script) {
     std::fprintf(stderr, "rindel: cannot write %s: %s\n", qPrintable(path), qPrintable(error));
     return {};
   }
-  // The dated names sort by time: keep the newest twenty.
-  QStringList sessions = dir.entryList({QStringLiteral("rindel-*.txt")}, QDir::Files, QDir::Name);
-  while (sessions.size() > kKeptSessions) dir.remove(sessions.takeFirst());
+  pruneSessions(dir.path());
   return path;
+}
+
+bool isSessionName(const QString& name) {
+  static const QRegularExpression dated(
+      QStringLiteral("\\Arindel-\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}-\\d{3}(-[1-9]\\d{0,5})?\\.txt\\z"));
+  return dated.match(name).hasMatch();
+}
+
+void pruneSessions(const QString& folder, int keep) {
+  QDir dir(folder);
+  // By time: the moment, then the number added when it was taken.
+  std::vector<std::pair<QString, QString>> sessions;  // (order, name)
+  for (const QString& name : dir.entryList({QStringLiteral("rindel-*.txt")}, QDir::Files | QDir::NoSymLinks)) {
+    if (!isSessionName(name)) continue;
+    const QString moment = name.left(30);  // "rindel-yyyy-MM-dd_HH-mm-ss-zzz"
+    const QString number = name.mid(31).chopped(4);
+    sessions.emplace_back(moment + QStringLiteral("%1").arg(number.isEmpty() ? 1 : number.toInt(), 6, 10, QLatin1Char('0')), name);
+  }
+  std::sort(sessions.begin(), sessions.end());
+  for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 0)) < sessions.size(); ++i) dir.remove(sessions[i].second);
 }
 
 std::variant<std::vector<script::Command>, QString> loadReplay(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return QStringLiteral("%1: no such file").arg(path);
   if (info.isDir()) return QStringLiteral("%1 is a folder, not a recording").arg(path);
-  if (info.size() > kMaxReplayBytes) return QStringLiteral("%1 is too large (%2 bytes) for a recording").arg(path).arg(info.size());
+  // A pipe or a device could be read for ever.
+  if (!info.isFile()) return QStringLiteral("%1 is not a plain file, not a recording").arg(path);
+  const QString tooLarge = QStringLiteral("%1 is too large (%2 bytes) for a recording: at most %3 bytes");
+  if (info.size() > kMaxReplayBytes) return tooLarge.arg(path).arg(info.size()).arg(kMaxReplayBytes);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = file.read(kMaxReplayBytes + 1);  // held to the bound if it grew meanwhile
+  if (bytes.size() > kMaxReplayBytes) return tooLarge.arg(path).arg(bytes.size()).arg(kMaxReplayBytes);
   auto parsed = script::parseScript(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   if (auto* error = std::get_if<script::ParseError>(&parsed)) {
     return QStringLiteral("%1: %2").arg(path, QString::fromStdString(error->message()));

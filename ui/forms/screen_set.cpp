@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <type_traits>
@@ -71,7 +72,7 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   MenuForm.get();
 
   // The earlier session's progress and choices, through the game's own steps.
-  settings_ = std::make_unique<Settings>(keepSettings ? Settings() : Settings::unkept());
+  settings_ = std::make_unique<Settings>(keepSettings ? Settings::defaultPath() : QString());
   settings_->restore(game);
   restoreChoices();
   gamepads_ = std::make_unique<Gamepads>(*this);
@@ -178,18 +179,22 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
   return navigation_->top() != form;
 }
 
-// The window size and the versus opponents chosen last time. A computer
+// The window size and the computer players chosen last time. A computer
 // player chosen here joins at the next round, as a menu choice does.
 void ScreenSet::restoreChoices() {
   if (const int percent = settings_->scalePercent(); percent == 100 || percent == 150 || percent == 200 || percent == 300) {
     setScalePercent(percent);
   }
-  for (int side = 0; side < 2; ++side) {
-    const QString choice = settings_->opponent(side);
+  for (int seat = 0; seat < Settings::kSeats; ++seat) {
+    const QString choice = settings_->opponent(seat);
     const int level = choice == QLatin1String("1") ? 1 : choice == QLatin1String("2") ? 2 : choice == QLatin1String("3") ? 3 : 0;
-    game_->opponents.chooseLevel(side == 0 ? opponent::Seat::VersusA : opponent::Seat::VersusB, level);
-    const QString item = QStringLiteral("cpu%1%2").arg(side == 0 ? QLatin1Char('A') : QLatin1Char('B')).arg(level);
-    if (QAction* action = MainForm.built() ? MainForm->item(item) : nullptr) action->setChecked(true);
+    game_->opponents.chooseLevel(static_cast<opponent::Seat>(seat), level);
+    const bool training = seat == int(opponent::Seat::Training);
+    const QString item = QStringLiteral("cpu%1%2").arg(seat == 1 ? QLatin1Char('B') : QLatin1Char('A')).arg(level);
+    if (training ? SubForm.built() : MainForm.built()) {
+      if (QAction* action = (training ? static_cast<TPlayScreen*>(SubForm) : static_cast<TPlayScreen*>(MainForm))->item(item))
+        action->setChecked(true);
+    }
   }
 }
 
@@ -213,6 +218,25 @@ void ScreenSet::finishRecording() {
 
 void ScreenSet::showTitle() {
   if (MenuForm != nullptr) MenuForm->show();
+  // What went wrong with the saved settings, told once.
+  if (!settingsTold_) {
+    settingsTold_ = true;
+    showNotice(settings_->notice());
+  }
+}
+
+// One box that leaves every window usable; a second notice while it is
+// open is added below the first.
+void ScreenSet::showNotice(const QString& text) {
+  if (text.isEmpty()) return;
+  if (!notice_) {
+    notice_ = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Rindel Ver1.0"), QString(), QMessageBox::Ok);
+    notice_->setObjectName(QStringLiteral("NoticeMessage"));
+    notice_->setWindowModality(Qt::NonModal);
+  }
+  notice_->setText(notice_->isVisible() ? notice_->text() + QStringLiteral("\n\n") + text : text);
+  if (!notice_->isVisible()) notice_->show();
+  notice_->raise();
 }
 
 template <typename Form>
@@ -314,7 +338,12 @@ void ScreenSet::syncStaleScreens() {
 // before anything can look at the game.
 bool ScreenSet::wakesProgram(FormId form) const {
   if (form != FormId::MainForm && form != FormId::SubForm) return true;
-  if (navigation_->frontForm() == form) return true;
+  if (navigation_->frontForm() == form) {
+    // Under a result dialog the round is over: its ticks change nothing
+    // shown until the dialog closes, and they run then, each at its moment.
+    const std::optional<FormId> top = navigation_->top();
+    if (!top || !isResultDialog(*top)) return true;
+  }
   if (isSet(game_->modeOf(form).roundActive)) return true;
   const Scheduler& clock = game_->scheduler();
   if (form == FormId::MainForm) {

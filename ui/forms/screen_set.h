@@ -14,6 +14,7 @@
 #include "ui/forms/game_clock.h"
 #include "ui/forms/main_sound.h"
 
+class QMessageBox;
 
 namespace rindel::ui {
 
@@ -162,6 +163,10 @@ class ScreenSet {
   void syncScreens();
   void syncScreen(FormId form);
 
+  // Tells the player of saved data or a file that could not be used, in a
+  // box that holds nothing up ("NoticeMessage"). Empty text: nothing.
+  void showNotice(const QString& text);
+
   // What ends the program (the title screen closing). Quits the event loop
   // unless a test puts something else here.
   std::function<void()> endProgram;
@@ -192,6 +197,8 @@ class ScreenSet {
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built
   bool closing_ = false;  // the screens are being destroyed: none is built any more
   std::unique_ptr<Settings> settings_;
+  std::unique_ptr<QMessageBox> notice_;  // see showNotice
+  bool settingsTold_ = false;
   std::unique_ptr<Gamepads> gamepads_;
   unsigned stale_ = 0;  // the screens whose tasks ran since they were last brought up to date
 };

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 
+#include <QTimer>
+
 #include <SDL.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "core/match/pause.h"
 #include "ui/forms/net_play.h"
@@ -39,9 +43,41 @@ Gamepads::Gamepads(ScreenSet& screens) : screens_(screens) {
   connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
   rescan();
   adjustPolling();
+  watchDevices();
+}
+
+void Gamepads::watchDevices() {
+  QByteArray folder = qgetenv("RINDEL_INPUT_DIR");
+  if (folder.isEmpty()) folder = "/dev/input";
+  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) return;
+  if (::inotify_add_watch(inotify_, folder.constData(), IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+    // No device folder (a container, a machine without input devices):
+    // nothing can be plugged in that SDL would see.
+    ::close(inotify_);
+    inotify_ = -1;
+    return;
+  }
+  watch_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+  connect(watch_, &QSocketNotifier::activated, this, [this] { devicesChanged(); });
+}
+
+void Gamepads::devicesChanged() {
+  alignas(struct inotify_event) char events[4096];
+  while (::read(inotify_, events, sizeof events) > 0) {
+  }
+  for (int ms : kSettleMs) {
+    if (ms == 0) {
+      poll();
+    } else {
+      QTimer::singleShot(ms, this, [this] { poll(); });
+    }
+  }
 }
 
 Gamepads::~Gamepads() {
+  delete watch_;
+  if (inotify_ >= 0) ::close(inotify_);
   if (!available_) return;
   timer_.stop();
   for (Pad& pad : pads_) {
@@ -142,8 +178,11 @@ int Gamepads::playerOf(int32_t instance) const {
 
 void Gamepads::adjustPolling() {
   const bool playing = pads_[0].controller != nullptr || pads_[1].controller != nullptr;
-  const int interval = playing ? kPlayPollMs : kIdlePollMs;
-  if (timer_.interval() != interval || !timer_.isActive()) timer_.start(interval);
+  if (!playing) {
+    timer_.stop();
+  } else if (!timer_.isActive()) {
+    timer_.start(kPlayPollMs);
+  }
 }
 
 void Gamepads::press(int player, PlayerAction action) {

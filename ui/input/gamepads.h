@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -23,13 +24,17 @@ class ScreenSet;
 // each press one key press of that player on the play screen in front,
 // through the same input path as a key; Start pauses.
 //
-// SDL is asked for news from the program's own event loop: once a
-// second while no controller is connected (to notice one being plugged in),
-// often enough for play while one is.
+// SDL is asked for news from the program's own event loop: often enough
+// for play while a controller is connected, and otherwise only when the
+// system's device folder (/dev/input, or RINDEL_INPUT_DIR) changes, which a
+// controller being plugged in does. An idle program without a controller is
+// never woken for them.
 class Gamepads : public QObject {
  public:
-  static constexpr int kIdlePollMs = 1000;
   static constexpr int kPlayPollMs = 8;
+  // After the device folder changed, SDL is asked again a little later too:
+  // the system makes a new device usable a moment after it appears.
+  static constexpr int kSettleMs[] = {0, 250, 1500};
 
   explicit Gamepads(ScreenSet& screens);
   ~Gamepads() override;
@@ -39,7 +44,10 @@ class Gamepads : public QObject {
   bool available() const { return available_; }
   // The controller playing as player 1 and 2, by name; empty when none.
   QString name(int player) const;
-  int pollIntervalMs() const { return timer_.interval(); }
+  // The steady poll's period, 0 when there is none.
+  int pollIntervalMs() const { return timer_.isActive() ? timer_.interval() : 0; }
+  // The device folder is watched for controllers being plugged in.
+  bool watching() const { return watch_ != nullptr; }
 
   // Takes every event SDL has now; the poll timer calls it.
   void poll();
@@ -63,11 +71,15 @@ class Gamepads : public QObject {
   void pressPause();
   void rescan();
   void adjustPolling();
+  void watchDevices();
+  void devicesChanged();
 
   ScreenSet& screens_;
   bool available_ = false;
   std::array<Pad, kPlayers> pads_;
   QTimer timer_;
+  int inotify_ = -1;
+  QSocketNotifier* watch_ = nullptr;
 };
 
 }  // namespace rindel::ui

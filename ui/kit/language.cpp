@@ -290,7 +290,8 @@ QString helpTextPath(const QString& japanesePath) {
   if (shown != Language::English) return japanesePath;
   const QFileInfo info(japanesePath);
   const QString english = info.dir().filePath(info.completeBaseName() + QStringLiteral(".en.") + info.suffix());
-  return QFileInfo::exists(english) ? english : japanesePath;
+  // A broken link is there too: it is refused, and the player told why.
+  return QFileInfo::exists(english) || QFileInfo(english).isSymLink() ? english : japanesePath;
 }
 
 }  // namespace rindel::ui

@@ -1,12 +1,20 @@
 #include "ui/settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "core/match/game.h"
@@ -16,6 +24,67 @@ namespace rindel::ui {
 namespace {
 
 constexpr int kFormat = 1;
+// The file the program writes is a few kilobytes; anything far larger was
+// not written by it.
+constexpr qint64 kMaxFileBytes = 256 * 1024;
+// How many refused files are kept beside the settings (".bad", ".bad.2",
+// ...) before the program stops saving rather than write over one.
+constexpr int kMaxRefusedCopies = 9;
+
+const char* const kOpponentKeys[Settings::kSeats] = {"opponent/A", "opponent/B", "opponent/training"};
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// What stands at the settings path.
+struct Found {
+  enum Kind { Nothing, File, LinkToFile, Other } kind = Nothing;
+  QString file;  // the file to read and write: the path, or a link's target
+  QString why;   // for Other: what it is
+};
+
+Found inspect(const QString& path) {
+  Found found;
+  struct stat link {};
+  if (::lstat(native(path).constData(), &link) != 0) {
+    if (errno == ENOENT) return found;
+    found.kind = Found::Other;
+    found.why = QCoreApplication::translate("Settings", "読めません");
+    return found;
+  }
+  if (S_ISREG(link.st_mode)) {
+    found.kind = Found::File;
+    found.file = path;
+    return found;
+  }
+  found.kind = Found::Other;
+  if (S_ISLNK(link.st_mode)) {
+    struct stat target {};
+    if (::stat(native(path).constData(), &target) != 0) {
+      found.why = QCoreApplication::translate("Settings", "どのファイルにもつながらないシンボリックリンクです");
+    } else if (S_ISREG(target.st_mode)) {
+      found.kind = Found::LinkToFile;
+      found.file = QFileInfo(path).canonicalFilePath();
+    } else {
+      found.why = QCoreApplication::translate("Settings", "ファイルではないものへのシンボリックリンクです");
+    }
+  } else if (S_ISDIR(link.st_mode)) {
+    found.why = QCoreApplication::translate("Settings", "フォルダです");
+  } else {
+    found.why = QCoreApplication::translate("Settings", "普通のファイルではありません");
+  }
+  return found;
+}
+
+// Writing the file is only done once the data are on the disk: the
+// temporary file is flushed before it is renamed, and the folder after, so
+// the rename itself survives a power cut.
+bool flushToDisk(const QString& path, int flags) {
+  const int fd = ::open(native(path).constData(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some folders cannot be synced
+  ::close(fd);
+  return ok;
+}
 
 const char* const kSwitchKeys[4] = {"versus/music", "versus/effects", "training/music", "training/effects"};
 const char* const kActionNames[kActions] = {"left", "right", "select"};
@@ -37,6 +106,76 @@ QString Settings::defaultPath() {
 }
 
 Settings::Settings(QString path) : path_(std::move(path)) {}
+
+Settings::~Settings() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // the lock goes with it
+}
+
+// The first copy to start holds an exclusive lock on a file beside the
+// settings until it ends (the system lets it go however the copy ends, so
+// a crash never leaves the settings locked).
+void Settings::takeLock() {
+  if (lockFd_ >= 0) return;
+  const QString folder = QFileInfo(path_).absolutePath();
+  QDir().mkpath(folder);
+  lockFd_ = ::open(native(folder + QStringLiteral("/rindel.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) return;  // a folder that cannot be written: the first write says so
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    if (held) {
+      saves_ = false;
+      notice_ = QCoreApplication::translate("Settings", "Rindel がもう一つ動いています。こちらでの設定の変更は保存しません。");
+    }
+    return;
+  }
+  // What a write cut short left behind (the lock holder is the only writer).
+  QDir dir(folder);
+  for (const QString& name : dir.entryList({QFileInfo(path_).fileName() + QStringLiteral(".tmp*")}, QDir::Files | QDir::Hidden))
+    dir.remove(name);
+}
+
+// A refused file is kept under a name of its own, never over an earlier
+// one; a copy that does not write leaves it where it is for the one that does.
+void Settings::keepRefused(const QString& file, bool throughLink, const QString& why) {
+  const QString shown = QDir::toNativeSeparators(path_);
+  auto refusedNotSaved = [&] {
+    saves_ = false;
+    return QCoreApplication::translate("Settings", "設定ファイル %1 は使えません（%2）。標準の設定で始め、この回の変更は保存しません。").arg(shown, why);
+  };
+  QString text;
+  if (!saves_) {
+    text = QCoreApplication::translate("Settings", "設定ファイル %1 は使えません（%2）。標準の設定で始めます。").arg(shown, why);
+  } else {
+    QString kept;
+    for (int n = 1; n <= kMaxRefusedCopies && kept.isEmpty(); ++n) {
+      const QString bad = path_ + QStringLiteral(".bad") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+      struct stat existing {};
+      if (::lstat(native(bad).constData(), &existing) == 0) continue;
+      bool done = false;
+      if (throughLink) {
+        done = QFile::copy(file, bad);  // the link stays, and is written through
+      } else {
+        // Moved, not copied: even a file this user cannot read is kept whole.
+        done = ::renameat2(AT_FDCWD, native(path_).constData(), AT_FDCWD, native(bad).constData(), RENAME_NOREPLACE) == 0;
+        if (!done && (errno == EINVAL || errno == ENOSYS)) {
+          done = ::link(native(path_).constData(), native(bad).constData()) == 0 && ::unlink(native(path_).constData()) == 0;
+        }
+      }
+      if (done) {
+        kept = bad;
+      } else {
+        break;
+      }
+    }
+    text = kept.isEmpty()
+               ? refusedNotSaved()
+               : QCoreApplication::translate("Settings", "設定ファイル %1 は使えません（%2）。%3 として残し、標準の設定で始めます。")
+                     .arg(shown, why, QDir::toNativeSeparators(kept));
+  }
+  notice_ = notice_.isEmpty() ? text : notice_ + QStringLiteral("\n\n") + text;
+}
 
 Settings::Kept Settings::defaults() {
   Kept kept;
@@ -62,38 +201,42 @@ Settings::Kept Settings::current(const Game& game) {
 
 // Reads every value; false with the reason when the file cannot be read or
 // anything in it is out of place (nothing is taken from it then).
-bool Settings::read(Kept& kept, QString& why) {
-  if (!this->kept()) return false;
-  const QFileInfo info(path_);
-  if (!info.exists()) return false;
-  if (info.isDir() || !info.isReadable()) {
-    why = QStringLiteral("it cannot be read");
+bool Settings::read(const QString& path, Kept& kept, QString& why) {
+  const QFileInfo info(path);
+  if (!info.isReadable()) {
+    why = QCoreApplication::translate("Settings", "読めません");
     return false;
   }
-  QSettings file(path_, QSettings::IniFormat);
+  if (info.size() > kMaxFileBytes) {
+    why = QCoreApplication::translate("Settings", "%1 バイトあり、設定ファイルにしては大きすぎます").arg(info.size());
+    return false;
+  }
+  QSettings file(path, QSettings::IniFormat);
   if (file.status() != QSettings::NoError) {
-    why = QStringLiteral("it is not a settings file");
+    why = QCoreApplication::translate("Settings", "設定ファイルではありません");
     return false;
   }
   if (file.value(QStringLiteral("rindel/format")).toString() != QString::number(kFormat)) {
-    why = QStringLiteral("its format is not %1").arg(kFormat);
+    why = QCoreApplication::translate("Settings", "形式が %1 ではありません").arg(kFormat);
     return false;
   }
   QStringList known = {QStringLiteral("rindel/format"), QStringLiteral("progress/unlockedStages"),
-                       QStringLiteral("progress/character"), QStringLiteral("window/scale"),
-                       QStringLiteral("opponent/A"), QStringLiteral("opponent/B")};
+                       QStringLiteral("progress/character"), QStringLiteral("window/scale")};
+  for (const char* key : kOpponentKeys) known << QString::fromLatin1(key);
   for (const char* key : kSwitchKeys) known << QString::fromLatin1(key);
   for (int i = 0; i < 50; ++i) known << QStringLiteral("customStage/") + QString::fromStdString(customName(i));
   for (int p = 0; p < kPlayers; ++p)
     for (int a = 0; a < kActions; ++a) known << keyKey(p, a);
   for (const QString& key : file.allKeys()) {
+    // Window positions written by earlier versions are still accepted (and
+    // no longer kept).
     if (!known.contains(key) && !key.startsWith(QStringLiteral("window/geometry/"))) {
-      why = QStringLiteral("it holds an unknown entry \"%1\"").arg(key);
+      why = QCoreApplication::translate("Settings", "知らない項目「%1」があります").arg(key);
       return false;
     }
   }
   auto bad = [&](const QString& key) {
-    why = QStringLiteral("the entry \"%1\" is out of range").arg(key);
+    why = QCoreApplication::translate("Settings", "項目「%1」の値が範囲外です").arg(key);
     return false;
   };
 
@@ -145,20 +288,15 @@ bool Settings::read(Kept& kept, QString& why) {
   bool ok = true;
   const int scale = file.value(QStringLiteral("window/scale"), 0).toInt(&ok);
   if (!ok || scale < 0 || scale > 1000) return bad(QStringLiteral("window/scale"));
-  std::array<QString, 2> opponent;
-  for (int side = 0; side < 2; ++side) {
-    const QString key = side == 0 ? QStringLiteral("opponent/A") : QStringLiteral("opponent/B");
-    opponent[side] = file.value(key).toString();
-    if (opponent[side].size() > 16) return bad(key);
+  std::array<QString, kSeats> opponent;
+  for (int seat = 0; seat < kSeats; ++seat) {
+    const QString key = QString::fromLatin1(kOpponentKeys[seat]);
+    opponent[seat] = file.value(key).toString();
+    if (opponent[seat].size() > 16) return bad(key);
   }
-  std::vector<std::pair<QString, QByteArray>> geometry;
-  file.beginGroup(QStringLiteral("window/geometry"));
-  for (const QString& window : file.childKeys()) geometry.emplace_back(window, file.value(window).toByteArray());
-  file.endGroup();
 
   scalePercent_ = scale;
   opponent_ = opponent;
-  geometry_ = geometry;
   return true;
 }
 
@@ -166,13 +304,27 @@ void Settings::restore(Game& game) {
   const Kept fresh = defaults();
   Kept kept = fresh;
   QString why;
-  if (!read(kept, why)) {
+  bool read = false;
+  if (this->kept()) {
+    takeLock();
+    const Found found = inspect(path_);
+    if (found.kind == Found::File || found.kind == Found::LinkToFile) {
+      read = this->read(found.file, kept, why);
+      if (!read) keepRefused(found.file, found.kind == Found::LinkToFile, why);
+    } else if (found.kind == Found::Other) {
+      why = found.why;
+      saves_ = false;  // nothing is ever written over what is not a settings file
+      const QString text = QCoreApplication::translate("Settings", "設定ファイル %1 は使えません（%2）。標準の設定で始め、この回の変更は保存しません。")
+                               .arg(QDir::toNativeSeparators(path_), why);
+      notice_ = notice_.isEmpty() ? text : notice_ + QStringLiteral("\n\n") + text;
+    }
+  }
+  if (!read) {
     kept = fresh;
     scalePercent_ = 0;
     opponent_ = {};
-    geometry_.clear();
     if (!why.isEmpty()) {
-      std::fprintf(stderr, "Rindel: the settings file %s is not used, %s; starting with the defaults.\n",
+      std::fprintf(stderr, "Rindel: the settings file %s is not used (%s); starting with the defaults.\n",
                    QDir::toNativeSeparators(path_).toLocal8Bit().constData(), why.toLocal8Bit().constData());
     }
   }
@@ -241,66 +393,63 @@ void Settings::setScalePercent(int percent) {
   write();
 }
 
-QByteArray Settings::windowGeometry(const QString& window) const {
-  for (const auto& [name, geometry] : geometry_) {
-    if (name == window) return geometry;
-  }
-  return {};
-}
+QString Settings::opponent(int seat) const { return seat >= 0 && seat < kSeats ? opponent_[seat] : QString(); }
 
-void Settings::setWindowGeometry(const QString& window, const QByteArray& geometry) {
-  for (auto& [name, kept] : geometry_) {
-    if (name != window) continue;
-    if (kept == geometry) return;
-    kept = geometry;
-    write();
-    return;
-  }
-  geometry_.emplace_back(window, geometry);
-  write();
-}
-
-QString Settings::opponent(int side) const { return side == 0 || side == 1 ? opponent_[side] : QString(); }
-
-void Settings::setOpponent(int side, const QString& choice) {
-  if ((side != 0 && side != 1) || opponent_[side] == choice) return;
-  opponent_[side] = choice.left(16);
+void Settings::setOpponent(int seat, const QString& choice) {
+  if (seat < 0 || seat >= kSeats || opponent_[seat] == choice.left(16)) return;
+  opponent_[seat] = choice.left(16);
   write();
 }
 
 void Settings::write() {
-  if (!kept()) return;
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSettings file(path_, QSettings::IniFormat);
-  file.clear();
-  file.setValue(QStringLiteral("rindel/format"), kFormat);
-  QStringList unlocked;
-  for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) {
-    if (saved_.unlocked[n]) unlocked << QString::number(n);
-  }
-  file.setValue(QStringLiteral("progress/unlockedStages"), unlocked.join(QLatin1Char(' ')));
-  file.setValue(QStringLiteral("progress/character"), saved_.character);
-  for (int i = 0; i < 4; ++i) {
-    file.setValue(QString::fromLatin1(kSwitchKeys[i]), saved_.switches[i] ? QStringLiteral("off") : QStringLiteral("on"));
-  }
-  for (int i = 0; i < 50; ++i) {
-    file.setValue(QStringLiteral("customStage/") + QString::fromStdString(customName(i)),
-                  QString::fromStdString(saved_.custom[i]));
-  }
-  for (int p = 0; p < kPlayers; ++p) {
-    for (int a = 0; a < kActions; ++a) {
-      file.setValue(keyKey(p, a), QKeySequence(saved_.keys.keys[p][a]).toString(QKeySequence::PortableText));
+  if (!saves()) return;
+  const Found found = inspect(path_);
+  QString problem;
+  if (found.kind == Found::Other) problem = found.why;
+  const QString target = found.kind == Found::LinkToFile ? found.file : path_;
+  const QString temp = target + QStringLiteral(".tmp");
+  if (problem.isEmpty()) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(temp);
+    {
+      QSettings file(temp, QSettings::IniFormat);
+      file.clear();
+      file.setValue(QStringLiteral("rindel/format"), kFormat);
+      QStringList unlocked;
+      for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) {
+        if (saved_.unlocked[n]) unlocked << QString::number(n);
+      }
+      file.setValue(QStringLiteral("progress/unlockedStages"), unlocked.join(QLatin1Char(' ')));
+      file.setValue(QStringLiteral("progress/character"), saved_.character);
+      for (int i = 0; i < 4; ++i) {
+        file.setValue(QString::fromLatin1(kSwitchKeys[i]), saved_.switches[i] ? QStringLiteral("off") : QStringLiteral("on"));
+      }
+      for (int i = 0; i < 50; ++i) {
+        file.setValue(QStringLiteral("customStage/") + QString::fromStdString(customName(i)),
+                      QString::fromStdString(saved_.custom[i]));
+      }
+      for (int p = 0; p < kPlayers; ++p) {
+        for (int a = 0; a < kActions; ++a) {
+          file.setValue(keyKey(p, a), QKeySequence(saved_.keys.keys[p][a]).toString(QKeySequence::PortableText));
+        }
+      }
+      file.setValue(QStringLiteral("window/scale"), scalePercent_);
+      for (int seat = 0; seat < kSeats; ++seat) file.setValue(QString::fromLatin1(kOpponentKeys[seat]), opponent_[seat]);
+      file.sync();
+      if (file.status() != QSettings::NoError) problem = QCoreApplication::translate("Settings", "書き込めません");
     }
+    if (problem.isEmpty() && !flushToDisk(temp, O_RDONLY)) problem = QCoreApplication::translate("Settings", "ディスクに書き込めません");
+    if (problem.isEmpty() && ::rename(native(temp).constData(), native(target).constData()) != 0) problem = QCoreApplication::translate("Settings", "書き込めません");
+    if (problem.isEmpty()) {
+      flushToDisk(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+      return;
+    }
+    QFile::remove(temp);
   }
-  file.setValue(QStringLiteral("window/scale"), scalePercent_);
-  for (const auto& [window, geometry] : geometry_) file.setValue(QStringLiteral("window/geometry/") + window, geometry);
-  file.setValue(QStringLiteral("opponent/A"), opponent_[0]);
-  file.setValue(QStringLiteral("opponent/B"), opponent_[1]);
-  file.sync();
-  if (file.status() != QSettings::NoError && !writeFailed_) {
+  if (!writeFailed_) {
     writeFailed_ = true;
-    std::fprintf(stderr, "Rindel: the settings cannot be written to %s; this session's changes are not kept.\n",
-                 QDir::toNativeSeparators(path_).toLocal8Bit().constData());
+    std::fprintf(stderr, "Rindel: the settings cannot be written to %s (%s); this session's changes are not kept.\n",
+                 QDir::toNativeSeparators(path_).toLocal8Bit().constData(), problem.toLocal8Bit().constData());
   }
 }
 

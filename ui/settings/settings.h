@@ -1,5 +1,4 @@
 #pragma once
-#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -17,23 +16,48 @@ namespace rindel::ui {
 // What the program keeps between sessions, in an INI file under the user's
 // configuration folder: the training stages won so far, the chosen
 // character, each play screen's music and effect switches, the custom
-// stage's inputs, the key bindings, the window size and the opponent choice.
+// stage's inputs, the key bindings, the window size and the computer
+// player chosen on each play screen.
 //
 // It is put back at start through the game's own steps (opening a stage as
 // winning the one before does, choosing the character from its menu item),
 // so a replay that starts with `restoredScript()` reaches the same state.
-// A file that cannot be read or holds anything out of place is left alone:
-// the program starts with the defaults and says so in one line on standard
-// error.
+//
+// Nothing the player earned is ever lost to a bad file or a crash:
+// - A file the program refuses (unreadable, another format, a value out of
+//   range, damaged) is kept beside it as "rindel.ini.bad" (never written
+//   over: a second one becomes "rindel.ini.bad.2", ...); the program starts
+//   with the defaults and says so in one message (`notice()`).
+// - Every write goes to a temporary file in the same folder, is flushed to
+//   the disk and then renamed over the file, so a crash or a power cut at
+//   any moment leaves the old file or the new one, never a torn one.
+// - A settings path that is a symbolic link to a file is written through
+//   (the link stays); a link to anything else (a device, a folder, nothing)
+//   is refused, and this session saves nothing.
+// - Only one copy of the program writes the file: the first holds a lock
+//   for as long as it runs; a second one reads the settings, says that
+//   another copy runs, and saves nothing. (Merging two copies' changes key
+//   by key would let one copy's stale view of the stages won or of the key
+//   bindings undo what the other just did; one writer keeps every change
+//   the player sees saved exactly as shown.)
 class Settings {
  public:
   // <configuration folder>/rindel/rindel.ini (XDG_CONFIG_HOME on Linux).
   static QString defaultPath();
+  // Settings that neither read nor write any file (`path` empty): a replay
+  // plays from the defaults and leaves the player's own settings alone.
   explicit Settings(QString path = defaultPath());
-  // Settings that neither read nor write any file: a replay plays from the
-  // defaults and leaves the player's own settings alone.
-  static Settings unkept() { return Settings(QString()); }
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
   bool kept() const { return !path_.isEmpty(); }
+  // This copy writes the file (it holds the lock and the file was not
+  // refused as something that cannot be written).
+  bool saves() const { return kept() && saves_; }
+  // What the player is told once at start about the settings file, in the
+  // language shown: refused and kept as ".bad", another copy running, ...
+  // Empty when all is well.
+  const QString& notice() const { return notice_; }
 
   const QString& path() const { return path_; }
 
@@ -54,16 +78,15 @@ class Settings {
   void clearProgress(Game& game);
 
   // Window size, for the display size menu: a percentage (100, 150, ...;
-  // 0 until chosen) and each window's saved geometry.
+  // 0 until chosen).
   int scalePercent() const { return scalePercent_; }
   void setScalePercent(int percent);
-  QByteArray windowGeometry(const QString& window) const;
-  void setWindowGeometry(const QString& window, const QByteArray& geometry);
 
-  // The computer opponent's choice per versus side (0 = A, 1 = B): "off" or
-  // a level; empty until chosen.
-  QString opponent(int side) const;
-  void setOpponent(int side, const QString& choice);
+  // The computer player's choice per seat (0 = versus A, 1 = versus B,
+  // 2 = the training screen's player): "off" or a level; empty until chosen.
+  static constexpr int kSeats = 3;
+  QString opponent(int seat) const;
+  void setOpponent(int seat, const QString& choice);
 
  private:
   struct Kept {
@@ -76,16 +99,20 @@ class Settings {
   };
   static Kept defaults();
   static Kept current(const Game& game);
-  bool read(Kept& kept, QString& why);
+  bool read(const QString& file, Kept& kept, QString& why);
+  void takeLock();
+  void keepRefused(const QString& file, bool throughLink, const QString& why);
   void write();
 
   QString path_;
   Kept saved_;
   int scalePercent_ = 0;
-  std::array<QString, 2> opponent_;
-  std::vector<std::pair<QString, QByteArray>> geometry_;
+  std::array<QString, kSeats> opponent_;
   std::vector<std::string> script_;
   bool writeFailed_ = false;
+  bool saves_ = true;
+  int lockFd_ = -1;
+  QString notice_;
 };
 
 }  // namespace rindel::ui
