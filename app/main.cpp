@@ -10,6 +10,7 @@
 #include "ui/forms/replay_files.h"
 #include "ui/forms/replay_player.h"
 #include "ui/forms/net_play.h"
+#include "app/command_line.h"
 #include "app/probe.h"
 #include "app/stop_signals.h"
 #include "ui/forms/screen_set.h"
@@ -37,6 +38,8 @@ void backToTitle(rindel::ui::ScreenSet& screens) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help, --version and a command line that cannot work need no display.
+  if (const std::optional<int> status = rindel::app::answerWithoutDisplay(argc, argv)) return *status;
   QApplication app(argc, argv);
   rindel::app::quitOnStopSignals();
   // The name labels the task-bar button and the message boxes. It is not set

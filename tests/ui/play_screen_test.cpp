@@ -294,7 +294,6 @@ TEST_F(PlayScreens, KeysReachTheGameAsCharacters) {
       {Qt::Key_4, Qt::NoModifier, 0, -32},
       {Qt::Key_7, Qt::NoModifier, 0, 0},
       {Qt::Key_Left, Qt::NoModifier, 0, 0},
-      {Qt::Key_Escape, Qt::NoModifier, 0, 0},  // does not close the screen either
   };
   for (const Case& c : cases) {
     const int xA = yajiA->x(), xB = yajiB->x();

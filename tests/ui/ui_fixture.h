@@ -29,6 +29,7 @@
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 #include "tests/ui/virtual_time.h"
 
@@ -101,6 +102,8 @@ class ScreensTest : public ::testing::Test {
     QDir::setCurrent(dir_.path());
     auto sound = std::make_unique<NotedSound>();
     sound_ = sound.get();
+    // A desktop large enough for every size, unless a test stands in another.
+    setScreenAreaForTesting(QSize(3840, 2100));
     screens_ = std::make_unique<ScreenSet>(std::move(sound));
     // Time moves only when the test says so.
     screens_->clock().useManualTime();

@@ -27,14 +27,14 @@ constexpr SeatMenu kVersusSeats[] = {
     {Seat::VersusA, "A", QT_TRANSLATE_NOOP("TMainForm", "対戦相手 (PLAYER1)"), QRect(280, 72, 40, 16)},
 };
 constexpr SeatMenu kTrainingSeats[] = {
-    {Seat::Training, "A", QT_TRANSLATE_NOOP("TSubForm", "対戦相手 (PLAYER1)"), QRect(392, 72, 40, 16)},
+    {Seat::Training, "A", QT_TRANSLATE_NOOP("TSubForm", "コンピュータにおまかせ"), QRect(392, 72, 40, 16)},
 };
 
 const char* const kLevelCaptions[] = {
     QT_TRANSLATE_NOOP("TMainForm", "人間"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (弱い)"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (普通)"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (強い)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 1 (弱い)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 2 (普通)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 3 (強い)"),
 };
 
 }  // namespace
@@ -79,9 +79,14 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
   }
 
   // The computer joins when a stage is chosen: each stage item, after its
-  // own handler has started the round, shows who plays now.
+  // own handler has started the round, shows who plays now and how well,
+  // with the number of its level in the menu.
   auto follow = [&game, marks] {
-    for (const auto& [seat, mark] : marks) mark->setVisible(game.opponents.level(seat) != 0);
+    for (const auto& [seat, mark] : marks) {
+      const int level = game.opponents.level(seat);
+      if (level != 0) mark->setCaption(QStringLiteral("CPU %1").arg(level));
+      mark->setVisible(level != 0);
+    }
   };
   for (int n = 1; n <= kCustomStage; ++n) {
     if (QAction* stage = screen.item(QStringLiteral("stage%1").arg(n))) {

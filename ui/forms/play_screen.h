@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/match/game.h"
 #include "ui/kit/kit.h"
@@ -71,6 +72,8 @@ class TPlayScreen : public GameForm {
   void title1Click();
   void end1Click();
   void openReplay();
+  // Escape: out of the full screen, or back to the title (asked in a round).
+  void escape();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -118,6 +121,7 @@ class TPlayScreen : public GameForm {
   bool ending_ = false;  // "終了(&X)": the title screen is not shown again
   class PlayFeedback* feedback_ = nullptr;  // flashes and cues, made with the first sync
   PausePanel* pausePanel_ = nullptr;  // over the boards while paused
+  std::vector<GameLabel*> stageHint_;  // how to start, over the boards until a stage is chosen
 };
 
 // The help menu of the play screens and the title screen's pop-up menu.

@@ -17,6 +17,7 @@
 #include "ui/forms/training_form.h"
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/forms/window_front.h"
 #include "ui/input/gamepads.h"
 #include "ui/kit/scaling.h"
 #include "ui/settings/settings.h"
@@ -138,6 +139,14 @@ QDialog* modalForm(FormId form) {
 void ScreenSet::openModal(const std::string& name) {
   const ModalItem* item = modalItem(name);
   if (item == nullptr) return;
+  // The help screens and the version box hold the round behind them; the
+  // custom stage settings are part of the game and leave it running.
+  std::optional<HeldWhileOpen> hold;
+  if (name == "st15sl") {
+    standInFront(modalForm(item->form));
+  } else {
+    hold.emplace(modalForm(item->form));
+  }
   input("open " + name, [this, item] {
     QDialog* dialog = modalForm(item->form);
     if (dialog == nullptr || !navigation_->open(*item)) return;
@@ -170,8 +179,9 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
 // The window size and the versus opponents chosen last time. A computer
 // player chosen here joins at the next round, as a menu choice does.
 void ScreenSet::restoreChoices() {
+  // A size saved on a larger screen comes back as the largest that fits this one.
   if (const int percent = settings_->scalePercent(); percent == 100 || percent == 150 || percent == 200 || percent == 300) {
-    setScalePercent(percent);
+    setScalePercent(screenArea().isEmpty() ? percent : fittedScalePercent(percent, screenArea()));
   }
   for (int side = 0; side < 2; ++side) {
     const QString choice = settings_->opponent(side);

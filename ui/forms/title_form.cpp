@@ -52,8 +52,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   connect(two1_, &QPushButton::clicked, this, [this, input] { input("mode versus", [this] { chooseVersus(); }); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
+  // The notice line tells a newcomer where the help is.
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
-                QStringLiteral("Presented by the Rindel team"), Color::White, std::nullopt, 27, false);
+                QCoreApplication::translate("TMenuForm", "F1・右クリックでヘルプ"), Color::White, std::nullopt, 27, false);
 
   // Holds the start directory: the working directory when the screen is made.
   auto* directory = new QLabel(QDir::currentPath(), this);
@@ -81,7 +82,8 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
   b->setPalette(pal);
   b->setProperty("hint", hint);
   b->setEnabled(false);
-  b->setAutoDefault(false);
+  // Return presses the button that has the focus, as Space does.
+  b->setAutoDefault(true);
   return b;
 }
 
@@ -163,6 +165,16 @@ void TMenuForm::keyPressEvent(QKeyEvent* event) {
   // Escape would hide the main window and leave the program running unseen.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (ScreenSet* screens = ScreenSet::instance()) screens->openModal("playshow");
+    return;
+  }
+  if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+    event->accept();
+    close();
     return;
   }
   GameForm::keyPressEvent(event);

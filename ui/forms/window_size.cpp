@@ -55,7 +55,7 @@ class FullScreenKeeper : public QObject {
     form_.setScale(scalePercent() / 100.0);
     layout->activate();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      form_.move(screen->availableGeometry().center() - QPoint(form_.width() / 2, form_.height() / 2));
+      GameForm::centre(form_, screen->availableGeometry());
     }
   }
 
@@ -120,8 +120,13 @@ void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
   full->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(full, &QAction::triggered, &form, [&form] { toggleFullScreen(form); });
   // The marks follow the size chosen on either play screen.
+  // Only the sizes whose window fits this screen are offered.
   QObject::connect(sizes, &QMenu::aboutToShow, sizes, [group, full, &form] {
-    for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == scalePercent());
+    const std::vector<int> offered = offeredScalePercents(screenArea());
+    for (QAction* item : group->actions()) {
+      item->setChecked(item->data().toInt() == scalePercent());
+      item->setVisible(std::find(offered.begin(), offered.end(), item->data().toInt()) != offered.end());
+    }
     full->setChecked(isShownFullScreen(form));
   });
   new FullScreenKeeper(form);
