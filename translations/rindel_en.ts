@@ -147,6 +147,18 @@
         <source> (ネット対戦は止まらずに続きます)</source>
         <translation> (network game: the round goes on)</translation>
     </message>
+    <message>
+        <source>このゲームについて(&amp;I)...</source>
+        <translation>Credits and &amp;licence...</translation>
+    </message>
+    <message>
+        <source>Rindel について</source>
+        <translation>Rindel: credits and licence</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Rindel %1&lt;/h3&gt;&lt;p&gt;鏡で顔のパーツをそろえる、二人で遊ぶパズルゲームです。&lt;/p&gt;&lt;p&gt;作者: The Rindel team&lt;br&gt;ライセンス: MIT License（自由に使い、配り、変えられます）&lt;br&gt;&lt;a href="https://github.com/rindel/rindel"&gt;https://github.com/rindel/rindel&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Rindel %1&lt;/h3&gt;&lt;p&gt;A puzzle game for two: line up the parts of a face with mirrors.&lt;/p&gt;&lt;p&gt;Written by the Rindel team&lt;br&gt;Licence: MIT License (free to use, share and change)&lt;br&gt;&lt;a href="https://github.com/rindel/rindel"&gt;https://github.com/rindel/rindel&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>

@@ -43,12 +43,15 @@ TEST_F(Conventions, TheRoundHoldsWhileAWindowOfItsScreenIsOpenAndGoesOnAfter) {
     bool waits;  // opened modally: the check runs inside its loop
   };
   const Case cases[] = {{"sousashow", true}, {"playshow", true},  {"vhelpshow", true}, {"tekushow", true},
-                        {"chshow", true},    {"aboutshow", true}, {"replayOpen", true}, {"keys1", false},
+                        {"chshow", true},    {"aboutshow", true}, {"credits1", true},  {"replayOpen", true}, {"keys1", false},
                         {"netplay1", false}};
   screens_->replayRequested = [](const QString&) {};
   startRound();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
+    // A fresh round each time, so no countdown runs out meanwhile.
+    MainForm->item(QStringLiteral("stage1"))->trigger();
+    ASSERT_TRUE(time().advanceUntil([&] { return game().match.sideA.phase == PhaseWhat; }, 1500));
     ASSERT_FALSE(paused());
     Opened seen;
     auto look = [&](QWidget* shown) {
@@ -63,7 +66,11 @@ TEST_F(Conventions, TheRoundHoldsWhileAWindowOfItsScreenIsOpenAndGoesOnAfter) {
       ModalHook hook([&](QWidget* shown) {
         if (seen.window != nullptr) return;
         look(shown);
-        static_cast<QDialog*>(shown)->reject();
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+          box->button(QMessageBox::Ok)->click();
+        } else {
+          static_cast<QDialog*>(shown)->reject();
+        }
       });
       MainForm->item(QString::fromLatin1(c.item))->trigger();
     } else {

@@ -209,7 +209,8 @@ TEST_F(Navigation, RightClickOnTheTitleOpensTheHelpMenu) {
   QStringList items;
   for (QAction* a : popup->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
   EXPECT_EQ(items, (QStringList{"操作表(&W)", "遊び方(&P)", "ビジュアルヘルプ(&V)", "テクニック(&T)",
-                                "キャラクター紹介(&C)", "-", "バージョン情報(&A)", "-", "Language / 言語"}));
+                                "キャラクター紹介(&C)", "-", "バージョン情報(&A)", "-", "このゲームについて(&I)...", "-",
+                                "Language / 言語"}));
   popup->hide();
 }
 

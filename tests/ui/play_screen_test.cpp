@@ -363,7 +363,9 @@ TEST_F(PlayScreens, MenuBarsCarryTheirItems) {
     for (QAction* a : form->item(QStringLiteral("help1"))->menu()->actions()) {
       help << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     }
-    EXPECT_EQ(help, (QStringList{"sousashow", "playshow", "vhelpshow", "tekushow", "chshow", "-", "aboutshow"}));
+    // The game's own help items, then after a separator the credits window.
+    EXPECT_EQ(help, (QStringList{"sousashow", "playshow", "vhelpshow", "tekushow", "chshow", "-", "aboutshow", "-",
+                                 "credits1"}));
     EXPECT_EQ(form->item(QStringLiteral("st15sl"))->text(), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"));
   }
   EXPECT_EQ(MainForm->item(QStringLiteral("playP1")), nullptr);

@@ -108,6 +108,28 @@ void addHelpItems(QMenu* menu) {
   QAction* about = menu->addAction(QCoreApplication::translate("Rindel", "バージョン情報(&A)"));
   about->setObjectName(QStringLiteral("aboutshow"));
   QObject::connect(about, &QAction::triggered, menu, [] { openModal("aboutshow"); });
+  // Who made the game and under which licence, in a window of its own.
+  menu->addSeparator()->setObjectName(QStringLiteral("creditsSeparator"));
+  QAction* credits = menu->addAction(QCoreApplication::translate("Rindel", "このゲームについて(&I)..."));
+  credits->setObjectName(QStringLiteral("credits1"));
+  QObject::connect(credits, &QAction::triggered, menu, [] { showCredits(); });
+}
+
+void showCredits() {
+  QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Rindel", "Rindel について"),
+                  QCoreApplication::translate("Rindel", "<h3>Rindel %1</h3>"
+                                                        "<p>鏡で顔のパーツをそろえる、二人で遊ぶパズルゲームです。</p>"
+                                                        "<p>作者: The Rindel team<br>"
+                                                        "ライセンス: MIT License（自由に使い、配り、変えられます）<br>"
+                                                        "<a href=\"https://github.com/rindel/rindel\">https://github.com/rindel/rindel</a></p>")
+                      .arg(QStringLiteral(RINDEL_VERSION)),
+                  QMessageBox::Ok);
+  box.setObjectName(QStringLiteral("CreditsBox"));
+  box.setTextFormat(Qt::RichText);
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  box.setIconPixmap(PictureSet::instance().programIcon().pixmap(48, 48));
+  HeldWhileOpen hold(&box);
+  box.exec();
 }
 
 TPlayScreen::TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent)

@@ -126,5 +126,8 @@ class TPlayScreen : public GameForm {
 
 // The help menu of the play screens and the title screen's pop-up menu.
 void addHelpItems(QMenu* menu);
+// The window of the help menu's last item: version, authors, licence and
+// the game's web address.
+void showCredits();
 
 }  // namespace rindel::ui

@@ -79,6 +79,9 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
   b->setPalette(QApplication::palette());
   QPalette pal = b->palette();
   pal.setColor(QPalette::ButtonText, Qt::black);
+  // The focus ring is drawn in the highlight colour: a strong one, so that
+  // on the black screen a player on the keyboard sees which button Return presses.
+  pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
   b->setPalette(pal);
   b->setProperty("hint", hint);
   b->setEnabled(false);
