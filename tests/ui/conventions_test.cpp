@@ -11,6 +11,7 @@
 #include "core/match/pause.h"
 #include "ui/forms/net_play.h"
 #include "ui/forms/window_front.h"
+#include "ui/forms/window_size.h"
 #include "ui/input/key_config_form.h"
 #include "ui_fixture.h"
 
@@ -167,6 +168,13 @@ TEST_F(Conventions, TheScreensOwnKeys) {
     QTest::keyClick(MainForm, Qt::Key_F1);
   }
   EXPECT_EQ(opened, HelpForm);
+
+  // Escape in the full screen gives the window back, and only that.
+  toggleFullScreen(*MainForm);
+  ASSERT_TRUE(isShownFullScreen(*MainForm));
+  QTest::keyClick(MainForm, Qt::Key_Escape);
+  EXPECT_FALSE(isShownFullScreen(*MainForm));
+  EXPECT_TRUE(MainForm->isVisible());
 
   MainForm->item(QStringLiteral("stage1"))->trigger();
   struct Answer {

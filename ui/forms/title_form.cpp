@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ui/forms/desktop_frontend.h"
@@ -18,6 +20,55 @@
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
+namespace {
+
+// A ring round the button that has the keyboard's focus, drawn over the
+// screen: the desktop style's own is a thin line that the black around the
+// buttons swallows. Clicks go through it.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* form) : QWidget(form) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    form->installEventFilter(this);
+  }
+
+  void follow(QWidget* focused) {
+    auto* button = qobject_cast<QPushButton*>(focused);
+    if (button == nullptr || button->parentWidget() != parentWidget() || !button->isEnabled()) {
+      hide();
+      return;
+    }
+    const int width = thickness();
+    setGeometry(button->geometry().adjusted(-2 * width, -2 * width, 2 * width, 2 * width));
+    raise();
+    show();
+    update();
+  }
+
+ protected:
+  // A new window size moves the buttons: the ring goes with them.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+      follow(QApplication::focusWidget());
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int width = thickness();
+    painter.setPen(QPen(QColor(255, 200, 0), width));
+    painter.drawRect(rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+  }
+
+ private:
+  int thickness() const { return std::max(2, qRound(2 * scaleOf(this))); }
+};
+
+}  // namespace
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
     : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
@@ -62,6 +113,8 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   directory->setGeometry(224, 56, 145, 97);
   directory->hide();
 
+  new FocusRing(this);
+
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
   addHelpItems(popup_);
@@ -79,9 +132,6 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
   b->setPalette(QApplication::palette());
   QPalette pal = b->palette();
   pal.setColor(QPalette::ButtonText, Qt::black);
-  // The focus ring is drawn in the highlight colour: a strong one, so that
-  // on the black screen a player on the keyboard sees which button Return presses.
-  pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
   b->setPalette(pal);
   b->setProperty("hint", hint);
   b->setEnabled(false);
