@@ -48,9 +48,15 @@ std::optional<int> answerWithoutDisplay(int argc, char** argv) {
   if (!parser.parse(arguments)) {
     // A Qt option such as -platform is left to Qt, which reads it itself.
     const QStringList unknown = parser.unknownOptionNames();
-    static const QStringList kQtOptions = {QStringLiteral("platform"), QStringLiteral("display"),
-                                           QStringLiteral("style"), QStringLiteral("geometry"),
-                                           QStringLiteral("qwindowgeometry"), QStringLiteral("reverse")};
+    static const QStringList kQtOptions = {
+        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),       QStringLiteral("display"),            QStringLiteral("style"),
+        QStringLiteral("stylesheet"),   QStringLiteral("geometry"),           QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("qwindowicon"),        QStringLiteral("title"),
+        QStringLiteral("name"),         QStringLiteral("session"),            QStringLiteral("reverse"),
+        QStringLiteral("sync"),         QStringLiteral("nograb"),             QStringLiteral("dograb"),
+        QStringLiteral("visual"),       QStringLiteral("ncols"),              QStringLiteral("cmap"),
+        QStringLiteral("widgetcount"),  QStringLiteral("fontengine"),         QStringLiteral("qmljsdebugger")};
     bool onlyQt = !unknown.isEmpty();
     for (const QString& name : unknown) onlyQt = onlyQt && kQtOptions.contains(name);
     if (!onlyQt) {

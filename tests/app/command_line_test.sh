@@ -28,6 +28,7 @@ done <<'CASES'
 -h|0|out|--version
 --version|0|out|^rindel 1\.
 -v|0|out|MIT
+-platform offscreen --version|0|out|^rindel 1\.
 --no-such-option|2|err|Unknown option 'no-such-option'
 --join|2|err|HOST:PORT
 CASES

@@ -159,6 +159,9 @@ TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
   EXPECT_NE(caption, QStringLiteral("Rindel Ver1.0 - 操作表")) << "the window does not say the round goes on";
   EXPECT_EQ(SousaForm->windowTitle(), QStringLiteral("Rindel Ver1.0 - 操作表"));
   EXPECT_FALSE(isPaused(game(), FormId::MainForm));
+  // Both computers leave, so no network game outlives the test.
+  MainForm->item(QStringLiteral("title1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ void showCredits() {
                       .arg(QStringLiteral(RINDEL_VERSION)),
                   QMessageBox::Ok);
   box.setObjectName(QStringLiteral("CreditsBox"));
+  // The game's font writes both languages itself, with no fallback font to look up.
+  box.setFont(gameFont(14));
   box.setTextFormat(Qt::RichText);
   box.setTextInteractionFlags(Qt::TextBrowserInteraction);
   box.setIconPixmap(PictureSet::instance().programIcon().pixmap(48, 48));
