@@ -151,7 +151,11 @@ void Session::turnAway(Transport::PeerId id, const std::string& why, bool tell) 
   }
   transport_.drop(id);
   std::erase_if(candidates_, [&](const Candidate& c) { return c.id == id; });
-  dropped("turned a connection away: " + why);
+  ++badPackets_;
+  lastDropReason_ = why;
+  ++unreported_;
+  lastReportText_ = "turned a connection away: " + why;
+  flushReports();
 }
 
 void Session::receiveDuringStart(const Transport::Event& ev) {
@@ -314,6 +318,7 @@ void Session::dropped(const std::string& why) {
   ++badPackets_;
   lastDropReason_ = why;
   ++unreported_;
+  lastReportText_ = std::string("dropped a bad packet from ") + (role_ == Role::Host ? "the guest" : "the host") + ": " + why;
   flushReports();
 }
 
@@ -321,11 +326,10 @@ void Session::dropped(const std::string& why) {
 // quiet spell at once, the rest as a count.
 void Session::flushReports() {
   if (unreported_ == 0 || (reportedOnce_ && msSince(lastReport_) < kReportEveryMs)) return;
-  const char* from = role_ == Role::Host ? "the guest" : "the host";
   if (report) {
-    report(unreported_ == 1 ? std::string("dropped a bad packet from ") + from + ": " + lastDropReason_
-                            : "dropped " + std::to_string(unreported_) + " bad packets from " + from +
-                                  " in the last second, the last: " + lastDropReason_);
+    report(unreported_ == 1 ? lastReportText_
+                            : std::to_string(unreported_) + " bad packets or connections in the last second, the last: " +
+                                  lastReportText_);
   }
   unreported_ = 0;
   lastReport_ = Clock::now();

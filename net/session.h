@@ -249,7 +249,7 @@ class Session {
   int stalls_ = 0;
   int64_t longestStallMs_ = 0;
   int badPackets_ = 0;
-  std::string lastDropReason_;
+  std::string lastDropReason_, lastReportText_;
   int unreported_ = 0;
   Clock::time_point lastReport_;
   bool reportedOnce_ = false;

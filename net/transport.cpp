@@ -193,6 +193,10 @@ void Transport::drop(PeerId id) {
 
 void Transport::close(int graceMs) {
   if (host_ == nullptr) return;
+  if (connected() && graceMs <= 0) {
+    enet_peer_disconnect_now(peer_, 0);  // one word, unacknowledged, before going
+    peer_ = nullptr;
+  }
   if (connected()) {
     enet_peer_disconnect_later(peer_, 0);
     ENetEvent ev;

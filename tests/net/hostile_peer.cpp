@@ -3,9 +3,9 @@
 //
 //   rindel-hostile-peer PORT MODE VERSION [SECONDS]
 //
-//   future-ticks    plays along, and floods Steps of ticks far ahead
+//   future-ticks    plays along, and floods Steps of ticks far ahead of the host
 //   future-hashes   plays along, and floods state hashes of ticks far ahead
-//   garbage         plays along, and floods random bytes (some with our magic)
+//   garbage         plays along, and floods random bytes that are not a message (some with our magic)
 //   huge-clock      says Hello with a clock of 10^12 ms
 //   overflow-clock  says Hello with a clock of 9.2e18 ms
 //   flipped-clock   says Hello with bit 44 of its clock flipped
@@ -13,12 +13,20 @@
 //   wrong-side      plays a key of the host's side at tick 1
 //   pings           after the handshake, sends nothing but pings
 //   silent          connects and says nothing at all
+//   junk            sends random UDP datagrams, no ENet at all, as fast as it can
+//   flood           opens ENet connections by the dozen, again and again
 //
 // Playing along means sending an empty tick for every tick the host lets
 // it, as a guest who never presses a key would. It stops after SECONDS (10
 // unless given) or once the host closes, and prints how it ended:
 // "refused: TEXT", "closed after N ms" or "open after N ms", and, once it
 // was welcomed, "welcomed".
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +47,51 @@ long long msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
+// Random datagrams straight at the port; returns how many went.
+long junk(uint16_t port, long long lifetimeMs, std::mt19937& random) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const Clock::time_point start = Clock::now();
+  long sent = 0;
+  std::vector<uint8_t> bytes(1400);
+  while (msSince(start) < lifetimeMs) {
+    for (int i = 0; i < 200; ++i) {
+      const size_t n = std::uniform_int_distribution<size_t>(1, bytes.size())(random);
+      for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<uint8_t>(random());
+      if (sendto(s, bytes.data(), n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) ++sent;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  close(s);
+  return sent;
+}
+
+// Connection after connection, dropped and made again; returns how many.
+long flood(uint16_t port, long long lifetimeMs) {
+  ENetHost* host = enet_host_create(nullptr, 32, 1, 0, 0);
+  if (host == nullptr) return 0;
+  host->checksum = enet_crc32;
+  ENetAddress to{};
+  enet_address_set_host(&to, "127.0.0.1");
+  to.port = port;
+  const Clock::time_point start = Clock::now();
+  long attempts = 0;
+  while (msSince(start) < lifetimeMs) {
+    for (size_t i = 0; i < host->peerCount; ++i) enet_peer_reset(&host->peers[i]);
+    for (int i = 0; i < 32; ++i) attempts += enet_host_connect(host, &to, 1, 0) != nullptr;
+    const Clock::time_point round = Clock::now();
+    ENetEvent ev;
+    while (msSince(round) < 200) {
+      if (enet_host_service(host, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    }
+  }
+  enet_host_destroy(host);
+  return attempts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +104,15 @@ int main(int argc, char** argv) {
   const std::string version = argv[3];
   const long long lifetimeMs = (argc == 5 ? std::atoll(argv[4]) : 10) * 1000;
   std::mt19937 random(12345);
+  if (mode == "junk") {
+    std::printf("sent %ld datagrams\n", junk(port, lifetimeMs, random));
+    return 0;
+  }
+  if (mode == "flood") {
+    Transport up;  // ENet started as the game starts it
+    std::printf("made %ld connection attempts\n", flood(port, lifetimeMs));
+    return 0;
+  }
 
   Transport t;
   std::string error;
@@ -134,9 +196,11 @@ int main(int argc, char** argv) {
     // The flood on top, about two packets a millisecond.
     for (int i = 0; i < 2; ++i) {
       if (mode == "future-ticks") {
+        // Full ticks right after what the host holds but running on past
+        // where it stands, and ticks of the far future.
         std::vector<std::vector<Input>> ticks(kMaxTicksPerStep, std::vector<Input>(kMaxInputsPerTick, {Input::Kind::Key, '4', {}}));
-        step(farTick, ticks, 0);
-        farTick += kMaxTicksPerStep;
+        step(i == 0 ? hostAck + 1 : farTick, ticks, 0);
+        if (i == 1) farTick += kMaxTicksPerStep;
       } else if (mode == "future-hashes") {
         step(0, {}, farTick);
         farTick += 10;
@@ -144,7 +208,10 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> junk(std::uniform_int_distribution<size_t>(1, 600)(random));
         for (uint8_t& b : junk) b = static_cast<uint8_t>(random());
         if (i == 0 && junk.size() >= 4) junk[0] = 'R', junk[1] = 'N', junk[2] = kFormat, junk[3] = 1 + random() % 6;
-        t.send(junk, (random() & 1) != 0);
+        // Garbage is what is not a message; one that came out well formed
+        // by chance (a refusal, say) is not sent.
+        Message m;
+        if (decode(junk.data(), junk.size(), m)) t.send(junk, (random() & 1) != 0);
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
