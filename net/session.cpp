@@ -23,6 +23,15 @@ int64_t msSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t).count();
 }
 
+// A text from the peer, fit for a log line or a message box: no control
+// characters (a terminal would obey them).
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return text;
+}
+
 std::string describe(const Input& in) {
   switch (in.kind) {
     case Input::Kind::Key: return std::string("key ") + static_cast<char>(in.value);
@@ -174,7 +183,7 @@ void Session::receiveDuringStart(const Transport::Event& ev) {
   if (why) return dropped("a bad packet during the handshake: " + *why);
   if (m.type == Message::Type::Welcome) {
     if (m.version != version_) {
-      fail("version mismatch: the host runs " + m.version + ", this computer " + version_);
+      fail("version mismatch: the host runs " + printable(m.version) + ", this computer " + version_);
       return;
     }
     // The host's start lies ahead of both clocks, by less than the gap the
@@ -192,15 +201,16 @@ void Session::receiveDuringStart(const Transport::Event& ev) {
     game_.custom.ptm = m.ptm;
     begin(m.clockMs);
   } else if (m.type == Message::Type::Refuse) {
-    fail("the host refused: " + m.text);
-  } else {
+    fail("the host refused: " + printable(m.text));
+  } else if (m.type != Message::Type::Step) {
+    // Steps may overtake the Welcome; they come again once it is here.
     dropped("an unexpected message during the handshake");
   }
 }
 
 void Session::hostHello(Transport::PeerId from, const Message& m) {
   if (m.version != version_) {
-    return turnAway(from, "version mismatch: the host runs " + version_ + ", the guest " + m.version, true);
+    return turnAway(from, "version mismatch: the host runs " + version_ + ", the guest " + printable(m.version), true);
   }
   // Both clocks are checked before any arithmetic on them: the one behind
   // runs every task of the gap at once.
@@ -427,7 +437,7 @@ void Session::receive(const std::vector<uint8_t>& packet) {
       break;
     }
     case Message::Type::Refuse:
-      if (report) report("the other computer ended the game: " + m.text);
+      if (report) report("the other computer ended the game: " + printable(m.text));
       end(SessionState::Fault, kRefusedText);
       break;
     case Message::Type::Ping:

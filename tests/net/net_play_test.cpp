@@ -379,7 +379,7 @@ struct Pair {
     return hostSeconds >= 0 && guestSeconds >= 0;
   }
   void finish() {
-    relay->stop();
+    relay->terminate();
     o.host = readPrints(dir->file("host.out"));
     o.guest = readPrints(dir->file("guest.out"));
     o.hostErrors = readFile(dir->file("host.err"));

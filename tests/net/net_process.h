@@ -98,6 +98,13 @@ class Process {
     }
     return 0;
   }
+  // Asks it to end (SIGTERM) and waits for it.
+  void terminate() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

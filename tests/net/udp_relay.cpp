@@ -16,10 +16,11 @@
 //   --flip P      one bit flipped
 //   --after MS    none of the above before MS from the first packet
 //   --seed N      the random numbers (1 unless given): the same seed, the same line
-// At the end it prints what it did on stderr.
+// At the end (or on SIGTERM) it prints what it did on stderr.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ struct Held {
   std::vector<char> data;
   bool operator>(const Held& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
+
+volatile sig_atomic_t stopped = 0;
 
 sockaddr_in loopback(int port) {
   sockaddr_in a{};
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   const int cutAfterMs = positional.size() >= 4 ? std::atoi(positional[3].c_str()) : 0;
   const int lifetimeS = positional.size() >= 5 ? std::atoi(positional[4].c_str()) : 120;
 
+  signal(SIGTERM, [](int) { stopped = 1; });  // ends the relay with its summary
   const int guestSide = socket(AF_INET, SOCK_DGRAM, 0);
   const int hostSide = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in listenAddr = loopback(listenPort);
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
   long order = 0, forwarded = 0, dropped = 0, lost = 0, duplicated = 0, reordered = 0, flipped = 0;
   std::vector<char> buffer(65536);
 
-  while (Clock::now() - start < std::chrono::seconds(lifetimeS)) {
+  while (Clock::now() - start < std::chrono::seconds(lifetimeS) && stopped == 0) {
     int timeout = 5;
     if (!held.empty()) {
       const auto wait = std::chrono::duration_cast<Ms>(held.top().due - Clock::now()).count();
