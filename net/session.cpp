@@ -456,6 +456,13 @@ void Session::receiveStep(const Message& m) {
   noteSequence(m.sequence);
   if (m.ack > peerAck_) {
     peerAck_ = m.ack;
+    // The round trip as the game sees it: from sealing a tick to hearing
+    // it arrived (the peer's Steps go out at most kStepEveryMs apart).
+    const auto acked = unacked_.find(peerAck_);
+    if (acked != unacked_.end()) {
+      const int64_t sample = msSince(acked->second.sealedAt);
+      roundTripMs_ = roundTripMs_ == 0 ? sample : (7 * roundTripMs_ + sample) / 8;
+    }
     unacked_.erase(unacked_.begin(), unacked_.upper_bound(peerAck_));
   }
   // The whole Step is checked before any of it is kept.
@@ -520,7 +527,7 @@ void Session::sealThrough(uint32_t tick) {
     std::vector<Input> inputs;
     if (sealed_ == tick) inputs.swap(collecting_);
     local_[sealed_] = inputs;
-    unacked_[sealed_] = std::move(inputs);
+    unacked_[sealed_] = {std::move(inputs), Clock::now()};
     sealed = true;
   }
   if (sealed) {
@@ -539,10 +546,10 @@ void Session::sendStep(bool reliable) {
   size_t bytes = 0;
   for (auto it = unacked_.begin(); it != unacked_.end() && m.ticks.size() < kMaxTicksPerStep; ++it) {
     size_t size = 1;
-    for (const Input& in : it->second) size += 2 + in.customGrid.size() * 2;
+    for (const Input& in : it->second.inputs) size += 2 + in.customGrid.size() * 2;
     if (!m.ticks.empty() && bytes + size > kMaxStepBytes) break;
     bytes += size;
-    m.ticks.push_back(it->second);
+    m.ticks.push_back(it->second.inputs);
   }
   if (m.ticks.empty()) m.tick = 0;
   m.hashTick = lastHashTick_;

@@ -140,7 +140,8 @@ class Session {
   int delay() const { return delay_; }
   uint32_t tick() const { return applied_; }
   int64_t startMs() const { return startMs_; }
-  int roundTripMs() const { return transport_.roundTripMs(); }
+  // The round trip from sealing a tick to its acknowledgement, smoothed.
+  int roundTripMs() const { return static_cast<int>(roundTripMs_); }
   // The one message for the player when the session ended or failed.
   const std::string& message() const { return message_; }
   int stalls() const { return stalls_; }
@@ -215,7 +216,12 @@ class Session {
   uint32_t peerAck_ = 0;        // the last tick of ours they hold
   std::vector<Input> collecting_;
   std::map<uint32_t, std::vector<Input>> local_, remote_;
-  std::map<uint32_t, std::vector<Input>> unacked_;  // ours, after peerAck_: sent again in every Step
+  struct Sealed {
+    std::vector<Input> inputs;
+    Clock::time_point sealedAt;
+  };
+  std::map<uint32_t, Sealed> unacked_;  // ours, after peerAck_: sent again in every Step
+  int64_t roundTripMs_ = 0;
   std::map<uint32_t, uint64_t> localHashes_, remoteHashes_;
   uint32_t lastHashTick_ = 0;   // our latest hash, sent in every Step
   uint64_t lastHashSent_ = 0;

@@ -35,7 +35,7 @@ ENetHost* makeHost(const ENetAddress* address, size_t peers) {
   if (host == nullptr) return nullptr;
   host->checksum = enet_crc32;  // a flipped bit on the line drops the datagram
   host->maximumPacketSize = Transport::kMaxPacketBytes;
-  host->maximumWaitingData = 4 * Transport::kMaxPacketBytes;
+  host->maximumWaitingData = 32 * Transport::kMaxPacketBytes;
   return host;
 }
 

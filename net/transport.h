@@ -28,10 +28,14 @@ class Transport {
   // The largest packet either side takes; a peer that sends a larger one is
   // dropped by ENet.
   static constexpr size_t kMaxPacketBytes = 8192;
-  // ENet's own pings go out only when nothing came for this long (the game
-  // sends several packets a second of its own); a reliable packet that
-  // stays unacknowledged this long ends the connection.
-  static constexpr uint32_t kPingIntervalMs = 1000;
+  // ENet's own pings are reliable, and a reliable packet's retransmissions
+  // back off twice as long each time: on a line losing a fifth of its
+  // packets, one ping in a few hundred would go unanswered for over ten
+  // seconds and end the connection. The game sends several packets a second
+  // of its own and tells a dead line itself, so ENet's pings are off (an
+  // hour apart). A reliable packet (the handshake, the goodbye) that stays
+  // unacknowledged kTimeoutMaximumMs ends the connection.
+  static constexpr uint32_t kPingIntervalMs = 3600 * 1000;
   static constexpr uint32_t kTimeoutMinimumMs = 10000, kTimeoutMaximumMs = 15000;
 
   Transport();

@@ -13,6 +13,21 @@ namespace {
 
 using nlohmann::json;
 
+// The host's memory stays under 50 MiB; built with AddressSanitizer (whose
+// shadow and quarantine hold freed memory back) a runaway still shows
+// against a bound ten times as high.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryKib = 500 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kMemoryKib = 500 * 1024;
+#else
+constexpr long kMemoryKib = 50 * 1024;
+#endif
+#else
+constexpr long kMemoryKib = 50 * 1024;
+#endif
+
 const std::string kSim = RINDEL_SIM_PATH;
 const std::string kHostile = RINDEL_HOSTILE_PATH;
 const std::string kVersion = RINDEL_TEST_VERSION;
@@ -101,7 +116,7 @@ TEST(NetHostilePeer, TheHostStaysSmallAndEndsOrGoesOnWithinSeconds) {
     EXPECT_TRUE(r.hostDone) << "the host hung";
     EXPECT_TRUE(r.peerDone) << "the peer hung";
     EXPECT_GT(r.peakKib, 0);
-    EXPECT_LT(r.peakKib, 50 * 1024) << "KiB at most";
+    EXPECT_LT(r.peakKib, kMemoryKib) << "KiB at most";
     EXPECT_NE(hostErrors.find(r.c->hostSays), std::string::npos) << hostErrors;
     const size_t lastLine = peerSaid.rfind('\n', peerSaid.size() - 2);
     const std::string ending = peerSaid.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
