@@ -273,5 +273,54 @@ TEST(NetSession, AnInputThatCannotBeAppliedEndsTheGameOnBoth) {
   EXPECT_EQ(g.host.message(), kRefusedText);
 }
 
+// A host's start time is checked before the guest's clock jumps to it: a
+// hostile or broken host cannot send the guest's game years ahead.
+TEST(NetSession, TheGuestRefusesAStartTimeThatDoesNotFitItsClock) {
+  struct Case {
+    const char* what;
+    int64_t startMs;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"the common beat ahead", 6000, true},
+      {"years ahead", 1000000000000, false},
+      {"off the common beat", 7000, false},
+      {"behind the guest's clock", 3000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frontend quiet;
+    Game game(quiet, ".");
+    game.scheduler().advanceTo(4000);
+    Session guest(game);
+    Transport host;
+    std::string error;
+    const int port = testPort(5) + static_cast<int>(&c - cases);
+    ASSERT_TRUE(host.listen(static_cast<uint16_t>(port), error)) << error;
+    ASSERT_TRUE(guest.join("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+    for (int i = 0; i < 400 && guest.state() == SessionState::Connecting; ++i) {
+      guest.pollStart(5);
+      const Transport::Event ev = host.poll(5);
+      Message hello;
+      if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), hello)) {
+        Message welcome;
+        welcome.type = Message::Type::Welcome;
+        welcome.version = RINDEL_TEST_VERSION;
+        welcome.clockMs = c.startMs;
+        welcome.delay = 2;
+        host.sendTo(ev.from, encode(welcome));
+      }
+    }
+    if (c.fits) {
+      EXPECT_EQ(guest.state(), SessionState::Connected) << guest.message();
+      EXPECT_EQ(game.scheduler().now(), c.startMs);
+    } else {
+      EXPECT_EQ(guest.state(), SessionState::Failed);
+      EXPECT_NE(guest.message().find("does not fit"), std::string::npos) << guest.message();
+      EXPECT_EQ(game.scheduler().now(), 4000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rindel::net
