@@ -132,7 +132,7 @@ SessionState Session::pollStart(int waitMs) {
       } else if (candidates_.size() < static_cast<size_t>(Transport::kMaxPeers)) {
         candidates_.push_back({ev.from, Clock::now()});
       } else {
-        transport_.drop(ev.from);
+        transport_.drop(ev.from, false);
       }
     } else if (ev.kind == Transport::Event::Kind::Closed) {
       if (role_ == Role::Guest) {
@@ -158,7 +158,7 @@ void Session::turnAway(Transport::PeerId id, const std::string& why, bool tell) 
     no.text = why;
     transport_.sendTo(id, encode(no));
   }
-  transport_.drop(id);
+  transport_.drop(id, tell);
   std::erase_if(candidates_, [&](const Candidate& c) { return c.id == id; });
   ++badPackets_;
   lastDropReason_ = why;

@@ -183,11 +183,15 @@ void Transport::choose(PeerId id) {
   connected_ = true;
 }
 
-void Transport::drop(PeerId id) {
+void Transport::drop(PeerId id, bool afterSent) {
   ENetPeer* peer = find(id);
   if (peer == nullptr || peer == peer_) return;
   peer->data = nullptr;  // nothing more from it reaches the game
-  enet_peer_disconnect_later(peer, 0);
+  if (afterSent) {
+    enet_peer_disconnect_later(peer, 0);
+  } else {
+    enet_peer_disconnect_now(peer, 0);
+  }
   enet_host_flush(host_);
 }
 

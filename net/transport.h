@@ -59,8 +59,9 @@ class Transport {
   // Host: `peer` is the guest; every other connection is closed, and new
   // ones are turned away.
   void choose(PeerId peer);
-  // Host: closes one connection of the handshake (after what was sent to it).
-  void drop(PeerId peer);
+  // Host: closes one connection of the handshake, after what was sent to it
+  // arrived (`afterSent`) or at once, freeing its place.
+  void drop(PeerId peer, bool afterSent);
   // Sends what is queued and says goodbye, waiting up to `graceMs` for the
   // other side to confirm.
   void close(int graceMs);
