@@ -99,6 +99,13 @@ TEST(NetRecording, EachComputersRecordingReplaysTheWholeGame) {
     Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
     ASSERT_EQ(guest.wait(60000), 0) << readFile(dir.file("guest.err"));
     ASSERT_EQ(host.wait(60000), 0) << readFile(dir.file("host.err"));
+    if (relay) {
+      // The line did lose packets on the way (its summary counts them).
+      relay->terminate();
+      const std::string summary = readFile(dir.file("relay.err"));
+      EXPECT_EQ(summary.find(", 0 lost"), std::string::npos) << summary;
+      EXPECT_NE(summary.find(" lost"), std::string::npos) << summary;
+    }
 
     for (const char* role : {"host", "guest"}) {
       SCOPED_TRACE(role);
