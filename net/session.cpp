@@ -20,10 +20,17 @@ using Ms = std::chrono::milliseconds;
 // clocks that meet at one of its multiples run every task in step.
 constexpr int64_t kCommonPeriodMs = 3000;
 
-constexpr int kPingEveryMs = 500;
-
 int64_t msSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t).count();
+}
+
+// A text from the peer, fit for a log line or a message box: no control
+// characters (a terminal would obey them).
+std::string printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return text;
 }
 
 std::string describe(const Input& in) {
@@ -46,6 +53,7 @@ const char* stateName(SessionState state) {
     case SessionState::Connected: return "connected";
     case SessionState::Lost: return "lost";
     case SessionState::Desync: return "desync";
+    case SessionState::Fault: return "fault";
     case SessionState::Ended: return "ended";
     case SessionState::Failed: return "failed";
   }
@@ -57,7 +65,12 @@ Session::Session(Game& game) : game_(game), version_(RINDEL_VERSION) { saveSessi
 Session::~Session() { close(); }
 
 void Session::close() {
-  if (state_ == SessionState::Connected) endNetworkMatch(game_);
+  // Our last ticks go reliably, so that the other side can still run up to
+  // where this one stopped: ENet only says goodbye once they arrived.
+  if (state_ == SessionState::Connected) {
+    sendStep(true);
+    endNetworkMatch(game_);
+  }
   if (state_ == SessionState::Connected || state_ == SessionState::Connecting) state_ = SessionState::Ended;
   transport_.close(1000);
 }
@@ -95,6 +108,7 @@ void Session::fail(const std::string& message) {
 SessionState Session::pollStart(int waitMs) {
   const auto until = Clock::now() + Ms(waitMs);
   while (state_ == SessionState::Connecting) {
+    flushReports();
     if (Clock::now() >= deadline_) {
       const std::string seconds = std::to_string(patienceMs_ / 1000);
       fail(role_ == Role::Host ? "no guest connected within " + seconds + " s"
@@ -102,61 +116,86 @@ SessionState Session::pollStart(int waitMs) {
                                      " within " + seconds + " s (nobody hosting there?)");
       break;
     }
+    // A connection that has not said a proper Hello in time is not the guest.
+    for (size_t i = 0; i < candidates_.size();) {
+      if (msSince(candidates_[i].since) >= kHandshakeMs) {
+        turnAway(candidates_[i].id, "no Hello within " + std::to_string(kHandshakeMs / 1000) + " s", false);
+      } else {
+        ++i;
+      }
+    }
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now()).count();
     const Transport::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
-    if (ev.kind == Transport::Event::Kind::Connected && role_ == Role::Guest) {
-      Message hello;
-      hello.type = Message::Type::Hello;
-      hello.version = version_;
-      hello.clockMs = game_.scheduler().now();
-      send(hello);
+    if (ev.kind == Transport::Event::Kind::Connected) {
+      if (role_ == Role::Guest) {
+        Message hello;
+        hello.type = Message::Type::Hello;
+        hello.version = version_;
+        hello.clockMs = game_.scheduler().now();
+        send(hello);
+      } else if (candidates_.size() < static_cast<size_t>(Transport::kMaxPeers)) {
+        candidates_.push_back({ev.from, Clock::now()});
+      } else {
+        transport_.drop(ev.from, false);
+      }
     } else if (ev.kind == Transport::Event::Kind::Closed) {
       if (role_ == Role::Guest) {
         // Nobody answered yet (or the host is not up yet): try again until
         // our patience runs out.
         std::string error;
         if (!transport_.connect(peerAddress_, peerPort_, error)) fail(error);
+      } else {
+        std::erase_if(candidates_, [&](const Candidate& c) { return c.id == ev.from; });
       }
     } else if (ev.kind == Transport::Event::Kind::Received) {
-      Message m;
-      if (auto why = decode(ev.data.data(), ev.data.size(), m)) {
-        ++badPackets_;
-        if (report) report("dropped a bad packet during the handshake: " + *why);
-        continue;
-      }
-      receiveDuringStart(m);
+      receiveDuringStart(ev);
     }
     if (left <= 0) break;  // a front end on an event loop polls with no wait at all
   }
   return state_;
 }
 
-void Session::receiveDuringStart(const Message& m) {
-  if (role_ == Role::Host && m.type == Message::Type::Hello) {
+void Session::turnAway(Transport::PeerId id, const std::string& why, bool tell) {
+  if (tell) {
+    Message no;
+    no.type = Message::Type::Refuse;
+    no.text = why;
+    transport_.sendTo(id, encode(no));
+  }
+  transport_.drop(id, tell);
+  std::erase_if(candidates_, [&](const Candidate& c) { return c.id == id; });
+  ++badPackets_;
+  lastDropReason_ = why;
+  ++unreported_;
+  lastReportText_ = "turned a connection away: " + why;
+  flushReports();
+}
+
+void Session::receiveDuringStart(const Transport::Event& ev) {
+  Message m;
+  const auto why = decode(ev.data.data(), ev.data.size(), m);
+  if (role_ == Role::Host) {
+    // A connection's first word must be a proper Hello; anything else and
+    // it is not the guest we wait for.
+    const bool known = std::any_of(candidates_.begin(), candidates_.end(),
+                                   [&](const Candidate& c) { return c.id == ev.from; });
+    if (!known) return;
+    if (why) return turnAway(ev.from, "a bad packet before its Hello: " + *why, false);
+    if (m.type != Message::Type::Hello) return turnAway(ev.from, "a message other than Hello first", false);
+    return hostHello(ev.from, m);
+  }
+  if (why) return dropped("a bad packet during the handshake: " + *why);
+  if (m.type == Message::Type::Welcome) {
     if (m.version != version_) {
-      Message no;
-      no.type = Message::Type::Refuse;
-      no.text = "version mismatch: the host runs " + version_ + ", the guest " + m.version;
-      send(no);
-      fail(no.text);
+      fail("version mismatch: the host runs " + printable(m.version) + ", this computer " + version_);
       return;
     }
-    // Both clocks jump to the same moment ahead of both, where every
-    // periodic task stands at the same point of its period.
-    const int64_t later = std::max(game_.scheduler().now(), m.clockMs) + kCommonPeriodMs;
-    Message welcome;
-    welcome.type = Message::Type::Welcome;
-    welcome.version = version_;
-    welcome.clockMs = later - later % kCommonPeriodMs;
-    welcome.delay = static_cast<uint8_t>(delay_);
-    for (size_t i = 0; i < welcome.grid.size(); ++i) welcome.grid[i] = game_.custom.grid[i].substr(0, 1);
-    welcome.psc = game_.custom.psc.substr(0, 5);
-    welcome.ptm = game_.custom.ptm.substr(0, 2);
-    send(welcome);
-    begin(welcome.clockMs, game_.custom);
-  } else if (role_ == Role::Guest && m.type == Message::Type::Welcome) {
-    if (m.version != version_) {
-      fail("version mismatch: the host runs " + m.version + ", this computer " + version_);
+    // The host's start lies ahead of both clocks, by less than the gap the
+    // host accepts and one common period.
+    const int64_t now = game_.scheduler().now();
+    if (m.clockMs < now || m.clockMs - now > kMaxClockGapMs + kCommonPeriodMs || m.clockMs % kCommonPeriodMs != 0) {
+      fail("the host's start time " + std::to_string(m.clockMs) + " ms does not fit this computer's clock (" +
+           std::to_string(now) + " ms)");
       return;
     }
     // The host's custom stage is the one both play, for this game only: it
@@ -169,12 +208,44 @@ void Session::receiveDuringStart(const Message& m) {
     }
     delay_ = m.delay;
     begin(m.clockMs, hostStage);
-  } else if (role_ == Role::Guest && m.type == Message::Type::Refuse) {
-    fail("the host refused: " + m.text);
-  } else {
-    ++badPackets_;
-    if (report) report("dropped an unexpected message during the handshake");
+  } else if (m.type == Message::Type::Refuse) {
+    fail("the host refused: " + printable(m.text));
+  } else if (m.type != Message::Type::Step) {
+    // Steps may overtake the Welcome; they come again once it is here.
+    dropped("an unexpected message during the handshake");
   }
+}
+
+void Session::hostHello(Transport::PeerId from, const Message& m) {
+  if (m.version != version_) {
+    return turnAway(from, "version mismatch: the host runs " + version_ + ", the guest " + printable(m.version), true);
+  }
+  // Both clocks are checked before any arithmetic on them: the one behind
+  // runs every task of the gap at once.
+  const int64_t now = game_.scheduler().now();
+  if (m.clockMs < 0 || m.clockMs > kMaxClockMs) {
+    return turnAway(from, "a clock of " + std::to_string(m.clockMs) + " ms, beyond 30 days", true);
+  }
+  if (m.clockMs > now + kMaxClockGapMs || now > m.clockMs + kMaxClockGapMs) {
+    return turnAway(from, "the two programs' clocks are more than 12 h apart (" + std::to_string(now) + " and " +
+                              std::to_string(m.clockMs) + " ms): restart one of them",
+                    true);
+  }
+  // Both clocks jump to the same moment ahead of both, where every
+  // periodic task stands at the same point of its period.
+  const int64_t later = std::max(now, m.clockMs) + kCommonPeriodMs;
+  Message welcome;
+  welcome.type = Message::Type::Welcome;
+  welcome.version = version_;
+  welcome.clockMs = later - later % kCommonPeriodMs;
+  welcome.delay = static_cast<uint8_t>(delay_);
+  for (size_t i = 0; i < welcome.grid.size(); ++i) welcome.grid[i] = game_.custom.grid[i].substr(0, 1);
+  welcome.psc = game_.custom.psc.substr(0, 5);
+  welcome.ptm = game_.custom.ptm.substr(0, 2);
+  transport_.sendTo(from, encode(welcome));
+  transport_.choose(from);
+  candidates_.clear();
+  begin(welcome.clockMs, game_.custom);
 }
 
 void Session::begin(int64_t startMs, const CustomStage& stage) {
@@ -187,9 +258,10 @@ void Session::begin(int64_t startMs, const CustomStage& stage) {
   std::string digits;
   for (const std::string& cell : stage.grid) digits += cell;
   note(0, "netcustom " + digits);
-  lastReceived_ = lastSent_ = Clock::now();
+  lastTickAt_ = lastSealAt_ = lastStepSent_ = windowStart_ = Clock::now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
-  for (uint32_t t = 1; t < static_cast<uint32_t>(delay_); ++t) sealThrough(t);
+  sealThrough(static_cast<uint32_t>(delay_ - 1));
+  sendStep();
 }
 
 // --- inputs ---
@@ -207,7 +279,13 @@ bool Session::key(char c) {
 void Session::submit(Input in) {
   // More inputs in one tick than a message holds are more than any player
   // types in 100 ms; the extra ones are dropped rather than the message.
-  if (active() && collecting_.size() < kMaxInputsPerTick) collecting_.push_back(std::move(in));
+  // So is a second stage chosen in the same tick.
+  if (!active() || collecting_.size() >= kMaxInputsPerTick) return;
+  if (in.kind == Input::Kind::Stage &&
+      std::any_of(collecting_.begin(), collecting_.end(), [](const Input& c) { return c.kind == Input::Kind::Stage; })) {
+    return;
+  }
+  collecting_.push_back(std::move(in));
 }
 
 void Session::chooseStage(int n) {
@@ -236,9 +314,71 @@ void Session::pressOk() {
 
 // --- the network ---
 
-void Session::send(const Message& m) {
-  transport_.send(encode(m));
-  lastSent_ = Clock::now();
+void Session::send(const Message& m) { transport_.send(encode(m), true); }
+
+void Session::dropped(const std::string& why) {
+  ++badPackets_;
+  lastDropReason_ = why;
+  ++unreported_;
+  lastReportText_ = std::string("dropped a bad packet from ") + (role_ == Role::Host ? "the guest" : "the host") + ": " + why;
+  flushReports();
+}
+
+// One line a second at most, however many bad packets come: the first of a
+// quiet spell at once, the rest as a count.
+void Session::flushReports() {
+  if (unreported_ == 0 || (reportedOnce_ && msSince(lastReport_) < kReportEveryMs)) return;
+  if (report) {
+    report(unreported_ == 1 ? lastReportText_
+                            : std::to_string(unreported_) + " bad packets or connections in the last second, the last: " +
+                                  lastReportText_);
+  }
+  unreported_ = 0;
+  lastReport_ = Clock::now();
+  reportedOnce_ = true;
+}
+
+// The peer's Steps arrive in any order and some twice; each distinct one
+// counts once towards the window it belongs to.
+void Session::noteSequence(uint32_t sequence) {
+  if (!sequenceStarted_) {
+    sequenceStarted_ = true;
+    highestSequence_ = sequence;
+    windowBase_ = sequence - 1;
+    seen_[sequence % kSequenceSpan] = true;
+    ++windowReceived_;
+    return;
+  }
+  if (sequence > highestSequence_) {
+    const uint32_t jump = sequence - highestSequence_;
+    if (jump >= kSequenceSpan) {
+      std::fill(seen_.begin(), seen_.end(), false);
+    } else {
+      for (uint32_t s = highestSequence_ + 1; s != sequence; ++s) seen_[s % kSequenceSpan] = false;
+    }
+    seen_[sequence % kSequenceSpan] = false;
+    highestSequence_ = sequence;
+  } else if (highestSequence_ - sequence >= kSequenceSpan) {
+    return;  // too old to tell
+  }
+  if (sequence <= windowBase_ || seen_[sequence % kSequenceSpan]) return;
+  seen_[sequence % kSequenceSpan] = true;
+  ++windowReceived_;
+}
+
+bool Session::lineTooLossy() {
+  if (msSince(windowStart_) < kLossWindowMs) return false;
+  const uint64_t expected = highestSequence_ - windowBase_;
+  const bool lossy = sequenceStarted_ && expected >= kLossSample &&
+                     uint64_t{windowReceived_} * 100 < expected * (100 - kMaxLossPercent);
+  if (report && lossy) {
+    report("the line lost " + std::to_string(expected - windowReceived_) + " of " + std::to_string(expected) +
+           " packets from the peer in " + std::to_string(kLossWindowMs / 1000) + " s");
+  }
+  windowBase_ = highestSequence_;
+  windowReceived_ = 0;
+  windowStart_ = Clock::now();
+  return lossy;
 }
 
 void Session::pump() {
@@ -250,15 +390,19 @@ void Session::pump() {
     if (!active()) return;
   }
   if (!active()) return;
-  if (msSince(lastReceived_) >= kSilenceMs) {
+  flushReports();
+  // Waiting for a tick of theirs, with nothing new from them, and nothing
+  // new from us they could be waiting on: the line is gone, whatever else
+  // still arrives.
+  if (remoteThrough_ <= executed_ && msSince(lastTickAt_) >= kSilenceMs && msSince(lastSealAt_) >= kSilenceMs) {
     end(SessionState::Lost, kLostText);
     return;
   }
-  if (msSince(lastSent_) >= kPingEveryMs) {
-    Message ping;
-    ping.type = Message::Type::Ping;
-    send(ping);
+  if (sealed_ > peerAck_ + kMaxUnacked || lineTooLossy()) {
+    end(SessionState::Lost, kLostText);
+    return;
   }
+  if (msSince(lastStepSent_) >= kStepEveryMs) sendStep();
 }
 
 void Session::waitForPeer(int ms) {
@@ -269,67 +413,152 @@ void Session::waitForPeer(int ms) {
 }
 
 void Session::receive(const std::vector<uint8_t>& packet) {
-  lastReceived_ = Clock::now();
-  const char* from = role_ == Role::Host ? "the guest" : "the host";
-  auto bad = [&](const std::string& why) {
-    ++badPackets_;
-    if (report) report(std::string("dropped a bad packet from ") + from + ": " + why);
-  };
   Message m;
-  if (auto why = decode(packet.data(), packet.size(), m)) return bad(*why);
+  if (auto why = decode(packet.data(), packet.size(), m)) return dropped(*why);
   switch (m.type) {
-    case Message::Type::Tick: {
-      if (m.tick != remoteThrough_ + 1) {
-        return bad("inputs for tick " + std::to_string(m.tick) + " where tick " + std::to_string(remoteThrough_ + 1) +
-                   " was due");
-      }
-      const bool peerIsHost = role_ == Role::Guest;
-      for (const Input& in : m.inputs) {
-        if (in.kind == Input::Kind::Key && !validKeyFor(peerIsHost, in.value)) {
-          return bad("key " + std::to_string(in.value) + " is not one of that side's keys");
-        }
-        if (in.kind == Input::Kind::Stage && !peerIsHost) return bad("only the host chooses the stage");
-        if (in.kind == Input::Kind::Stage && in.value == 15) {
-          const CustomStage playing = game_.networkStage.value_or(CustomStage());
-          std::array<std::string, 48> grid;
-          std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
-          CustomStage stage;
-          if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
-            return bad("the host's custom stage is not valid (" + *why + ")");
-          }
-        }
-      }
-      remote_[m.tick] = m.inputs;
-      remoteThrough_ = m.tick;
+    case Message::Type::Step:
+      receiveStep(m);
+      break;
+    case Message::Type::Desync: {
+      // Their word alone proves nothing: the games parted only when their
+      // hash of that tick differs from the one this computer keeps.
+      const auto mine = localHashes_.find(m.tick);
+      if (mine == localHashes_.end()) return dropped("a desync at tick " + std::to_string(m.tick) + ", not one we hashed lately");
+      if (mine->second == m.hash) return dropped("a desync at tick " + std::to_string(m.tick) + " our hash does not bear out");
+      enterDesync(m.tick, mine->second, m.hash, false);
       break;
     }
-    case Message::Type::Hash:
-      if (m.tick % kHashEvery != 0) return bad("a state hash for tick " + std::to_string(m.tick));
-      remoteHashes_[m.tick] = m.hash;
-      compareHashes(m.tick);
-      break;
-    case Message::Type::Desync:
-      enterDesync(m.tick, m.otherHash, m.hash, false);
+    case Message::Type::Refuse:
+      if (report) report("the other computer ended the game: " + printable(m.text));
+      end(SessionState::Fault, kRefusedText);
       break;
     case Message::Type::Ping:
       break;
     default:
-      bad("a handshake message in the middle of the game");
+      dropped("a handshake message in the middle of the game");
   }
+}
+
+// The last tick of theirs this computer takes now: they can be at most the
+// input delay past the last tick we sent.
+uint32_t Session::lastAcceptable() const { return sealed_ + static_cast<uint32_t>(delay_) + kTickMargin; }
+
+void Session::receiveStep(const Message& m) {
+  if (m.ack > sealed_) return dropped("an acknowledgement of tick " + std::to_string(m.ack) + ", never sent");
+  noteSequence(m.sequence);
+  if (m.ack > peerAck_) {
+    peerAck_ = m.ack;
+    // The round trip as the game sees it: from sealing a tick to hearing
+    // it arrived (the peer's Steps go out at most kStepEveryMs apart).
+    const auto acked = unacked_.find(peerAck_);
+    if (acked != unacked_.end()) {
+      const int64_t sample = msSince(acked->second.sealedAt);
+      roundTripMs_ = roundTripMs_ == 0 ? sample : (7 * roundTripMs_ + sample) / 8;
+    }
+    unacked_.erase(unacked_.begin(), unacked_.upper_bound(peerAck_));
+  }
+  // The whole Step is checked before any of it is kept.
+  const bool peerIsHost = role_ == Role::Guest;
+  if (!m.ticks.empty()) {
+    const uint32_t lastTick = m.tick + static_cast<uint32_t>(m.ticks.size() - 1);  // decode made sure this does not wrap
+    if (m.tick > remoteThrough_ + 1) {
+      return dropped("inputs for tick " + std::to_string(m.tick) + " where tick " + std::to_string(remoteThrough_ + 1) +
+                     " was due");
+    }
+    if (lastTick > lastAcceptable()) {
+      return dropped("inputs for tick " + std::to_string(lastTick) + ", beyond tick " + std::to_string(lastAcceptable()));
+    }
+  }
+  for (size_t i = 0; i < m.ticks.size(); ++i) {
+    const uint32_t t = m.tick + static_cast<uint32_t>(i);
+    if (t <= remoteThrough_) continue;  // sent again: we have it
+    for (const Input& in : m.ticks[i]) {
+      if (in.kind == Input::Kind::Key && !validKeyFor(peerIsHost, in.value)) {
+        return fault("the key " + std::to_string(in.value) + " at tick " + std::to_string(t) +
+                     " is not one of that side's keys");
+      }
+      if (in.kind == Input::Kind::Stage && !peerIsHost) {
+        return fault("a stage chosen by the guest at tick " + std::to_string(t));
+      }
+      // The host's custom stage must pass the editor's own check, as it did
+      // at the start: a grid the editor would refuse cannot be played.
+      if (in.kind == Input::Kind::Stage && in.value == 15) {
+        const CustomStage playing = game_.networkStage.value_or(CustomStage());
+        std::array<std::string, 48> grid;
+        std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
+        CustomStage stage;
+        if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
+          return fault("the host's custom stage is not valid (" + *why + ") at tick " + std::to_string(t));
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < m.ticks.size(); ++i) {
+    const uint32_t t = m.tick + static_cast<uint32_t>(i);
+    if (t <= remoteThrough_) continue;
+    remote_[t] = m.ticks[i];
+    remoteThrough_ = t;
+    lastTickAt_ = Clock::now();
+  }
+  if (m.hashTick != 0 && m.hashTick > lastCompared_) {
+    if (m.hashTick % kHashEvery != 0) return dropped("a state hash for tick " + std::to_string(m.hashTick));
+    if (m.hashTick > lastAcceptable()) {
+      return dropped("a state hash for tick " + std::to_string(m.hashTick) + ", beyond tick " +
+                     std::to_string(lastAcceptable()));
+    }
+    remoteHashes_[m.hashTick] = m.hash;
+    while (remoteHashes_.size() > kKeptHashes) remoteHashes_.erase(remoteHashes_.begin());
+    compareHashes(m.hashTick);
+  }
+}
+
+void Session::fault(const std::string& why) {
+  if (report) report(std::string("ended the game: ") + why);
+  Message no;
+  no.type = Message::Type::Refuse;
+  no.text = why;
+  send(no);
+  end(SessionState::Fault, kFaultText);
 }
 
 // --- lockstep ---
 
 void Session::sealThrough(uint32_t tick) {
+  bool sealed = false;
   while (sealed_ < tick) {
     ++sealed_;
-    Message m;
-    m.type = Message::Type::Tick;
-    m.tick = sealed_;
-    if (sealed_ == tick) m.inputs.swap(collecting_);
-    local_[m.tick] = m.inputs;
-    send(m);
+    std::vector<Input> inputs;
+    if (sealed_ == tick) inputs.swap(collecting_);
+    local_[sealed_] = inputs;
+    unacked_[sealed_] = {std::move(inputs), Clock::now()};
+    sealed = true;
   }
+  if (sealed) {
+    lastSealAt_ = Clock::now();
+    sendStep();
+  }
+}
+
+// Every tick of ours they have not acknowledged, as many as fit.
+void Session::sendStep(bool reliable) {
+  Message m;
+  m.type = Message::Type::Step;
+  m.sequence = ++stepSequence_;
+  m.ack = remoteThrough_;
+  m.tick = peerAck_ + 1;
+  size_t bytes = 0;
+  for (auto it = unacked_.begin(); it != unacked_.end() && m.ticks.size() < kMaxTicksPerStep; ++it) {
+    size_t size = 1;
+    for (const Input& in : it->second.inputs) size += 2 + in.customGrid.size() * 2;
+    if (!m.ticks.empty() && bytes + size > kMaxStepBytes) break;
+    bytes += size;
+    m.ticks.push_back(it->second.inputs);
+  }
+  if (m.ticks.empty()) m.tick = 0;
+  m.hashTick = lastHashTick_;
+  m.hash = lastHashSent_;
+  transport_.send(encode(m), reliable);
+  lastStepSent_ = Clock::now();
 }
 
 Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop) {
@@ -477,23 +706,25 @@ void Session::afterTick(uint32_t tick) {
     note(tick, "ok");  // it closes on both at this tick
   }
   if (tick % kHashEvery != 0 || !active()) return;
-  const uint64_t hash = stateHash(game_);
-  localHashes_[tick] = hash;
-  Message m;
-  m.type = Message::Type::Hash;
-  m.tick = tick;
-  m.hash = forgeHash_ ? ~hash : hash;
+  // The forging fixture stands for a game truly out of step: this computer
+  // believes the wrong hash too.
+  const uint64_t hash = forgeHash_ ? ~stateHash(game_) : stateHash(game_);
   forgeHash_ = false;
-  send(m);
+  localHashes_[tick] = hash;
+  while (localHashes_.size() > kKeptHashes) localHashes_.erase(localHashes_.begin());
+  lastHashTick_ = tick;
+  lastHashSent_ = hash;
+  sendStep();
   compareHashes(tick);
 }
 
 void Session::compareHashes(uint32_t tick) {
+  if (tick <= lastCompared_) return;
   const auto mine = localHashes_.find(tick);
   const auto theirs = remoteHashes_.find(tick);
   if (mine == localHashes_.end() || theirs == remoteHashes_.end()) return;
   const uint64_t a = mine->second, b = theirs->second;
-  localHashes_.erase(localHashes_.begin(), std::next(mine));
+  lastCompared_ = tick;
   remoteHashes_.erase(remoteHashes_.begin(), std::next(theirs));
   if (a != b) enterDesync(tick, a, b, true);
 }
@@ -501,11 +732,11 @@ void Session::compareHashes(uint32_t tick) {
 void Session::enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool tellPeer) {
   if (!active()) return;
   if (tellPeer) {
+    // Our own hash, so that they compare it with theirs themselves.
     Message m;
     m.type = Message::Type::Desync;
     m.tick = tick;
     m.hash = mine;
-    m.otherHash = theirs;
     send(m);
   }
   const DesyncReport report{role_, tick, mine, theirs, delay_, startMs_, inputLog_, replayScript(tick)};
@@ -520,14 +751,16 @@ void Session::end(SessionState state, const std::string& message) {
   if (record) {
     const int64_t now = game_.scheduler().now();
     if (dialogOpen_) record(now, "ok");
-    const char* why = state == SessionState::Desync                          ? "desync"
-                      : state != SessionState::Ended                         ? "lost"
-                      : message.empty()                                      ? "left"
-                      : message == kPeerLeftText                             ? "peerleft"
-                                                                             : "lost";
+    const char* why = state == SessionState::Desync ? "desync"
+                      : state == SessionState::Fault ? (message == kFaultText ? "fault" : "refused")
+                      : state != SessionState::Ended ? "lost"
+                      : message.empty()              ? "left"
+                      : message == kPeerLeftText     ? "peerleft"
+                                                     : "lost";
     record(now, std::string("netend ") + why);
   }
   endNetworkMatch(game_);
+  if (state != SessionState::Lost) sendStep(true);
   state_ = state;
   message_ = message;
   dialogOpen_ = false;

@@ -14,7 +14,7 @@
 namespace rindel::net {
 
 enum class Role { Host, Guest };
-enum class SessionState { Connecting, Connected, Lost, Desync, Ended, Failed };
+enum class SessionState { Connecting, Connected, Lost, Desync, Fault, Ended, Failed };
 const char* roleName(Role role);          // "host", "guest"
 const char* stateName(SessionState state);  // "connecting", "connected", "lost", ...
 
@@ -24,6 +24,8 @@ inline constexpr const char* kLostText = kNetLostText;
 inline constexpr const char* kDesyncText = kNetDesyncText;
 inline constexpr const char* kPeerLeftText = kNetPeerLeftText;
 inline constexpr const char* kWaitingText = "通信待ち";
+inline constexpr const char* kFaultText = kNetFaultText;
+inline constexpr const char* kRefusedText = kNetRefusedText;
 
 // What a desync leaves behind for examination.
 struct DesyncReport {
@@ -50,9 +52,37 @@ class Session {
   static constexpr int kTickMs = 100;
   static constexpr int kDefaultDelay = 2;
   static constexpr int kStallShownMs = 500;   // "通信待ち" after this long
-  static constexpr int kSilenceMs = 5000;     // a peer silent this long is gone
+  // No new tick from the peer for this long, while this computer waits for
+  // one, ends the session, whatever else arrives.
+  static constexpr int kSilenceMs = 5000;
   static constexpr int kDialogTicks = 100;    // a result dialog closes by itself after 10 s
   static constexpr int kHashEvery = 10;
+  // How often a Step goes out when nothing new made one go out sooner.
+  static constexpr int kStepEveryMs = 40;
+  // Ticks of the peer's taken only this far past the last tick this
+  // computer sent: an honest peer is never more than the input delay ahead
+  // of that (it cannot run a tick without ours); the margin is for luck.
+  static constexpr uint32_t kTickMargin = 4;
+  // Our ticks the peer has not acknowledged, at most: a line that holds
+  // more than this back is lost.
+  static constexpr uint32_t kMaxUnacked = 64;
+  // State hashes kept for comparison, on either side.
+  static constexpr size_t kKeptHashes = 8;
+  // The peer's Steps are counted over windows of this long; a window that
+  // expected at least kLossSample of them and lost more than kMaxLossPercent
+  // ends the session as lost (a line as bad as that does not play).
+  static constexpr int kLossWindowMs = 5000;
+  static constexpr uint32_t kLossSample = 50;
+  static constexpr uint32_t kMaxLossPercent = 40;
+  // The host turns a connection away that sent no proper Hello this long.
+  static constexpr int kHandshakeMs = 3000;
+  // The clocks of the handshake: never beyond kMaxClockMs (30 days of
+  // play), and the two programs' clocks at most kMaxClockGapMs (12 h) apart,
+  // since the one behind runs the game's tasks of the whole gap at once.
+  static constexpr int64_t kMaxClockMs = int64_t{30} * 24 * 3600 * 1000;
+  static constexpr int64_t kMaxClockGapMs = int64_t{12} * 3600 * 1000;
+  // Reports of bad packets: at most one line a second, with the count.
+  static constexpr int kReportEveryMs = 1000;
 
   explicit Session(Game& game);
   ~Session();
@@ -108,12 +138,15 @@ class Session {
   int delay() const { return delay_; }
   uint32_t tick() const { return applied_; }
   int64_t startMs() const { return startMs_; }
-  int roundTripMs() const { return transport_.roundTripMs(); }
+  // The round trip from sealing a tick to its acknowledgement, smoothed.
+  int roundTripMs() const { return static_cast<int>(roundTripMs_); }
   // The one message for the player when the session ended or failed.
   const std::string& message() const { return message_; }
   int stalls() const { return stalls_; }
   int64_t longestStallMs() const { return longestStallMs_; }
   int badPackets() const { return badPackets_; }
+  // Why the last bad packet was dropped ("" when none was).
+  const std::string& lastDropReason() const { return lastDropReason_; }
 
   // Test fixture: the next state hash sent is wrong.
   void forgeNextHash() { forgeHash_ = true; }
@@ -132,21 +165,35 @@ class Session {
 
  private:
   using Clock = std::chrono::steady_clock;
+  struct Candidate {  // a connection in the host's handshake
+    Transport::PeerId id;
+    Clock::time_point since;
+  };
   void submit(Input in);
   void receive(const std::vector<uint8_t>& packet);
-  void receiveDuringStart(const Message& m);
+  void receiveDuringStart(const Transport::Event& ev);
+  void hostHello(Transport::PeerId from, const Message& m);
+  void turnAway(Transport::PeerId id, const std::string& why, bool tell);
+  void receiveStep(const Message& m);
+  void noteSequence(uint32_t sequence);
+  bool lineTooLossy();
   void pump();
   void begin(int64_t startMs, const CustomStage& stage);
   void sealThrough(uint32_t tick);
+  void sendStep(bool reliable = false);
+  uint32_t lastAcceptable() const;
   void runTick(uint32_t tick);
   void applyThrough(uint32_t tick);
   void apply(const Input& in, bool fromHost, uint32_t tick);
   void afterTick(uint32_t tick);
   void compareHashes(uint32_t tick);
   void enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool tellPeer);
+  void fault(const std::string& why);
   void end(SessionState state, const std::string& message);
   void send(const Message& m);
   void fail(const std::string& message);
+  void dropped(const std::string& why);
+  void flushReports();
   void endStall();
   static void writeReport(const DesyncReport& report);
 
@@ -159,7 +206,7 @@ class Session {
   int delay_ = kDefaultDelay;
   int patienceMs_ = 30000;
   Clock::time_point deadline_;
-  Clock::time_point lastReceived_, lastSent_;
+  std::vector<Candidate> candidates_;  // at most Transport::kMaxPeers
   std::string peerAddress_;
   uint16_t peerPort_ = 0;
   bool peerClosed_ = false;
@@ -169,15 +216,34 @@ class Session {
   uint32_t applied_ = 0;      // the last tick whose inputs took effect
   uint32_t sealed_ = 0;       // the last tick of ours sent
   uint32_t remoteThrough_ = 0;  // the last tick of theirs received
+  uint32_t peerAck_ = 0;        // the last tick of ours they hold
   std::vector<Input> collecting_;
   std::map<uint32_t, std::vector<Input>> local_, remote_;
+  struct Sealed {
+    std::vector<Input> inputs;
+    Clock::time_point sealedAt;
+  };
+  std::map<uint32_t, Sealed> unacked_;  // ours, after peerAck_: sent again in every Step
+  int64_t roundTripMs_ = 0;
   std::map<uint32_t, uint64_t> localHashes_, remoteHashes_;
+  uint32_t lastHashTick_ = 0;   // our latest hash, sent in every Step
+  uint64_t lastHashSent_ = 0;
+  uint32_t lastCompared_ = 0;
   bool forgeHash_ = false;
   std::vector<std::string> inputLog_;
   // What the replay script writes: a command at the time of its tick.
   std::vector<std::pair<uint32_t, std::string>> replayLines_;
   void note(uint32_t tick, const std::string& line);
   std::string replayScript(uint32_t endTick) const;
+
+  // The line: our Steps, theirs, and how many of theirs arrived.
+  uint32_t stepSequence_ = 0;
+  Clock::time_point lastStepSent_, lastTickAt_, lastSealAt_;
+  bool sequenceStarted_ = false;
+  uint32_t highestSequence_ = 0, windowBase_ = 0, windowReceived_ = 0;
+  static constexpr uint32_t kSequenceSpan = 1024;
+  std::vector<bool> seen_ = std::vector<bool>(kSequenceSpan);
+  Clock::time_point windowStart_;
 
   bool dialogOpen_ = false;
   uint32_t dialogTick_ = 0;
@@ -193,6 +259,10 @@ class Session {
   int stalls_ = 0;
   int64_t longestStallMs_ = 0;
   int badPackets_ = 0;
+  std::string lastDropReason_, lastReportText_;
+  int unreported_ = 0;
+  Clock::time_point lastReport_;
+  bool reportedOnce_ = false;
 };
 
 }  // namespace rindel::net

@@ -85,6 +85,46 @@ void writeGrid(Writer& w, const std::vector<std::string>& grid) {
   for (const std::string& cell : grid) w.str(cell);
 }
 
+void writeInputs(Writer& w, const std::vector<Input>& inputs) {
+  w.u8(static_cast<uint8_t>(inputs.size()));
+  for (const Input& in : inputs) {
+    w.u8(static_cast<uint8_t>(in.kind));
+    w.u8(in.value);
+    if (in.kind == Input::Kind::Stage && in.value == 15) writeGrid(w, in.customGrid);
+  }
+}
+
+std::vector<Input> readInputs(Reader& r) {
+  std::vector<Input> inputs;
+  const size_t count = r.u8();
+  if (count > kMaxInputsPerTick) r.fail(std::to_string(count) + " inputs in one tick");
+  bool stageChosen = false;
+  for (size_t i = 0; i < count && !r.error; ++i) {
+    Input in;
+    const uint8_t kind = r.u8();
+    in.value = r.u8();
+    if (kind < 1 || kind > 4) {
+      r.fail("unknown input kind " + std::to_string(kind));
+      break;
+    }
+    in.kind = static_cast<Input::Kind>(kind);
+    if (in.kind == Input::Kind::Stage) {
+      // One choice of stage per tick keeps a tick, and so a Step, small.
+      if (stageChosen) r.fail("two stages chosen in one tick");
+      stageChosen = true;
+      if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
+      if (in.value == 15) {
+        in.customGrid.resize(48);
+        for (std::string& cell : in.customGrid) cell = r.str(1);
+      }
+    } else if (in.kind != Input::Kind::Key && in.value != 0) {
+      r.fail("an input with a stray value");
+    }
+    inputs.push_back(std::move(in));
+  }
+  return inputs;
+}
+
 }  // namespace
 
 bool validKeyFor(bool hostSide, uint8_t key) {
@@ -113,23 +153,18 @@ std::vector<uint8_t> encode(const Message& m) {
     case Message::Type::Refuse:
       w.str(m.text);
       break;
-    case Message::Type::Tick:
+    case Message::Type::Step:
+      w.u32(m.sequence);
+      w.u32(m.ack);
       w.u32(m.tick);
-      w.u8(static_cast<uint8_t>(m.inputs.size()));
-      for (const Input& in : m.inputs) {
-        w.u8(static_cast<uint8_t>(in.kind));
-        w.u8(in.value);
-        if (in.kind == Input::Kind::Stage && in.value == 15) writeGrid(w, in.customGrid);
-      }
-      break;
-    case Message::Type::Hash:
-      w.u32(m.tick);
+      w.u8(static_cast<uint8_t>(m.ticks.size()));
+      for (const std::vector<Input>& inputs : m.ticks) writeInputs(w, inputs);
+      w.u32(m.hashTick);
       w.u64(m.hash);
       break;
     case Message::Type::Desync:
       w.u32(m.tick);
       w.u64(m.hash);
-      w.u64(m.otherHash);
       break;
     case Message::Type::Ping:
       break;
@@ -143,7 +178,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > 7) return "unknown message type " + std::to_string(type);
+  if (type < 1 || type > 6) return "unknown message type " + std::to_string(type);
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -164,40 +199,22 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
     case Message::Type::Refuse:
       m.text = r.str(kMaxString);
       break;
-    case Message::Type::Tick: {
+    case Message::Type::Step: {
+      m.sequence = r.u32();
+      m.ack = r.u32();
       m.tick = r.u32();
       const size_t count = r.u8();
-      if (count > kMaxInputsPerTick) r.fail(std::to_string(count) + " inputs in one tick");
-      for (size_t i = 0; i < count && !r.error; ++i) {
-        Input in;
-        const uint8_t kind = r.u8();
-        in.value = r.u8();
-        if (kind < 1 || kind > 4) {
-          r.fail("unknown input kind " + std::to_string(kind));
-          break;
-        }
-        in.kind = static_cast<Input::Kind>(kind);
-        if (in.kind == Input::Kind::Stage) {
-          if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
-          if (in.value == 15) {
-            in.customGrid.resize(48);
-            for (std::string& cell : in.customGrid) cell = r.str(1);
-          }
-        } else if (in.kind != Input::Kind::Key && in.value != 0) {
-          r.fail("an input with a stray value");
-        }
-        m.inputs.push_back(std::move(in));
-      }
-      break;
-    }
-    case Message::Type::Hash:
-      m.tick = r.u32();
+      if (count > kMaxTicksPerStep) r.fail(std::to_string(count) + " ticks in one step");
+      if (m.tick == 0 && count > 0) r.fail("inputs for tick 0");
+      if (count > 0 && m.tick > UINT32_MAX - (count - 1)) r.fail("ticks past the end of time");
+      for (size_t i = 0; i < count && !r.error; ++i) m.ticks.push_back(readInputs(r));
+      m.hashTick = r.u32();
       m.hash = r.u64();
       break;
+    }
     case Message::Type::Desync:
       m.tick = r.u32();
       m.hash = r.u64();
-      m.otherHash = r.u64();
       break;
     case Message::Type::Ping:
       break;

@@ -24,15 +24,21 @@ struct Input {
 // The messages of our protocol. Every packet starts with the magic "RN", the
 // format number and the message type; all numbers are big-endian, all
 // strings a length byte followed by that many bytes.
+//
+// The handshake (Hello, Welcome, Refuse) goes reliably. During the game each
+// side sends a Step every few tens of milliseconds, unreliably: every tick of
+// its own the other side has not yet acknowledged, the last tick of the
+// other's it holds, and its latest state hash. A lost Step costs nothing, the
+// next one carries the same ticks again; a line that loses packets stalls a
+// little instead of waiting seconds on a retransmission.
 struct Message {
   enum class Type : uint8_t {
     Hello = 1,    // guest -> host: program version, the guest's clock
     Welcome = 2,  // host -> guest: version, delay, common start time, custom stage
-    Refuse = 3,   // host -> guest: why the host will not play
-    Tick = 4,     // one side's inputs for one tick (often none)
-    Hash = 5,     // one side's state hash after a tick
-    Desync = 6,   // the sender found the hashes differ
-    Ping = 7,     // keeps a quiet connection alive
+    Refuse = 3,   // either side: why it will not play (or play on)
+    Step = 4,     // ticks, acknowledgement and state hash, see above
+    Desync = 5,   // the sender found the hashes differ: its own hash of that tick
+    Ping = 6,     // says nothing; it keeps nothing alive either
   };
   Type type = Type::Ping;
   std::string version;   // Hello, Welcome
@@ -41,14 +47,20 @@ struct Message {
   std::array<std::string, 48> grid;  // Welcome: the host's custom stage
   std::string psc, ptm;              // Welcome
   std::string text;      // Refuse
-  uint32_t tick = 0;     // Tick, Hash, Desync
-  std::vector<Input> inputs;  // Tick
-  uint64_t hash = 0;     // Hash; Desync: the sender's
-  uint64_t otherHash = 0;  // Desync: what the sender received
+  uint32_t sequence = 0;  // Step: counts the sender's Steps, for the loss it sees
+  uint32_t ack = 0;       // Step: the last tick of the receiver's the sender holds (all before it too)
+  uint32_t tick = 0;      // Step: the tick of ticks[0]; Desync: the tick hashed
+  std::vector<std::vector<Input>> ticks;  // Step: consecutive ticks' inputs (often none)
+  uint32_t hashTick = 0;  // Step: the tick of `hash`, 0 when none yet
+  uint64_t hash = 0;      // Step, Desync: the sender's state hash
 };
 
-constexpr uint8_t kFormat = 1;
+constexpr uint8_t kFormat = 2;
 constexpr size_t kMaxInputsPerTick = 32;
+constexpr size_t kMaxTicksPerStep = 16;
+// A Step is kept below one datagram (ENet would otherwise split it and send
+// the pieces reliably); a Step holds at least one tick whatever its size.
+constexpr size_t kMaxStepBytes = 1100;
 constexpr int kMinDelay = 1, kMaxDelay = 10;
 
 std::vector<uint8_t> encode(const Message& message);

@@ -542,6 +542,14 @@
 %1</translation>
     </message>
     <message>
+        <source>相手から正しくない入力が届きました。この対戦を中止します。</source>
+        <translation>The other computer sent an input that cannot be played. This match is stopped.</translation>
+    </message>
+    <message>
+        <source>相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。</source>
+        <translation>The other computer refused an input from this one. This match is stopped.</translation>
+    </message>
+    <message>
         <source>通信が切れました。この対戦は勝敗なしで終わります。</source>
         <translation>The connection was lost. This round ends without a winner.</translation>
     </message>

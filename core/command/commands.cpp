@@ -237,10 +237,12 @@ Outcome Commands::networkLine(const script::Command& c) {
     attach(nullptr);
     host_.frontChanged();
     const std::string& why = c.args[0];
-    const char* text = why == "peerleft" ? kNetPeerLeftText
-                       : why == "lost"   ? kNetLostText
-                       : why == "desync" ? kNetDesyncText
-                                         : nullptr;
+    const char* text = why == "peerleft"  ? kNetPeerLeftText
+                       : why == "lost"    ? kNetLostText
+                       : why == "desync"  ? kNetDesyncText
+                       : why == "fault"   ? kNetFaultText
+                       : why == "refused" ? kNetRefusedText
+                                          : nullptr;
     if (text != nullptr) game_.frontend.showMessage(text);
   }
   return Outcome::done();

@@ -103,8 +103,10 @@ class Commands {
   //   netkey C          a key of either side took effect: a, d, s (side A,
   //                     the host) or 4, 6, 5 (side B, the guest)
   //   netend WHY        the game ended: left (this computer's player left),
-  //                     peerleft, lost (the line) or desync; back at the
-  //                     title, with the message the player read
+  //                     peerleft, lost (the line), desync, fault (this
+  //                     computer got an input it could not apply) or refused
+  //                     (the other computer got one from this one); back at
+  //                     the title, with the message the player read
   // A result dialog of the game closing on both computers is an `ok`. While
   // a live network game is attached they are refused: they would move this
   // computer alone.

@@ -15,6 +15,12 @@ namespace rindel {
 inline constexpr const char* kNetLostText = "通信が切れました。この対戦は勝敗なしで終わります。";
 inline constexpr const char* kNetDesyncText = "二台の対戦の状態が食い違いました。この対戦を中止します。";
 inline constexpr const char* kNetPeerLeftText = "相手が対戦をやめました。";
+// A tick from the other computer this one cannot apply (a key of this
+// computer's side, a stage chosen by the guest, a custom stage the editor
+// would refuse): this computer ends the game, and tells the other, which
+// shows the second text.
+inline constexpr const char* kNetFaultText = "相手から正しくない入力が届きました。この対戦を中止します。";
+inline constexpr const char* kNetRefusedText = "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。";
 
 // The host's custom stage as it came over the line, taken into `stage` the
 // way the editor takes its own inputs (each text as typed, then the editor's

@@ -87,7 +87,8 @@ const std::vector<CommandRule>& rules() {
       {"netcustom", {{Arg::AnyWord, 0, 0, {}, "the custom stage's 48 digits"}}},
       {"netstage", {number(1, 15, "a stage 1..15")}},
       {"netkey", {word({"a", "d", "s", "4", "6", "5"}, "a side's key a, d, s, 4, 6 or 5")}},
-      {"netend", {word({"left", "peerleft", "lost", "desync"}, "left, peerleft, lost or desync")}},
+      {"netend", {word({"left", "peerleft", "lost", "desync", "fault", "refused"},
+                        "left, peerleft, lost, desync, fault or refused")}},
       {"record", {{Arg::RestOfLine}}},
   };
   return table;

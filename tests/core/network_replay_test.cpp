@@ -134,6 +134,8 @@ TEST(NetworkReplay, TheEndLeavesTheScreenWithTheMessageThePlayerRead) {
       {"peerleft", "相手が対戦をやめました。"},
       {"lost", "通信が切れました。この対戦は勝敗なしで終わります。"},
       {"desync", "二台の対戦の状態が食い違いました。この対戦を中止します。"},
+      {"fault", "相手から正しくない入力が届きました。この対戦を中止します。"},
+      {"refused", "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -16,6 +16,7 @@ using nlohmann::json;
 
 const std::string kSim = RINDEL_SIM_PATH;
 const std::string kRelay = RINDEL_RELAY_PATH;
+const std::string kHostile = RINDEL_HOSTILE_PATH;
 
 struct Player {
   bool host = true;
@@ -338,6 +339,164 @@ TEST(NetPlay, AResultDialogClosesOnBothWhenBothPressedOkOrAfterTenSeconds) {
       EXPECT_EQ(dialog[1]["t"].get<int64_t>() - dialog[0]["t"].get<int64_t>(), c.openFor) << role;
     }
   }
+}
+
+// How long the bad-line games last, in seconds of play: short in the
+// suite, RINDEL_NET_LINE_SECONDS=300 for the full five minutes by hand.
+int64_t lineSeconds() {
+  const char* given = getenv("RINDEL_NET_LINE_SECONDS");
+  return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 45;
+}
+
+// One pair of players through a relay, started but not waited for.
+struct Pair {
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<Process> host, relay, guest;
+  std::chrono::steady_clock::time_point started;
+  Outcome o;
+  double hostSeconds = -1, guestSeconds = -1;
+
+  Pair(const std::string& name, int offset, const Player& hostPlan, const Player& guestPlan,
+       const std::vector<std::string>& relay) {
+    dir = std::make_unique<TempDir>(name);
+    const int port = testPort(offset), guestPort = testPort(offset + 1);
+    std::ofstream(dir->file("host.txt")) << scriptFor(hostPlan, port);
+    std::ofstream(dir->file("guest.txt")) << scriptFor(guestPlan, guestPort);
+    std::vector<std::string> relayArgs = {kRelay, std::to_string(guestPort), std::to_string(port)};
+    relayArgs.insert(relayArgs.end(), relay.begin(), relay.end());
+    started = std::chrono::steady_clock::now();
+    host = std::make_unique<Process>(std::vector<std::string>{kSim, dir->file("host.txt")}, dir->path.string(),
+                                     dir->file("host.out"), dir->file("host.err"));
+    this->relay = std::make_unique<Process>(relayArgs, dir->path.string(), dir->file("relay.out"), dir->file("relay.err"));
+    guest = std::make_unique<Process>(std::vector<std::string>{kSim, dir->file("guest.txt")}, dir->path.string(),
+                                      dir->file("guest.out"), dir->file("guest.err"));
+  }
+  // Polls both players once; true when both have ended.
+  bool poll() {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (hostSeconds < 0 && host->ended(o.hostExit)) hostSeconds = now;
+    if (guestSeconds < 0 && guest->ended(o.guestExit)) guestSeconds = now;
+    return hostSeconds >= 0 && guestSeconds >= 0;
+  }
+  void finish() {
+    relay->terminate();
+    o.host = readPrints(dir->file("host.out"));
+    o.guest = readPrints(dir->file("guest.out"));
+    o.hostErrors = readFile(dir->file("host.err"));
+    o.guestErrors = readFile(dir->file("guest.err"));
+  }
+};
+
+void waitAll(std::vector<std::unique_ptr<Pair>>& pairs, int64_t limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (std::chrono::steady_clock::now() < until) {
+    bool all = true;
+    for (auto& p : pairs) all = p->poll() && all;
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (auto& p : pairs) p->finish();
+}
+
+// Lines that lose, delay, duplicate, reorder and damage packets, each with
+// its own seeded randomness, all at once: both games stay in step and
+// connected, stalling visibly at worst.
+TEST(NetPlay, ABadLineStallsAtWorstAndKeepsBothGamesInStep) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> relay;
+  };
+  const Case cases[] = {
+      {"5 % loss, 0-300 ms jitter", {"0", "0", "900", "--loss", "5", "--jitter", "300", "--seed", "5"}},
+      {"20 % loss, 0-300 ms jitter", {"0", "0", "900", "--loss", "20", "--jitter", "300", "--seed", "20"}},
+      {"20 % duplicated, 20 % reordered", {"30", "0", "900", "--dup", "20", "--reorder", "20", "--seed", "7"}},
+      {"1 % of packets with a flipped bit", {"10", "0", "900", "--flip", "1", "--seed", "3"}},
+  };
+  const int64_t ms = lineSeconds() * 1000;
+  std::vector<std::unique_ptr<Pair>> pairs;
+  for (const Case& c : cases) {
+    const int i = static_cast<int>(&c - cases);
+    pairs.push_back(std::make_unique<Pair>("line" + std::to_string(i), 2 * i,
+                                           player(true, 40 + i, ms, 300, 300, true, 1000),
+                                           player(false, 50 + i, ms, 300, 300, true, 1000), c.relay));
+  }
+  waitAll(pairs, 2 * ms + 60000);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const Outcome& o = pairs[i]->o;
+    ASSERT_EQ(o.hostExit, 0) << o.hostErrors;
+    ASSERT_EQ(o.guestExit, 0) << o.guestErrors;
+    ASSERT_EQ(o.host.size(), 1u + static_cast<size_t>(ms / 1000));
+    expectSameGame(o);
+    expectBothSidesPlayed(o.host);
+    for (const auto* prints : {&o.host, &o.guest}) {
+      const json& net = prints->back()["net"];
+      EXPECT_EQ(net["state"], "connected") << net.dump();
+      std::cout << cases[i].what << ": " << net.dump() << "\n";
+    }
+    std::cout << cases[i].what << ": " << ms / 1000 << " s of play took " << pairs[i]->hostSeconds << " s; "
+              << readFile(pairs[i]->dir->file("relay.err"));
+  }
+}
+
+// Half the packets lost from 3 s on: both players are told the line is lost,
+// once, within 15 s, and nobody hangs.
+TEST(NetPlay, HalfThePacketsLostEndsTheGameOnBothWithinFifteenSeconds) {
+  std::vector<std::unique_ptr<Pair>> pairs;
+  pairs.push_back(std::make_unique<Pair>("loss50", 0, player(true, 61, 60000, 300, 300, true, 1000),
+                                         player(false, 62, 60000, 300, 300, true, 1000),
+                                         std::vector<std::string>{"0", "0", "120", "--loss", "50", "--jitter", "100",
+                                                                  "--after", "3000", "--seed", "50"}));
+  waitAll(pairs, 40000);
+  const Pair& p = *pairs[0];
+  ASSERT_EQ(p.o.hostExit, 0) << p.o.hostErrors;
+  ASSERT_EQ(p.o.guestExit, 0) << p.o.guestErrors;
+  for (const auto* prints : {&p.o.host, &p.o.guest}) {
+    ASSERT_FALSE(prints->empty());
+    EXPECT_EQ(prints->back()["net"]["state"], "lost");
+    std::vector<std::string> messages;
+    for (const json& print : *prints) {
+      for (const json& e : eventsOf(print, {"message"})) messages.push_back(e["text"]);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"通信が切れました。この対戦は勝敗なしで終わります。"});
+  }
+  // The rest of each script runs on alone at once: the exit is the end.
+  EXPECT_LT(p.hostSeconds, 3 + 15.0);
+  EXPECT_LT(p.guestSeconds, 3 + 15.0);
+  std::cout << "50 % loss from 3 s: the host ended after " << p.hostSeconds << " s, the guest after " << p.guestSeconds
+            << " s\n";
+}
+
+// Random datagrams by the million and connections by the dozen at the
+// host's port change nothing in a game under way.
+TEST(NetPlay, JunkAndAConnectionFloodAtTheHostChangeNothing) {
+  TempDir dir("junk");
+  const int port = testPort(8);
+  const Player hostPlan = player(true, 71, 12000, 300, 300, true, 1000);
+  const Player guestPlan = player(false, 72, 12000, 300, 300, true, 1000);
+  std::ofstream(dir.file("host.txt")) << scriptFor(hostPlan, port);
+  std::ofstream(dir.file("guest.txt")) << scriptFor(guestPlan, port);
+  Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
+  Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const std::string p = std::to_string(port);
+  Process junk({kHostile, p, "junk", RINDEL_TEST_VERSION, "9"}, dir.path, dir.file("junk.out"), dir.file("junk.err"));
+  Process flood({kHostile, p, "flood", RINDEL_TEST_VERSION, "9"}, dir.path, dir.file("flood.out"), dir.file("flood.err"));
+  Outcome o;
+  o.guestExit = guest.wait(60000);
+  o.hostExit = host.wait(60000);
+  junk.wait(20000);
+  flood.wait(20000);
+  o.host = readPrints(dir.file("host.out"));
+  o.guest = readPrints(dir.file("guest.out"));
+  o.hostErrors = readFile(dir.file("host.err"));
+  o.guestErrors = readFile(dir.file("guest.err"));
+  ASSERT_EQ(o.hostExit, 0) << o.hostErrors;
+  ASSERT_EQ(o.guestExit, 0) << o.guestErrors;
+  expectSameGame(o);
+  EXPECT_EQ(o.host.back()["net"]["state"], "connected");
+  EXPECT_EQ(o.guest.back()["net"]["state"], "connected");
+  std::cout << readFile(dir.file("junk.out")) << readFile(dir.file("flood.out"));
 }
 
 TEST(NetPlay, AFailedStartSaysWhyAndExitsWithStatus3) {

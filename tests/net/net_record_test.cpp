@@ -3,6 +3,7 @@
 // recording must play the whole game again to the state it ends with.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace rindel::testing {
 namespace {
 
 const std::string kSim = RINDEL_SIM_PATH;
+const std::string kRelay = RINDEL_RELAY_PATH;
 
 // Keys of both key sets at seeded moments, for `durationMs` from now.
 std::string keys(uint32_t seed, int64_t durationMs) {
@@ -60,6 +62,7 @@ TEST(NetRecording, EachComputersRecordingReplaysTheWholeGame) {
     std::string hostDuring;   // just after the first stage is chosen
     std::vector<std::string> hostRefusals;  // the reasons the host's live round gave
     bool firstRoundEnds = true;              // in a result dialog, within the time played
+    std::vector<std::string> line = {};      // the relay's line between the two, if any
   };
   const Case cases[] = {
       {"the host leaves", false, "netend left", "netend peerleft", "", "", {}},
@@ -68,24 +71,41 @@ TEST(NetRecording, EachComputersRecordingReplaysTheWholeGame) {
       // refuses: the recordings hold them and the replay refuses alike.
       {"computer players and refusals", false, "netend left", "netend peerleft", "cpu B 2\ncpuseed 7\n",
        "pause\nput A 1 1 1\ncpu B 3\ncpu A 1\n", {"network-pause", "network-fixture", "other-side"}, false},
+      // Ticks lost, late and sent again on the way: each recording holds
+      // every input at the tick it took effect, whenever it arrived.
+      {"a lossy line", false, "netend left", "netend peerleft", "", "", {}, true,
+       {"0", "0", "120", "--loss", "10", "--jitter", "40", "--seed", "11"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir("record");
     const std::string port = std::to_string(testPort(3));
+    // The guest joins the relay's port when there is one.
+    const std::string guestPort = c.line.empty() ? port : std::to_string(testPort(4));
     const std::string hostScript = "record host.rec\nedit pa11 5\nedit pa12 7\nwait 500\nmode versus\nnet host " + port +
                                    "\ndialogs 300\nstage 1\n" + c.hostDuring + keys(1, 8000) + "wait 16000\nprint\nstage 15\n" + keys(2, 6000) +
                                    "print\ntitle\nwait 3000\nmode versus\nstage 3\n" + keys(3, 1000) + "print\n";
     std::string guestScript = "record guest.rec\nedit pa11 3\nwait 500\nmode versus\n" + c.guestBefore +
-                              "net join 127.0.0.1:" + port +
+                              "net join 127.0.0.1:" + guestPort +
                               "\ndialogs 1700\n" + keys(4, 8000) + "wait 16000\nprint\n";
     guestScript += c.guestGoesAway ? "end\n" : keys(5, 6000) + "wait 3000\nprint\nmode versus\nstage 2\n" + keys(6, 1000) + "print\n";
     std::ofstream(dir.file("host.txt")) << hostScript;
     std::ofstream(dir.file("guest.txt")) << guestScript;
     Process host({kSim, dir.file("host.txt")}, dir.path, dir.file("host.out"), dir.file("host.err"));
+    std::vector<std::string> relayArgs = {kRelay, guestPort, port};
+    relayArgs.insert(relayArgs.end(), c.line.begin(), c.line.end());
+    std::unique_ptr<Process> relay;
+    if (!c.line.empty()) relay = std::make_unique<Process>(relayArgs, dir.path, dir.file("relay.out"), dir.file("relay.err"));
     Process guest({kSim, dir.file("guest.txt")}, dir.path, dir.file("guest.out"), dir.file("guest.err"));
     ASSERT_EQ(guest.wait(60000), 0) << readFile(dir.file("guest.err"));
     ASSERT_EQ(host.wait(60000), 0) << readFile(dir.file("host.err"));
+    if (relay) {
+      // The line did lose packets on the way (its summary counts them).
+      relay->terminate();
+      const std::string summary = readFile(dir.file("relay.err"));
+      EXPECT_EQ(summary.find(", 0 lost"), std::string::npos) << summary;
+      EXPECT_NE(summary.find(" lost"), std::string::npos) << summary;
+    }
 
     for (const char* role : {"host", "guest"}) {
       SCOPED_TRACE(role);

@@ -126,86 +126,220 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
   }
 }
 
-TEST(NetSession, ABadPacketIsDroppedWithAReasonAndPlayGoesOn) {
+// A raw guest that speaks ENet and our messages but sends what it likes,
+// against a real host session.
+struct RawGuest {
   Frontend quiet;
-  Game game(quiet, ".");
-  Session host(game);
-  std::vector<std::string> reports;
-  host.report = [&](const std::string& text) { reports.push_back(text); };
-  std::string error;
-  const int port = testPort(0);
-  ASSERT_TRUE(host.host(static_cast<uint16_t>(port), error)) << error;
-
-  // A raw peer that speaks ENet but sends what it likes.
+  Game game{quiet, "."};
+  Session host{game};
   Transport peer;
-  ASSERT_TRUE(peer.connect("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+  std::vector<std::string> reports;
   Message welcome;
-  bool welcomed = false;
-  for (int i = 0; i < 400 && !welcomed; ++i) {
-    host.pollStart(5);
-    const Transport::Event ev = peer.poll(5);
-    if (ev.kind == Transport::Event::Kind::Connected) {
-      peer.send({'n', 'o', 'i', 's', 'e'});
-      Message hello;
-      hello.type = Message::Type::Hello;
-      hello.version = RINDEL_TEST_VERSION;
-      hello.clockMs = 40000;
-      peer.send(encode(hello));
+  Message lastFromHost;
+  bool refused = false;
+  uint32_t sequence = 0;
+
+  std::vector<std::string> recorded;  // the host's recording
+
+  void start(int port) {
+    host.report = [&](const std::string& text) { reports.push_back(text); };
+    host.record = [&](int64_t, const std::string& line) { recorded.push_back(line); };
+    std::string error;
+    ASSERT_TRUE(host.host(static_cast<uint16_t>(port), error)) << error;
+    ASSERT_TRUE(peer.connect("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+    bool welcomed = false;
+    for (int i = 0; i < 400 && !welcomed; ++i) {
+      host.pollStart(5);
+      const Transport::Event ev = peer.poll(5);
+      if (ev.kind == Transport::Event::Kind::Connected) {
+        Message hello;
+        hello.type = Message::Type::Hello;
+        hello.version = RINDEL_TEST_VERSION;
+        hello.clockMs = 40000;
+        peer.send(encode(hello));
+      }
+      if (ev.kind == Transport::Event::Kind::Received) {
+        welcomed = !decode(ev.data.data(), ev.data.size(), welcome) && welcome.type == Message::Type::Welcome;
+      }
     }
-    if (ev.kind == Transport::Event::Kind::Received) {
-      welcomed = !decode(ev.data.data(), ev.data.size(), welcome) && welcome.type == Message::Type::Welcome;
+    ASSERT_TRUE(welcomed);
+    ASSERT_EQ(host.state(), SessionState::Connected);
+  }
+  std::vector<uint8_t> step(uint32_t first, std::vector<std::vector<Input>> ticks, uint32_t ack = 0,
+                            uint32_t hashTick = 0, uint64_t hash = 0) {
+    Message m;
+    m.type = Message::Type::Step;
+    m.sequence = ++sequence;
+    m.ack = ack;
+    m.tick = ticks.empty() ? 0 : first;
+    m.ticks = std::move(ticks);
+    m.hashTick = hashTick;
+    m.hash = hash;
+    return encode(m);
+  }
+  // Sends `packet` and runs the host on until `done` (or a while).
+  void deliver(const std::vector<uint8_t>& packet, const std::function<bool()>& done, int64_t to = -1) {
+    peer.send(packet);
+    for (int i = 0; i < 100 && !done(); ++i) {
+      host.advance(to < 0 ? game.scheduler().now() : to);
+      host.waitForPeer(5);
+      const Transport::Event ev = peer.poll(0);
+      if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), lastFromHost)) {
+        refused = refused || lastFromHost.type == Message::Type::Refuse;
+      }
     }
   }
-  ASSERT_TRUE(welcomed);
-  ASSERT_EQ(host.state(), SessionState::Connected);
-  EXPECT_EQ(welcome.clockMs, 42000);  // past both clocks, on a common beat
-  EXPECT_EQ(host.badPackets(), 1);
+};
 
-  auto tick = [](uint32_t t, std::vector<Input> inputs) {
-    Message m;
-    m.type = Message::Type::Tick;
-    m.tick = t;
-    m.inputs = std::move(inputs);
-    return encode(m);
-  };
+TEST(NetSession, ABadPacketIsDroppedWithAReasonAndPlayGoesOn) {
+  RawGuest g;
+  g.start(testPort(0));
+  EXPECT_EQ(g.welcome.clockMs, 42000);  // past both clocks, on a common beat
+  EXPECT_EQ(g.host.badPackets(), 0);
+
+  // Delay 2: the host has sent tick 1, so it takes the guest's ticks up to
+  // 1 + 2 + the margin.
+  const uint32_t last = 1 + Session::kDefaultDelay + Session::kTickMargin;
+  std::vector<std::vector<Input>> tooMany(last + 1);
   struct Case {
     const char* what;
     std::vector<uint8_t> packet;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
-      {"a tick from the future", tick(5, {}), "tick 5 where tick 1 was due"},
-      {"the host's keys from the guest", tick(1, {{Input::Kind::Key, 'a', {}}}), "not one of that side's keys"},
-      {"a stage from the guest", tick(1, {{Input::Kind::Stage, 3, {}}}), "only the host chooses"},
+      {"a gap before the ticks", g.step(5, {{}}), "tick 5 where tick 1 was due"},
+      {"ticks far ahead of the host", g.step(1, tooMany), "tick " + std::to_string(last + 1) + ", beyond tick " + std::to_string(last)},
+      {"a far-future hash", g.step(0, {}, 0, 4000000000u, 1), "a state hash for tick 4000000000, beyond"},
+      {"a hash between hashes", g.step(0, {}, 0, 5, 1), "a state hash for tick 5"},
+      {"an acknowledgement of what was never sent", g.step(0, {}, 900), "tick 900, never sent"},
+      {"a desync with no hash behind it", [] {
+         Message m;
+         m.type = Message::Type::Desync;
+         m.tick = 10;
+         m.hash = 3;
+         return encode(m);
+       }(), "not one we hashed"},
       {"half a message", {'R', 'N', kFormat, 4, 0, 0}, "ends early"},
   };
   for (const Case& c : cases) {
-    peer.send(c.packet);
-    for (int i = 0; i < 50 && host.badPackets() < 2 + static_cast<int>(&c - cases); ++i) {
-      host.advance(game.scheduler().now());
-      host.waitForPeer(5);
-      peer.poll(0);
-    }
-    ASSERT_FALSE(reports.empty()) << c.what;
-    EXPECT_NE(reports.back().find(c.reason), std::string::npos) << c.what << ": " << reports.back();
-    EXPECT_EQ(host.state(), SessionState::Connected) << c.what;
-    EXPECT_EQ(host.tick(), 0u) << c.what;
+    const int before = g.host.badPackets();
+    g.deliver(c.packet, [&] { return g.host.badPackets() > before; });
+    EXPECT_EQ(g.host.badPackets(), before + 1) << c.what;
+    EXPECT_NE(g.host.lastDropReason().find(c.reason), std::string::npos) << c.what << ": " << g.host.lastDropReason();
+    EXPECT_EQ(g.host.state(), SessionState::Connected) << c.what;
+    EXPECT_EQ(g.host.tick(), 0u) << c.what;
   }
-  EXPECT_EQ(host.badPackets(), 5);
+  // The first bad packet was reported at once, the rest within the same
+  // second only as a count, later.
+  ASSERT_FALSE(g.reports.empty());
+  EXPECT_NE(g.reports[0].find("tick 5 where tick 1 was due"), std::string::npos) << g.reports[0];
+  EXPECT_LE(g.reports.size(), 2u);
 
-  // The right tick goes through.
-  peer.send(tick(1, {{Input::Kind::Key, '4', {}}}));
-  for (int i = 0; i < 100 && host.tick() < 1; ++i) {
-    host.advance(host.startMs() + Session::kTickMs);
-    host.waitForPeer(5);
-    peer.poll(0);
+  // The right ticks go through, the ones already held are passed over.
+  g.deliver(g.step(1, {{{Input::Kind::Key, '4', {}}}, {}}), [&] { return g.host.tick() >= 2; },
+            g.host.startMs() + 2 * Session::kTickMs);
+  g.deliver(g.step(1, {{{Input::Kind::Key, '4', {}}}, {}, {}}), [&] { return g.host.tick() >= 3; },
+            g.host.startMs() + 3 * Session::kTickMs);
+  EXPECT_EQ(g.host.tick(), 3u);
+  EXPECT_EQ(g.host.state(), SessionState::Connected);
+}
+
+// A tick that cannot be applied ends the game at once, with its reason, on
+// this computer and, told so, on the other.
+TEST(NetSession, AnInputThatCannotBeAppliedEndsTheGameOnBoth) {
+  struct Case {
+    const char* what;
+    Input input;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the host's key from the guest", {Input::Kind::Key, 'a', {}}, "not one of that side's keys"},
+      {"a stage from the guest", {Input::Kind::Stage, 3, {}}, "a stage chosen by the guest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawGuest g;
+    g.start(testPort(2) + static_cast<int>(&c - cases));
+    g.deliver(g.step(1, {{c.input}}), [&] { return g.refused; });
+    EXPECT_EQ(g.host.state(), SessionState::Fault);
+    EXPECT_EQ(g.host.message(), kFaultText);
+    ASSERT_FALSE(g.recorded.empty());
+    EXPECT_EQ(g.recorded.back(), "netend fault");
+    EXPECT_EQ(g.host.tick(), 0u);
+    ASSERT_TRUE(g.refused);
+    EXPECT_NE(g.lastFromHost.text.find(c.reason), std::string::npos) << g.lastFromHost.text;
   }
-  EXPECT_EQ(host.tick(), 1u);
-  EXPECT_EQ(host.state(), SessionState::Connected);
+
+  // And the other way round: a session told its input was refused ends too.
+  RawGuest g;
+  g.start(testPort(4));
+  Message no;
+  no.type = Message::Type::Refuse;
+  no.text = "key 52 is not one of that side's keys";
+  g.deliver(encode(no), [&] { return !g.host.active(); });
+  EXPECT_EQ(g.host.state(), SessionState::Fault);
+  EXPECT_EQ(g.host.message(), kRefusedText);
+  ASSERT_FALSE(g.recorded.empty());
+  EXPECT_EQ(g.recorded.back(), "netend refused");
+}
+
+// A host's start time is checked before the guest's clock jumps to it: a
+// hostile or broken host cannot send the guest's game years ahead.
+TEST(NetSession, TheGuestRefusesAStartTimeThatDoesNotFitItsClock) {
+  struct Case {
+    const char* what;
+    int64_t startMs;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"the common beat ahead", 6000, true},
+      {"years ahead", 1000000000000, false},
+      {"off the common beat", 7000, false},
+      {"behind the guest's clock", 3000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frontend quiet;
+    Game game(quiet, ".");
+    game.scheduler().advanceTo(4000);
+    Session guest(game);
+    Transport host;
+    std::string error;
+    const int port = testPort(5) + static_cast<int>(&c - cases);
+    ASSERT_TRUE(host.listen(static_cast<uint16_t>(port), error)) << error;
+    ASSERT_TRUE(guest.join("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+    for (int i = 0; i < 400 && guest.state() == SessionState::Connecting; ++i) {
+      guest.pollStart(5);
+      const Transport::Event ev = host.poll(5);
+      Message hello;
+      if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), hello)) {
+        Message welcome;
+        welcome.type = Message::Type::Welcome;
+        welcome.version = RINDEL_TEST_VERSION;
+        welcome.clockMs = c.startMs;
+        welcome.delay = 2;
+        const CustomStage fine;
+        welcome.grid = fine.grid;
+        welcome.psc = fine.psc;
+        welcome.ptm = fine.ptm;
+        host.sendTo(ev.from, encode(welcome));
+      }
+    }
+    if (c.fits) {
+      EXPECT_EQ(guest.state(), SessionState::Connected) << guest.message();
+      EXPECT_EQ(game.scheduler().now(), c.startMs);
+    } else {
+      EXPECT_EQ(guest.state(), SessionState::Failed);
+      EXPECT_NE(guest.message().find("does not fit"), std::string::npos) << guest.message();
+      EXPECT_EQ(game.scheduler().now(), 4000);
+    }
+  }
 }
 
 // A raw host that sends the stage it likes: a stage the editor would refuse
-// is never played, and the guest's own custom stage is never touched.
+// is never played (at the start the guest does not begin; later it ends the
+// game as an input it cannot apply), and the guest's own custom stage is
+// never touched.
 TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGuest) {
   struct Case {
     const char* what;
@@ -232,12 +366,14 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
     const int port = testPort(2);
     ASSERT_TRUE(host.listen(static_cast<uint16_t>(port), error)) << error;
     ASSERT_TRUE(guest.join("127.0.0.1", static_cast<uint16_t>(port), error)) << error;
+    Transport::PeerId guestId = 0;
     for (int i = 0; i < 400 && guest.state() == SessionState::Connecting; ++i) {
       guest.pollStart(5);
       const Transport::Event ev = host.poll(5);
       Message hello;
       if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), hello) &&
           hello.type == Message::Type::Hello) {
+        guestId = ev.from;
         Message welcome;
         welcome.type = Message::Type::Welcome;
         welcome.version = RINDEL_TEST_VERSION;
@@ -246,7 +382,7 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
         welcome.grid.fill(c.welcomeCell);
         welcome.psc = c.psc;
         welcome.ptm = c.ptm;
-        host.send(encode(welcome));
+        host.sendTo(guestId, encode(welcome));
       }
     }
     if (c.stageCell.empty()) {
@@ -255,22 +391,36 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
       EXPECT_EQ(game.scheduler().now(), 0) << "the clock stayed";
       EXPECT_FALSE(game.networkStage.has_value());
     } else {
+      // The start's stage was fine and is played; a later stage 15 the
+      // editor would refuse cannot be applied and ends the game on both.
       ASSERT_EQ(guest.state(), SessionState::Connected) << guest.message();
-      Message tick;
-      tick.type = Message::Type::Tick;
-      tick.tick = 1;
-      tick.inputs = {{Input::Kind::Stage, 15, std::vector<std::string>(48, c.stageCell)}};
-      host.send(encode(tick));
-      for (int i = 0; i < 100 && reports.empty(); ++i) {
-        guest.advance(guest.startMs() + Session::kTickMs);
-        guest.waitForPeer(5);
-        host.poll(0);
-      }
-      ASSERT_FALSE(reports.empty());
-      EXPECT_NE(reports.back().find(c.reason), std::string::npos) << reports.back();
-      EXPECT_NE(game.match.stageNumber, 15);
       ASSERT_TRUE(game.networkStage.has_value());
       EXPECT_EQ(game.networkStage->grid[0], c.welcomeCell);
+      std::vector<std::string> recorded;
+      guest.record = [&](int64_t, const std::string& line) { recorded.push_back(line); };
+      Message step;
+      step.type = Message::Type::Step;
+      step.sequence = 1;
+      step.tick = 1;
+      step.ticks = {{{Input::Kind::Stage, 15, std::vector<std::string>(48, c.stageCell)}}};
+      host.sendTo(guestId, encode(step));
+      Message refuse;
+      for (int i = 0; i < 200 && refuse.type != Message::Type::Refuse; ++i) {
+        guest.advance(guest.startMs() + Session::kTickMs);
+        guest.waitForPeer(5);
+        const Transport::Event ev = host.poll(0);
+        if (ev.kind == Transport::Event::Kind::Received && decode(ev.data.data(), ev.data.size(), refuse)) {
+          refuse.type = Message::Type::Ping;
+        }
+      }
+      EXPECT_EQ(guest.state(), SessionState::Fault);
+      EXPECT_EQ(guest.message(), kFaultText);
+      ASSERT_EQ(refuse.type, Message::Type::Refuse);
+      EXPECT_NE(refuse.text.find(c.reason), std::string::npos) << refuse.text;
+      ASSERT_FALSE(recorded.empty());
+      EXPECT_EQ(recorded.back(), "netend fault");
+      EXPECT_NE(game.match.stageNumber, 15);
+      EXPECT_FALSE(game.networkStage.has_value()) << "the borrowed stage went with the game";
     }
     EXPECT_EQ(game.custom.grid, own.grid);
     EXPECT_EQ(game.custom.psc, own.psc);

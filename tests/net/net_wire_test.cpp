@@ -7,11 +7,16 @@
 namespace rindel::net {
 namespace {
 
+// A Step with one tick of `inputs` (and an acknowledgement and a hash).
 Message tickWith(std::vector<Input> inputs, uint32_t tick = 7) {
   Message m;
-  m.type = Message::Type::Tick;
+  m.type = Message::Type::Step;
+  m.sequence = 3;
+  m.ack = 5;
   m.tick = tick;
-  m.inputs = std::move(inputs);
+  m.ticks = {std::move(inputs)};
+  m.hashTick = 10;
+  m.hash = 0xfedcba9876543210ull;
   return m;
 }
 
@@ -39,17 +44,22 @@ std::vector<Message> wellFormed() {
   all.push_back(tickWith({}));
   Input custom{Input::Kind::Stage, 15, std::vector<std::string>(48, "3")};
   custom.customGrid[47] = "";
-  all.push_back(tickWith({{Input::Kind::Key, 'a', {}}, {Input::Kind::Stage, 4, {}}, custom,
-                          {Input::Kind::DialogOk, 0, {}}, {Input::Kind::Leave, 0, {}}},
+  all.push_back(tickWith({{Input::Kind::Key, 'a', {}}, {Input::Kind::Stage, 4, {}}, {Input::Kind::DialogOk, 0, {}},
+                          {Input::Kind::Leave, 0, {}}},
                          4000000000u));
-  Message hash;
-  hash.type = Message::Type::Hash;
-  hash.tick = 30;
-  hash.hash = 0xfedcba9876543210ull;
-  all.push_back(hash);
-  Message desync = hash;
+  all.push_back(tickWith({{Input::Kind::Key, 'a', {}}, custom}));
+  Message several = tickWith({}, 1);
+  several.ticks = {{}, {{Input::Kind::Key, '4', {}}}, {}};
+  all.push_back(several);
+  Message quiet = tickWith({});
+  quiet.tick = 0;
+  quiet.ticks.clear();
+  quiet.hashTick = 0;
+  all.push_back(quiet);
+  Message desync;
   desync.type = Message::Type::Desync;
-  desync.otherHash = 1;
+  desync.tick = 30;
+  desync.hash = 1;
   all.push_back(desync);
   Message ping;
   ping.type = Message::Type::Ping;
@@ -66,7 +76,10 @@ TEST(NetWire, EveryMessageComesBackAsItWasSent) {
     EXPECT_EQ(encode(got), bytes);
     EXPECT_EQ(got.type, sent.type);
     EXPECT_EQ(got.tick, sent.tick);
-    EXPECT_EQ(got.inputs, sent.inputs);
+    EXPECT_EQ(got.ticks, sent.ticks);
+    EXPECT_EQ(got.sequence, sent.sequence);
+    EXPECT_EQ(got.ack, sent.ack);
+    EXPECT_EQ(got.hashTick, sent.hashTick);
     EXPECT_EQ(got.grid, sent.grid);
     EXPECT_EQ(got.clockMs, sent.clockMs);
     EXPECT_EQ(got.hash, sent.hash);
@@ -98,6 +111,8 @@ TEST(NetWire, ForgedFieldsAreRefusedWithTheirReason) {
   const std::vector<uint8_t> emptyTick = encode(tickWith({}));
   const std::vector<uint8_t> stageTick = encode(tickWith({{Input::Kind::Stage, 4, {}}}));
   const std::vector<uint8_t> okTick = encode(tickWith({{Input::Kind::DialogOk, 0, {}}}));
+  Message twoTicks = tickWith({});
+  twoTicks.ticks.push_back({});
   Message welcome = wellFormed()[1];
   const std::vector<uint8_t> welcomeBytes = encode(welcome);
   const size_t delayAt = 4 + 1 + welcome.version.size() + 8;
@@ -109,13 +124,20 @@ TEST(NetWire, ForgedFieldsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"another program's packet", {'X', 'Y', 1, 7}, "not a Rindel packet"},
-      {"a newer format", withByte(emptyTick, 2, 2), "format 2"},
+      {"an older format", withByte(emptyTick, 2, 1), "format 1"},
       {"an unknown message", withByte(emptyTick, 3, 99), "unknown message type 99"},
-      {"too many inputs", withByte(emptyTick, 8, 200), "200 inputs"},
-      {"an unknown input", withByte(okTick, 9, 9), "unknown input kind 9"},
-      {"stage 0", withByte(stageTick, 10, 0), "stage 0 out of 1..15"},
-      {"stage 16", withByte(stageTick, 10, 16), "stage 16 out of 1..15"},
-      {"an OK with a value", withByte(okTick, 10, 5), "stray value"},
+      {"too many ticks", withByte(emptyTick, 16, 17), "17 ticks in one step"},
+      {"ticks from tick 0", withByte(withByte(withByte(withByte(emptyTick, 12, 0), 13, 0), 14, 0), 15, 0),
+       "inputs for tick 0"},
+      {"ticks past the last one", withByte(withByte(withByte(withByte(encode(twoTicks), 12, 0xff), 13, 0xff), 14, 0xff), 15, 0xff),
+       "past the end of time"},
+      {"too many inputs", withByte(emptyTick, 17, 200), "200 inputs"},
+      {"an unknown input", withByte(okTick, 18, 9), "unknown input kind 9"},
+      {"stage 0", withByte(stageTick, 19, 0), "stage 0 out of 1..15"},
+      {"stage 16", withByte(stageTick, 19, 16), "stage 16 out of 1..15"},
+      {"an OK with a value", withByte(okTick, 19, 5), "stray value"},
+      {"two stages in one tick", encode(tickWith({{Input::Kind::Stage, 4, {}}, {Input::Kind::Stage, 5, {}}})),
+       "two stages"},
       {"delay 0", withByte(welcomeBytes, delayAt, 0), "input delay 0"},
       {"delay 11", withByte(welcomeBytes, delayAt, 11), "input delay 11"},
       {"a grid cell of two characters", withByte(welcomeBytes, firstCellAt, 2), "at most 1"},

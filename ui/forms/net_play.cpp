@@ -154,6 +154,11 @@ class NetGame : public QObject {
     switch (session.state()) {
       case SessionState::Lost: text = QCoreApplication::translate("TNetPlayForm", "通信が切れました。この対戦は勝敗なしで終わります。"); break;
       case SessionState::Desync: text = QCoreApplication::translate("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。"); break;
+      case SessionState::Fault:
+        text = session.message() == net::kFaultText
+                   ? QCoreApplication::translate("TNetPlayForm", "相手から正しくない入力が届きました。この対戦を中止します。")
+                   : QCoreApplication::translate("TNetPlayForm", "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。");
+        break;
       default:
         if (!session.message().empty()) text = QCoreApplication::translate("TNetPlayForm", "相手が対戦をやめました。");
         break;
