@@ -627,7 +627,7 @@ export async function watchReplay(file) {
   if (why) return showMessage(`${replayTitle}: ${file.name}: ${why}`);
   let engine;
   try {
-    engine = await createEngine('replay', { onAbort: () => {} });
+    engine = await createEngine({ onAbort: () => {} });
   } catch {
     return showMessage(`${replayTitle}: ${file.name}: ${tr('読み込めません', 'Rindel')}`);
   }
@@ -904,7 +904,8 @@ async function start() {
   language = settings.language;
   document.documentElement.lang = language;
   try {
-    page.engine = await createEngine(new Date().toISOString().slice(0, 19), {
+    page.engine = await createEngine({
+      record: new Date().toISOString().slice(0, 19),
       onAbort: () => showMessage(tr('不明なエラーです', 'Rindel')),
     });
   } catch {

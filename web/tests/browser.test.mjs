@@ -214,7 +214,9 @@ describe('recordings', () => {
     await page.waitForFunction(() => rindelPage.watching !== null);
     for (let i = 0; i < 20 && !(await page.evaluate(() => rindelPage.watching?.ended)); ++i) await advance(page, 1000);
     const replayed = await page.evaluate(() => rindelPage.replayFinal);
-    assert.deepEqual(replayed.versus, JSON.parse(final).versus);
+    const { events, ...recorded } = JSON.parse(final);
+    assert.ok(events.length > 0);
+    assert.deepEqual(replayed, { ...recorded, events: [] });
     await context.close();
   });
 
@@ -225,6 +227,9 @@ describe('recordings', () => {
       ['garbage.txt', 'wait\u0000\u0001 x\n'],
       ['fixture.txt', 'startdir /rindel\nput A 1 1 3\n'],
       ['binary.txt', Buffer.from([0xff, 0xfe, 0x00, 0x80])],
+      // Result dialogs that close by themselves after a time are rindel-sim's alone.
+      ['timed.txt', 'startdir /rindel\ndialogs 3000\nwait 600\nmode versus\n'],
+      ['unheld.txt', 'startdir /rindel\nwait 600\nmode versus\n'],
     ];
     for (const [name, body] of cases) {
       const path = join(scratch, name);
