@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/command/commands.h"
 #include "core/match/game.h"
@@ -80,7 +81,17 @@ class PageEngine final : private Frontend, private command::Host {
   }
 
   int64_t now() const { return game_.scheduler().now(); }
-  int64_t nextDue() const { return game_.scheduler().nextDue(); }
+  // When the next task falls due that can change what the page shows or
+  // plays: one of the screen in front, of a screen open on it, or the
+  // tune's loop. The other screens' tasks run at their own times all the
+  // same, on the way to the next one (an input brings them up to date first).
+  int64_t nextSeen() const {
+    const FormId front = navigation_.frontForm();
+    const std::vector<FormId>& open = navigation_.modal();
+    return game_.scheduler().nextDue([&](FormId form) {
+      return form == front || form == FormId::UgokuForm || std::find(open.begin(), open.end(), form) != open.end();
+    });
+  }
 
   // The state as `print` writes it, without the events.
   std::string state() const { return report::stateJson(game_, navigation_, {}); }
@@ -260,8 +271,9 @@ EMSCRIPTEN_KEEPALIVE const char* rindel_shown_state() { return engine->shownStat
 EMSCRIPTEN_KEEPALIVE const char* rindel_events() { return answer(engine->newEvents()); }
 EMSCRIPTEN_KEEPALIVE int rindel_events_waiting() { return engine->pendingEvents() ? 1 : 0; }
 
-// When the next periodic task falls due: until then time changes nothing.
-EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->nextDue()); }
+// When the next task falls due that may change what the page shows or
+// plays: until then the page need not wake.
+EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->nextSeen()); }
 EMSCRIPTEN_KEEPALIVE double rindel_now() { return static_cast<double>(engine->now()); }
 
 // The session's recording up to now, ending with its final state, as the
