@@ -461,7 +461,7 @@ let checked = new Set();
 function updateMenuChecks(state, front) {
   const mode = front === 'versus' ? state.versus : state.training;
   const now = new Set(mode.checked);
-  for (const side of ['A', 'B']) now.add(`cpu${side}${state.versus[side]?.cpu ?? 0}`);
+  for (const side of ['A', 'B']) now.add(`cpu${side}${mode[side]?.cpu ?? 0}`);
   now.add(language === 'en' ? 'langen' : 'langja');
   checked = now;
 }

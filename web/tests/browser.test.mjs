@@ -189,6 +189,28 @@ describe('a versus round', () => {
   });
 });
 
+describe('the opponent menu', () => {
+  test('marks the level of the side on its own screen: the versus choice is not the training one', async () => {
+    const { page, context } = await openGame();
+    await advance(page, 600);
+    await page.click('[data-name="two1"]');
+    await menu(page, 1, 'cpuA', 'cpuA3');
+    await menu(page, 0, 'title1');
+    await page.click('[data-name="one1"]');
+    const marked = async () => {
+      await menu(page, 1, 'cpuA');
+      const marks = await page.locator('.menu-item[data-name^="cpuA"] .mark').allTextContents();
+      await page.mouse.click(1, 1);  // closes the menu
+      return marks.indexOf('✓');
+    };
+    assert.equal(await marked(), 0, 'training starts with a person on side A');
+    await menu(page, 1, 'cpuA', 'cpuA1');
+    assert.equal((await state(page)).training.A.cpu, 1);
+    assert.equal(await marked(), 1);
+    await context.close();
+  });
+});
+
 describe('recordings', () => {
   test('a downloaded recording replays in rindel-sim to the same final state, and plays back in the page', async () => {
     const { page, context } = await openGame();
