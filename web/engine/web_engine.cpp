@@ -1,89 +1,257 @@
-// The page's engine: rindel-sim's own driver of the game, fed one command
-// line at a time by the page instead of a script file. The page reads the
-// state between lines straight from the game, so what the browser shows is
-// exactly what `print` would write. While a result dialog is open the game
+// The page's engine: the game on the page's clock, every command carried
+// out by the engine's command layer, as rindel-sim and the window's replays
+// do. The page sends command lines one at a time and reads the state between
+// them, as `print` would write it. While a result dialog is open the game
 // waits inside it, as it does in the window; here that wait suspends the
 // engine (Asyncify) until the page sends the next line, OK or a wait.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
+#include <map>
 #include <set>
-#include <sstream>
-#include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/command/commands.h"
+#include "core/match/game.h"
+#include "core/navigation/navigation.h"
 #include "core/replay/recorder.h"
+#include "core/report/event_log.h"
 #include "core/report/state_json.h"
 #include "core/script/script.h"
-#include "sim/simulator.h"
+#include "core/shell/shell.h"
 
 extern "C" {
 // web/engine/lines.js: writes the next line the page sent into `buffer`
-// (at most `capacity` - 1 bytes and a NUL); suspends
-// the engine until there is one.
+// (at most `capacity` - 1 bytes and a NUL); suspends the engine until there
+// is one.
 int rindel_next_line(char* buffer, int capacity);
 }
 
 namespace {
 
-using rindel::sim::Simulator;
+using namespace rindel;
 
 // Where the page's game says it started: a recording replays from the same.
 constexpr const char* kStartDir = "/rindel";
 // A line longer than this is cut; no command of the language comes near it.
 constexpr int kLineCapacity = 4096;
+constexpr int64_t kNever = Scheduler::kNever;
 
-bool isInput(const std::string& line) {
-  if (line.empty() || line[0] == '#') return false;
-  const std::string name = line.substr(0, line.find(' '));
-  return name != "wait" && name != "print" && name != "dialogs" && name != "startdir";
+std::string nextLine() {
+  static char buffer[kLineCapacity];
+  rindel_next_line(buffer, kLineCapacity);
+  return std::string(buffer, strnlen(buffer, kLineCapacity));
 }
 
-struct Engine;
-Engine* engine = nullptr;
-
-// The script the simulator reads: each line as the page sends it. The
-// player's inputs are written to the recording at the moment they arrive.
-class PageLines : public std::streambuf {
+// What the page adds to the engine: its clock (the `wait` lines), result
+// dialogs that stay open until the player closes them, and stand-ins for
+// the players (the page plays the sounds the events name). The recording
+// of the session is made here, each input at the moment it arrives.
+class PageEngine final : private Frontend, private command::Host {
  public:
-  explicit PageLines(Engine& owner) : owner_(owner) {}
+  PageEngine()
+      : log_([this] { return now(); }),
+        frontend_(*this, log_),
+        game_(frontend_, kStartDir),
+        navigation_(game_),
+        commands_(game_, navigation_, log_, *this) {
+    game_.scheduler().afterTask = [this](FormId) { touched_ = true; };
+  }
 
- protected:
-  int_type underflow() override;
+  // One line from the page. The page's own lines are well formed; a replay
+  // was checked whole before it plays (rindel_check_replay). A line that
+  // cannot apply all the same is dropped, as a refusal is.
+  void take(const std::string& line) {
+    script::ParseResult parsed = script::parseLine(line, 1);
+    auto* command = std::get_if<script::Command>(&parsed);
+    if (command == nullptr) return;
+    touched_ = true;
+    if (recording_ && isInput(*command)) recorder_.note(now(), line);
+    if (command->name == "wait") return wait(command->numbers[0]);
+    // A command takes no time of its own; a result dialog it opens stays
+    // open (its loop reads on) and the clock stands until the next wait.
+    const bool nested = navigation_.modalOpen();
+    const int64_t saved = waitUntil_;
+    if (!nested) waitUntil_ = kNever;
+    commands_.run(*command);
+    if (!nested) waitUntil_ = saved;
+  }
+
+  int64_t now() const { return game_.scheduler().now(); }
+  // When the next task falls due that can change what the page shows or
+  // plays: one of the screen in front, of a screen open on it, or the
+  // tune's loop. The other screens' tasks run at their own times all the
+  // same, on the way to the next one (an input brings them up to date first).
+  int64_t nextSeen() const {
+    const FormId front = navigation_.frontForm();
+    const std::vector<FormId>& open = navigation_.modal();
+    return game_.scheduler().nextDue([&](FormId form) {
+      return form == front || form == FormId::UgokuForm || std::find(open.begin(), open.end(), form) != open.end();
+    });
+  }
+
+  // The state as `print` writes it, without the events.
+  std::string state() const { return report::stateJson(game_, navigation_, {}); }
+
+  // How many times what the page shows has changed: the state but its time.
+  // A line or a task may have changed it; only then is it written again.
+  int revision() {
+    if (!touched_) return revision_;
+    touched_ = false;
+    std::string state = this->state();
+    const size_t time = std::min(state.find(','), state.size());  // `{"t": N, ...`: the time comes first
+    if (std::string_view(state).substr(time) != std::string_view(shown_).substr(shownTime_)) {
+      shown_ = std::move(state);
+      shownTime_ = time;
+      ++revision_;
+    }
+    return revision_;
+  }
+  const std::string& shownState() {
+    revision();
+    return shown_;
+  }
+
+  // The events since the last call. The log keeps every event of the
+  // session (the recording's final state lists them), dropping its oldest
+  // half when full.
+  std::string newEvents() {
+    const auto& events = log_.events();
+    if (events.size() < delivered_) delivered_ -= std::min(delivered_, report::EventLog::kMaxEvents / 2);
+    std::string list;
+    for (size_t i = delivered_; i < events.size(); ++i) list += (list.empty() ? "" : ", ") + events[i];
+    delivered_ = events.size();
+    return "[" + list + "]";
+  }
+  size_t pendingEvents() const { return log_.events().size() != delivered_; }
+
+  void startRecording(const std::string& date) {
+    recorder_.start(kStartDir, date);
+    recording_ = true;
+  }
+  // The recording up to now, ending with the final state as `print` would
+  // write it; the recording itself goes on.
+  std::string recording() const {
+    replay::Recorder copy = recorder_;
+    return copy.finish(now(), report::stateJson(game_, navigation_, log_.events()));
+  }
 
  private:
-  Engine& owner_;
-  char buffer_[kLineCapacity + 1];
+  static bool isInput(const script::Command& c) {
+    return c.name != "wait" && c.name != "print" && c.name != "dialogs" && c.name != "startdir";
+  }
+
+  // `wait N`: the clock runs N ms. Inside a result dialog its own loop runs
+  // it; a wait typed there moves the end of one it interrupted further on.
+  void wait(int64_t ms) {
+    waitUntil_ = ms > kNever - 1 - now() ? kNever - 1 : now() + ms;
+    const auto top = navigation_.top();
+    if (top && isResultDialog(*top)) return;
+    Scheduler& clock = game_.scheduler();
+    do {
+      clock.advanceTo(waitUntil_);
+    } while (waitUntil_ != kNever && clock.now() < waitUntil_);
+  }
+
+  // --- Frontend ---
+
+  // The dialog is open until the page's `ok`; the wait that was running
+  // when it opened goes on with it open, then the page's lines are read here.
+  void showResultDialog(FormId dialog) override {
+    navigation_.dialogShown(dialog);
+    Scheduler& clock = game_.scheduler();
+    const auto closing = [this] { return closing_; };
+    for (;;) {
+      if (closing_) {
+        closing_ = false;
+        break;
+      }
+      clock.advanceUntil(waitUntil_ == kNever ? clock.now() : waitUntil_, closing);
+      if (closing_) continue;
+      take(nextLine());
+    }
+    navigation_.dialogClosed(dialog);
+  }
+
+  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override {
+    const auto failing = failing_.find(baseName(path));
+    if (failing != failing_.end()) {
+      // What the desktop's players say of a missing file, unless the
+      // recording says what the window showed.
+      error = failing->second.empty() ? "Cannot open the sound file \"" + path + "\": the file does not exist."
+                                      : failing->second;
+      return false;
+    }
+    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
+    return true;
+  }
+  void rewindPlayer(PlayerId player) override {
+    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
+  }
+  void playPlayer(PlayerId player) override {
+    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
+  }
+  bool playerAtEnd(PlayerId player) override { return player == PlayerId::MediaBgm && musicAtEnd_; }
+  bool loadHelpText(const std::string& path) override { return failing_.count(baseName(path)) == 0; }
+
+  // --- command::Host ---
+
+  void closeResultDialog(FormId) override { closing_ = true; }
+  // The page's title has no end button of its own; the browser closes a tab.
+  void endProgram() override {}
+
+  // The page's own commands; what a desktop recording says of the window's
+  // players (a file that failed, the tune at its end) is played alike.
+  command::Outcome frontEndCommand(const script::Command& c) override {
+    const std::string& name = c.name;
+    if (name == "mediafail") {
+      failing_[c.args[0]] = c.text;
+    } else if (name == "mediaok") {
+      failing_.erase(c.args[0]);
+    } else if (name == "musicend") {
+      musicAtEnd_ = true;
+    } else if (name == "startdir") {
+      if (game_.shell.buttonsEnabled) return command::Outcome::fail("the start directory comes too late");
+      game_.setStartDirectory(c.text);
+    } else if (name == "dialogs") {
+      // The page's result dialogs stay open until the player closes them.
+      if (c.args[0] != "hold") return command::Outcome::fail("result dialogs stay open in the page");
+    } else if (name == "net") {
+      return command::Outcome::fail("network play is not part of the page");
+    }
+    // `print`: the page reads the state whenever it likes.
+    return command::Outcome::done();
+  }
+
+  report::EventLog log_;
+  report::LoggedFrontend frontend_;
+  Game game_;
+  Navigation navigation_;
+  command::Commands commands_;
+  replay::Recorder recorder_;
+  bool recording_ = false;
+
+  int64_t waitUntil_ = 0;
+  bool closing_ = false;
+  std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
+  bool musicAtEnd_ = false;
+
+  bool touched_ = true;
+  int revision_ = 0;
+  std::string shown_;
+  size_t shownTime_ = 0;
+  size_t delivered_ = 0;
 };
 
-struct Engine {
-  Simulator simulator{kStartDir};
-  rindel::replay::Recorder recorder;
-  PageLines lines{*this};
-  std::istream in{&lines};
-  std::ostringstream out;
-  std::ostringstream err;
-  std::string reply;  // what the last call of the C interface returns
-  bool changed = true;  // a line or a task ran since the state was last read
-};
+PageEngine* engine = nullptr;
+std::string reply;  // what the last call of the C interface returns
 
-PageLines::int_type PageLines::underflow() {
-  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  rindel_next_line(buffer_, kLineCapacity);
-  const size_t length = std::strlen(buffer_);
-  const std::string line(buffer_, length);
-  if (isInput(line)) owner_.recorder.note(owner_.simulator.now(), line);
-  owner_.changed = true;
-  buffer_[length] = '\n';
-  setg(buffer_, buffer_, buffer_ + length + 1);
-  return traits_type::to_int_type(*gptr());
-}
-
-
-std::string finalState(Engine& e) {
-  return rindel::report::stateJson(e.simulator.game(), e.simulator.navigation(), e.simulator.eventLog().events());
+const char* answer(std::string text) {
+  reply = std::move(text);
+  return reply.c_str();
 }
 
 }  // namespace
@@ -91,98 +259,67 @@ std::string finalState(Engine& e) {
 extern "C" {
 
 // The game's state as rindel-sim's `print` writes it, without the events.
-EMSCRIPTEN_KEEPALIVE const char* rindel_state() {
-  engine->reply = rindel::report::stateJson(engine->simulator.game(), engine->simulator.navigation(), {});
-  return engine->reply.c_str();
-}
+EMSCRIPTEN_KEEPALIVE const char* rindel_state() { return answer(engine->state()); }
 
-// The same, or null when only the time differs from the state this last
-// returned: most frames of a page change nothing it draws.
-EMSCRIPTEN_KEEPALIVE const char* rindel_state_if_changed() {
-  if (!engine->changed) return nullptr;
-  engine->changed = false;
-  static std::string lastWithoutTime;
-  std::string state = rindel::report::stateJson(engine->simulator.game(), engine->simulator.navigation(), {});
-  std::string withoutTime = state.substr(std::min(state.find(','), state.size()));
-  if (withoutTime == lastWithoutTime) return nullptr;
-  lastWithoutTime = std::move(withoutTime);
-  engine->reply = std::move(state);
-  return engine->reply.c_str();
-}
+// A number that changes whenever what the page shows has changed (the
+// state but its time), and the state it stands for: most wake-ups of a
+// page change nothing it draws, and then it reads nothing.
+EMSCRIPTEN_KEEPALIVE int rindel_revision() { return engine->revision(); }
+EMSCRIPTEN_KEEPALIVE const char* rindel_shown_state() { return engine->shownState().c_str(); }
 
-// The events since the session began, from the `from`-th on, as
-// {"count": N, "events": [...]}.
-EMSCRIPTEN_KEEPALIVE const char* rindel_events(int from) {
-  const auto& events = engine->simulator.eventLog().events();
-  std::string list;
-  for (size_t i = from < 0 ? 0 : static_cast<size_t>(from); i < events.size(); ++i) {
-    list += (list.empty() ? "" : ", ") + events[i];
-  }
-  engine->reply = "{\"count\": " + std::to_string(events.size()) + ", \"events\": [" + list + "]}";
-  return engine->reply.c_str();
-}
+// The events since the last call, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* rindel_events() { return answer(engine->newEvents()); }
+EMSCRIPTEN_KEEPALIVE int rindel_events_waiting() { return engine->pendingEvents() ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE int rindel_event_count() { return static_cast<int>(engine->simulator.eventLog().events().size()); }
-
-// When the next periodic task falls due: until then time changes nothing.
-EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->simulator.game().scheduler().nextDue()); }
-
-EMSCRIPTEN_KEEPALIVE double rindel_now() { return static_cast<double>(engine->simulator.now()); }
+// When the next task falls due that may change what the page shows or
+// plays: until then the page need not wake.
+EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->nextSeen()); }
+EMSCRIPTEN_KEEPALIVE double rindel_now() { return static_cast<double>(engine->now()); }
 
 // The session's recording up to now, ending with its final state, as the
 // desktop's recorder writes it; the recording itself goes on.
-EMSCRIPTEN_KEEPALIVE const char* rindel_recording() {
-  rindel::replay::Recorder copy = engine->recorder;
-  engine->reply = copy.finish(engine->simulator.now(), finalState(*engine));
-  return engine->reply.c_str();
-}
+EMSCRIPTEN_KEEPALIVE const char* rindel_recording() { return answer(engine->recording()); }
 
 // Checks a whole replay before any of it runs: "" when every line is one a
 // recording may hold, else why not (with its line number). Only the inputs a
 // player makes and the header's lines are taken; fixtures, network play and
-// the program's end are not part of a recording.
+// the program's end are not part of a recording, and its result dialogs stay
+// open until its own `ok`.
 EMSCRIPTEN_KEEPALIVE const char* rindel_check_replay(const char* text) {
   static const std::set<std::string> allowed = {"wait", "mode", "title", "close", "stage", "key", "menu",
                                                 "open", "ok", "editor", "edit", "dialogs", "mediafail",
                                                 "mediaok", "musicend", "startdir", "print", "cpu",
                                                 "cpuseed", "pause", "unlock", "relock", "character", "switch"};
-  auto parsed = rindel::script::parseScript(text);
-  if (auto* error = std::get_if<rindel::script::ParseError>(&parsed)) {
-    engine->reply = error->message();
-    return engine->reply.c_str();
-  }
+  auto parsed = script::parseScript(text);
+  if (auto* error = std::get_if<script::ParseError>(&parsed)) return answer(error->message());
   int64_t at = 0;
-  for (const auto& command : std::get<std::vector<rindel::script::Command>>(parsed)) {
+  bool held = false;
+  for (const auto& command : std::get<std::vector<script::Command>>(parsed)) {
     std::string why;
     if (allowed.count(command.name) == 0) why = "not a command a recording holds";
+    // A recording's header holds its result dialogs open, as the page does.
+    if (command.name == "dialogs") held = command.args[0] == "hold";
+    if ((command.name == "dialogs" || command.name == "wait") && !held) why = "result dialogs that close by themselves are not part of a recording";
     if (command.name == "wait") at += command.numbers[0];
     // The start directory is taken before the start-up step, at 500 ms.
     if (command.name == "startdir" && at >= 500) why = "the start directory comes too late";
-    if (at > rindel::script::kMaxWaitMs * 30) why = "the recording is longer than a month";
-    if (!why.empty()) {
-      engine->reply = "line " + std::to_string(command.lineNumber) + ": " + why + ": " + command.line;
-      return engine->reply.c_str();
-    }
+    if (at > script::kMaxWaitMs * 30) why = "the recording is longer than a month";
+    if (!why.empty()) return answer("line " + std::to_string(command.lineNumber) + ": " + why + ": " + command.line);
   }
-  engine->reply.clear();
-  return engine->reply.c_str();
+  return answer("");
 }
 
 }  // extern "C"
 
 int main() {
-  engine = new Engine();
-  engine->simulator.game().scheduler().afterTask = [](rindel::FormId) { engine->changed = true; };
-  // The page's first line is the moment the session began, for the
-  // recording's first line.
-  char date[kLineCapacity];
-  rindel_next_line(date, kLineCapacity);
-  engine->recorder.start(kStartDir, date);
-  // The window's own way with result dialogs: open until the player closes them.
-  // (The recorder's header says the same.)
-  std::istringstream header("dialogs hold\n");
-  engine->simulator.run(header, engine->out, engine->err);
-  // From here the page's lines; this returns only if the engine stops.
-  engine->simulator.run(engine->in, engine->out, engine->err);
-  return 0;
+  engine = new PageEngine();
+  // The page's first line: `record DATE` for the player's own session (the
+  // moment it began, for the recording's first line), `watch` for a replay.
+  const std::string first = nextLine();
+  if (first.rfind("record ", 0) == 0) {
+    engine->startRecording(first.substr(7));
+    // The window's own way with result dialogs, as the recording's header says.
+    engine->take("dialogs hold");
+  }
+  for (;;) engine->take(nextLine());
 }

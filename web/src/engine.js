@@ -1,8 +1,11 @@
-// The engine in WebAssembly (web/engine): the game on its own clock, fed the
-// same command lines rindel-sim reads. This file is the page's only way to
-// it: create, send a line, advance the clock, read the state and events.
+// The engine in WebAssembly (web/engine): the game on its own clock, every
+// line carried out by the engine's command layer, as in rindel-sim and the
+// window's replays. This file is the page's only way to it: create, send a
+// line, advance the clock, read the state and events.
 
-export async function createEngine(date, { onAbort } = {}) {
+// `record`: the player's own session, recorded from `date` on; without it a
+// replay being watched, whose file says everything itself.
+export async function createEngine({ record, onAbort } = {}) {
   // rindel_engine.js (loaded by index.html) defines createRindelEngine.
   const module = await globalThis.createRindelEngine({
     locateFile: (path) => new URL(path, new URL('./', document.baseURI)).href,
@@ -22,8 +25,8 @@ export async function createEngine(date, { onAbort } = {}) {
     }
   };
   const text = (pointer) => module.UTF8ToString(pointer);
-  call(() => module.feed([date]));
-  let eventCount = 0;
+  call(() => module.feed([record ? `record ${record}` : 'watch']));
+  let shownRevision = -1;
   return {
     // Sends command lines; they have all run when this returns.
     send(...lines) {
@@ -39,19 +42,22 @@ export async function createEngine(date, { onAbort } = {}) {
       call(() => module.feed([`wait ${Math.floor(t - now)}`]));
     },
     nextDue: () => module._rindel_next_due(),
+    // Whether what the page shows may have changed since changedState last
+    // gave it: nothing is written or parsed to know.
+    changed: () => call(() => module._rindel_revision()) !== shownRevision,
     // The state as rindel-sim's `print` writes it (its events left empty),
     // or null when nothing but the time changed since the last call.
     changedState() {
-      const pointer = call(() => module._rindel_state_if_changed());
-      return pointer ? JSON.parse(text(pointer)) : null;
+      const revision = call(() => module._rindel_revision());
+      if (revision === shownRevision) return null;
+      shownRevision = revision;
+      return JSON.parse(text(module._rindel_shown_state()));
     },
     state: () => JSON.parse(text(call(() => module._rindel_state()))),
     // The events that happened since the last call.
     newEvents() {
-      if (module._rindel_event_count() === eventCount) return [];
-      const reply = JSON.parse(text(call(() => module._rindel_events(eventCount))));
-      eventCount = reply.count;
-      return reply.events;
+      if (!module._rindel_events_waiting()) return [];
+      return JSON.parse(text(call(() => module._rindel_events())));
     },
     recording: () => text(call(() => module._rindel_recording())),
     checkReplay(script) {

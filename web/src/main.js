@@ -63,6 +63,7 @@ page.advanceBy = (ms) => {
   page.manualElapsed += ms;
   if (!page.watching) page.engine.send(`wait ${ms}`);
   frame(performance.now(), page.watching === null);
+  schedule();
 };
 globalThis.rindelPage = page;  // for the browser tests and the figures
 
@@ -460,7 +461,7 @@ let checked = new Set();
 function updateMenuChecks(state, front) {
   const mode = front === 'versus' ? state.versus : state.training;
   const now = new Set(mode.checked);
-  for (const side of ['A', 'B']) now.add(`cpu${side}${state.versus[side]?.cpu ?? 0}`);
+  for (const side of ['A', 'B']) now.add(`cpu${side}${mode[side]?.cpu ?? 0}`);
   now.add(language === 'en' ? 'langen' : 'langja');
   checked = now;
 }
@@ -554,6 +555,7 @@ function buttonClick(spec) {
 
 function afterInput() {
   frame(performance.now(), true);
+  schedule();  // the input may have brought a task due sooner
   saveSettings();
 }
 
@@ -627,7 +629,7 @@ export async function watchReplay(file) {
   if (why) return showMessage(`${replayTitle}: ${file.name}: ${why}`);
   let engine;
   try {
-    engine = await createEngine('replay', { onAbort: () => {} });
+    engine = await createEngine({ onAbort: () => {} });
   } catch {
     return showMessage(`${replayTitle}: ${file.name}: ${tr('読み込めません', 'Rindel')}`);
   }
@@ -635,6 +637,7 @@ export async function watchReplay(file) {
   const lines = text.split(/\r?\n/);
   page.watching = { engine, lines, next: 0, at: 0, start: page.manualClock ? page.manualElapsed : performance.now(), startedAt: performance.now(), name: file.name };
   document.body.classList.add('watching');
+  schedule();
 }
 
 function stepReplay(now) {
@@ -869,32 +872,76 @@ function frame(now, fromInput = false) {
 }
 
 let padsConnected = 0;
-window.addEventListener('gamepadconnected', () => { ++padsConnected; });
+window.addEventListener('gamepadconnected', () => { ++padsConnected; schedule(); });
 window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
 
+// The engine's tasks run when they fall due, woken by a timer, and the page
+// draws in the next animation frame only when what it shows has changed:
+// most ticks of a round change nothing that can be seen, and then the page
+// neither reads the state nor asks for a frame. Keys draw at once (send).
+// Pads are polled in every frame, and a replay is played frame by frame.
+let timer = 0;
+let frameWanted = false;
+
+function wantFrame() {
+  if (frameWanted) return;
+  frameWanted = true;
+  requestAnimationFrame(loop);
+}
+
+function clockRuns() {
+  return page.engine && !page.engine.dead && !page.manualClock && !document.hidden;
+}
+
+function schedule() {
+  clearTimeout(timer);
+  timer = 0;
+  if (frameWanted) return;
+  if (padsConnected || page.watching) return wantFrame();
+  if (!clockRuns()) return;
+  page.lastFrame = 0;  // the frames stop here: no frame is missed meanwhile
+  const dueIn = page.engine.nextDue() - (performance.now() - page.startTime);
+  // A timer may come a fraction of a millisecond early: it is set for the
+  // millisecond after the task's, so the wake finds the task due.
+  if (dueIn < 2 ** 31) timer = setTimeout(wake, Math.max(0, Math.ceil(dueIn) + 1));
+}
+
+function wake() {
+  timer = 0;
+  if (!clockRuns() || page.watching) return schedule();
+  const engine = page.engine;
+  engine.advanceTo(performance.now() - page.startTime);
+  handleEvents(engine.newEvents());  // a sound is heard at its own tick
+  if (engine.changed()) wantFrame();
+  else schedule();
+}
+
 function loop(now) {
+  frameWanted = false;
   if (page.lastFrame && now - page.lastFrame > 1000 / 60 * 1.5) page.dropped += Math.round((now - page.lastFrame) / (1000 / 60)) - 1;
   page.lastFrame = now;
-  // A tab out of sight gets no frames: the clock does not run ahead while
-  // it is away, as if the game had been paused by the browser.
-  if (page.lastTick && now - page.lastTick > 500 + page.sleptFor) page.startTime += now - page.lastTick - 1000 / 60;
-  page.lastTick = now;
-  page.sleptFor = 0;
   if (padsConnected) pollPads();
   frame(now);
-  // Until the next task falls due nothing changes on screen: the page
-  // sleeps through the frames between (keys wake it by themselves).
-  const engine = page.watching ? null : page.engine;
-  const dueIn = engine && !page.manualClock ? engine.nextDue() - (performance.now() - page.startTime) : 0;
-  if (dueIn > 24 && !padsConnected) {
-    page.lastFrame = 0;
-    page.sleptFor = dueIn;
-    setTimeout(() => requestAnimationFrame(loop), dueIn - 12);
-  } else {
-    requestAnimationFrame(loop);
-  }
+  schedule();
 }
-page.sleptFor = 0;
+
+// A tab out of sight does not play on: its clock stands until the player
+// is back, as if the browser had paused the game.
+let hiddenAt = null;
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    hiddenAt = performance.now();
+    return;
+  }
+  if (hiddenAt === null) return;
+  const away = performance.now() - hiddenAt;
+  hiddenAt = null;
+  if (!page.manualClock) {
+    page.startTime += away;
+    if (page.watching) page.watching.start += away;
+  }
+  schedule();
+});
 
 // --- start ---
 
@@ -904,7 +951,8 @@ async function start() {
   language = settings.language;
   document.documentElement.lang = language;
   try {
-    page.engine = await createEngine(new Date().toISOString().slice(0, 19), {
+    page.engine = await createEngine({
+      record: new Date().toISOString().slice(0, 19),
       onAbort: () => showMessage(tr('不明なエラーです', 'Rindel')),
     });
   } catch {
@@ -921,7 +969,7 @@ async function start() {
     showMessage(`${tr('設定を読み込めませんでした。標準の設定で始めます。', 'TWebPage')} (${damaged})`);
     store.save(localStorage, page.settings);
   }
-  requestAnimationFrame(loop);
+  schedule();
 }
 
 start();

@@ -189,6 +189,28 @@ describe('a versus round', () => {
   });
 });
 
+describe('the opponent menu', () => {
+  test('marks the level of the side on its own screen: the versus choice is not the training one', async () => {
+    const { page, context } = await openGame();
+    await advance(page, 600);
+    await page.click('[data-name="two1"]');
+    await menu(page, 1, 'cpuA', 'cpuA3');
+    await menu(page, 0, 'title1');
+    await page.click('[data-name="one1"]');
+    const marked = async () => {
+      await menu(page, 1, 'cpuA');
+      const marks = await page.locator('.menu-item[data-name^="cpuA"] .mark').allTextContents();
+      await page.mouse.click(1, 1);  // closes the menu
+      return marks.indexOf('✓');
+    };
+    assert.equal(await marked(), 0, 'training starts with a person on side A');
+    await menu(page, 1, 'cpuA', 'cpuA1');
+    assert.equal((await state(page)).training.A.cpu, 1);
+    assert.equal(await marked(), 1);
+    await context.close();
+  });
+});
+
 describe('recordings', () => {
   test('a downloaded recording replays in rindel-sim to the same final state, and plays back in the page', async () => {
     const { page, context } = await openGame();
@@ -214,7 +236,9 @@ describe('recordings', () => {
     await page.waitForFunction(() => rindelPage.watching !== null);
     for (let i = 0; i < 20 && !(await page.evaluate(() => rindelPage.watching?.ended)); ++i) await advance(page, 1000);
     const replayed = await page.evaluate(() => rindelPage.replayFinal);
-    assert.deepEqual(replayed.versus, JSON.parse(final).versus);
+    const { events, ...recorded } = JSON.parse(final);
+    assert.ok(events.length > 0);
+    assert.deepEqual(replayed, { ...recorded, events: [] });
     await context.close();
   });
 
@@ -225,6 +249,9 @@ describe('recordings', () => {
       ['garbage.txt', 'wait\u0000\u0001 x\n'],
       ['fixture.txt', 'startdir /rindel\nput A 1 1 3\n'],
       ['binary.txt', Buffer.from([0xff, 0xfe, 0x00, 0x80])],
+      // Result dialogs that close by themselves after a time are rindel-sim's alone.
+      ['timed.txt', 'startdir /rindel\ndialogs 3000\nwait 600\nmode versus\n'],
+      ['unheld.txt', 'startdir /rindel\nwait 600\nmode versus\n'],
     ];
     for (const [name, body] of cases) {
       const path = join(scratch, name);

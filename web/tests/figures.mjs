@@ -78,24 +78,35 @@ console.log(`key to the frame that shows it: median ${median(delays.map((d) => d
 await page.keyboard.press('Control+F1');  // the round anew, for the idle figure
 const cdp = await context.newCDPSession(page);
 await cdp.send('Performance.enable');
-const busy = async () => {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'TaskDuration').value;
-};
+const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+const busy = async () => (await metrics()).TaskDuration;
 let t0 = Date.now();
-let b0 = await busy();
+const m0 = await metrics();
 await page.waitForTimeout(8000);
-const idleShare = (await busy() - b0) / ((Date.now() - t0) / 1000);
-console.log(`CPU of the page during an idle round: ${(idleShare * 100).toFixed(2)} % of a core (main thread, 8 s)`);
+const m1 = await metrics();
+const seconds = (Date.now() - t0) / 1000;
+const share = (name) => `${((m1[name] - m0[name]) / seconds * 100).toFixed(2)} %`;
+console.log(`CPU of the page during an idle round: ${share('TaskDuration')} of a core (main thread, 8 s; script ${share('ScriptDuration')}, ` +
+  `style ${share('RecalcStyleDuration')}, layout ${share('LayoutDuration')})`);
+let b0;
 
 await page.evaluate(() => { rindelPage.engine.send('cpu A 3', 'cpu B 3'); rindelPage.dropped = 0; });
-const frames0 = await page.evaluate(() => new Promise((resolve) => {
+// Every frame of the browser counted, and each gap of more than one and a
+// half frame intervals counted as the frames it lost.
+const [frames0, dropped] = await page.evaluate(() => new Promise((resolve) => {
   let n = 0;
+  let lost = 0;
   const start = performance.now();
-  const count = () => { ++n; if (performance.now() - start < 10000) requestAnimationFrame(count); else resolve(n); };
+  let last = start;
+  const count = (now) => {
+    ++n;
+    if (now - last > 1000 / 60 * 1.5) lost += Math.round((now - last) / (1000 / 60)) - 1;
+    last = now;
+    if (now - start < 10000) requestAnimationFrame(count);
+    else resolve([n, lost]);
+  };
   requestAnimationFrame(count);
 }));
-const dropped = await page.evaluate(() => rindelPage.dropped);
 t0 = Date.now();
 b0 = await busy();
 await page.waitForTimeout(3000);
