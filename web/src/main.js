@@ -73,15 +73,15 @@ page.sound = sound;
 
 // --- drawing ---
 
-function makeElement(spec, context) {
+function makeElement(entry, context) {
   let node;
-  if (spec.kind === 'pic') {
+  if (entry.kind === 'pic') {
     node = document.createElement('img');
     node.draggable = false;
     node.alt = '';
-    if (spec.picture) node.src = picture(spec.picture);
+    if (entry.picture) node.src = picture(entry.picture);
     else node.style.visibility = 'hidden';
-    if (spec.strip) {
+    if (entry.strip) {
       node = document.createElement('div');
       for (let c = 1; c <= 6; ++c) {
         const tile = document.createElement('img');
@@ -90,29 +90,29 @@ function makeElement(spec, context) {
         node.append(tile);
       }
     }
-  } else if (spec.kind === 'button') {
+  } else if (entry.kind === 'button') {
     node = document.createElement('button');
     node.type = 'button';
-    node.title = tr(spec.hint ?? '', context);
-    if (spec.icon) {
+    node.title = tr(entry.hint ?? '', context);
+    if (entry.icon) {
       const icon = document.createElement('img');
-      icon.src = picture(spec.icon);
+      icon.src = picture(entry.icon);
       icon.className = 'icon';
       node.append(icon);
     }
     const text = document.createElement('span');
     text.className = 'caption';
-    setCaption(text, tr(spec.text, context));
+    setCaption(text, tr(entry.text, context));
     node.append(text);
-    node.style.fontSize = `${spec.size ?? 12}px`;
-    node.addEventListener('click', () => buttonClick(spec));
-  } else if (spec.kind === 'input') {
+    node.style.fontSize = `${entry.size ?? 12}px`;
+    node.addEventListener('click', () => buttonClick(entry));
+  } else if (entry.kind === 'input') {
     node = document.createElement('input');
-    node.maxLength = spec.max;
+    node.maxLength = entry.max;
     node.inputMode = 'numeric';
-    node.addEventListener('change', () => send(`edit ${spec.name} ${node.value.replace(/[\r\n]/g, '')}`.trimEnd()));
+    node.addEventListener('change', () => send(`edit ${entry.name} ${node.value.replace(/[\r\n]/g, '')}`.trimEnd()));
     node.addEventListener('keydown', (e) => e.stopPropagation());
-  } else if (spec.kind === 'memo') {
+  } else if (entry.kind === 'memo') {
     node = document.createElement('div');
     node.className = 'memo';
   } else {
@@ -121,24 +121,24 @@ function makeElement(spec, context) {
     const text = document.createElement('span');
     text.className = 'caption';
     node.append(text);
-    setCaption(text, tr(spec.text, context));
-    if (spec.pre) node.classList.add('pre');
-    if (spec.panel) node.classList.add('panel');
-    node.style.background = spec.bg ?? 'transparent';
-    node.style.color = spec.fg ?? 'inherit';
-    node.style.fontSize = `${spec.size}px`;
-    node.style.lineHeight = `${spec.h}px`;
-    node.style.fontWeight = spec.bold ? 'bold' : 'normal';
-    node.style.justifyContent = spec.align === 'center' ? 'center' : spec.align === 'right' ? 'flex-end' : 'flex-start';
+    setCaption(text, tr(entry.text, context));
+    if (entry.pre) node.classList.add('pre');
+    if (entry.panel) node.classList.add('panel');
+    node.style.background = entry.bg ?? 'transparent';
+    node.style.color = entry.fg ?? 'inherit';
+    node.style.fontSize = `${entry.size}px`;
+    node.style.lineHeight = `${entry.h}px`;
+    node.style.fontWeight = entry.bold ? 'bold' : 'normal';
+    node.style.justifyContent = entry.align === 'center' ? 'center' : entry.align === 'right' ? 'flex-end' : 'flex-start';
   }
   node.classList.add('el');
-  node.dataset.name = spec.name;
-  if (spec.phrase || isPhrase(spec.text)) node.dataset.phrase = '1';
-  if (spec.squeeze) node.dataset.squeeze = '1';
-  Object.assign(node.style, { left: `${spec.x}px`, top: `${spec.y}px` });
-  if (spec.w !== null && spec.w !== undefined) node.style.width = `${spec.w}px`;
-  if (spec.h !== null && spec.h !== undefined) node.style.height = `${spec.h}px`;
-  if (spec.w === null) node.classList.add('auto');
+  node.dataset.name = entry.name;
+  if (entry.phrase || isPhrase(entry.text)) node.dataset.phrase = '1';
+  if (entry.squeeze) node.dataset.squeeze = '1';
+  Object.assign(node.style, { left: `${entry.x}px`, top: `${entry.y}px` });
+  if (entry.w !== null && entry.w !== undefined) node.style.width = `${entry.w}px`;
+  if (entry.h !== null && entry.h !== undefined) node.style.height = `${entry.h}px`;
+  if (entry.w === null) node.classList.add('auto');
   return node;
 }
 
@@ -173,9 +173,9 @@ function buildScreen(name) {
   client.style.height = `${layout.h}px`;
   if (layout.background) client.style.background = layout.background;
   const elements = new Map();
-  for (const spec of layout.elements) {
-    const node = makeElement(spec, layout.context);
-    elements.set(spec.name, node);
+  for (const entry of layout.elements) {
+    const node = makeElement(entry, layout.context);
+    elements.set(entry.name, node);
     client.append(node);
   }
   frame.append(client);
@@ -199,13 +199,13 @@ function fitCaptions(name) {
   const scale = built.client.getBoundingClientRect().width / layout.w;
   if (!scale) return;
   built.fitted = true;
-  for (const spec of layout.elements) {
-    if (spec.w !== null) continue;
-    const node = built.elements.get(spec.name);
+  for (const entry of layout.elements) {
+    if (entry.w !== null) continue;
+    const node = built.elements.get(entry.name);
     const caption = node?.querySelector('.caption');
     if (!caption) continue;
     const width = caption.getBoundingClientRect().width / scale;
-    const room = spec.room ?? layout.w - spec.x;
+    const room = entry.room ?? layout.w - entry.x;
     if (width > room) {
       caption.style.display = 'inline-block';
       caption.style.transformOrigin = 'left center';
@@ -548,9 +548,9 @@ function send(...lines) {
   afterInput();
 }
 
-function buttonClick(spec) {
-  if (spec.command === 'end') return;  // a page is closed by its browser
-  if (spec.command) send(spec.command);
+function buttonClick(entry) {
+  if (entry.command === 'end') return;  // a page is closed by its browser
+  if (entry.command) send(entry.command);
 }
 
 function afterInput() {
