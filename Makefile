@@ -58,23 +58,24 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_r
 # CI's further builds: the engine, the simulator and their tests on their
 # own; and everything with Clang, warnings as errors. `make test` has already
 # run the tests labelled `realtime` (network processes, relays, the Xvfb
-# session, signals), so these and test-sanitize leave them out.
+# session, signals) and `browser` (the page in headless Chromium, which
+# builds the WebAssembly), so these and test-sanitize leave them out.
 ENGINE_BUILD ?= build-engine
 CLANG_BUILD ?= build-clang
 test-engine-only: setup
 	@cmake -S . -B $(ENGINE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINDEL_ENGINE_ONLY=ON -DRINDEL_WERROR=ON >/dev/null
 	@cmake --build $(ENGINE_BUILD)
-	@cd $(ENGINE_BUILD) && ctest --output-on-failure -j $$(nproc) -LE realtime
+	@cd $(ENGINE_BUILD) && ctest --output-on-failure -j $$(nproc) -LE "realtime|browser"
 test-clang: setup
 	@cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRINDEL_WERROR=ON >/dev/null
 	@cmake --build $(CLANG_BUILD)
-	@cd $(CLANG_BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $$(nproc) -LE realtime
+	@cd $(CLANG_BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $$(nproc) -LE "realtime|browser"
 
 test-sanitize: setup
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	@cmake --build $(SAN_BUILD)
-	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $$(nproc) -LE realtime
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $$(nproc) -LE "realtime|browser"
 	@$(SAN_ENV) RINDEL_SOAK_HOURS=$${RINDEL_SOAK_HOURS:-6} $(SAN_BUILD)/tests/core_tests --gtest_filter='Soak*'
 
 # Fuzzing with libFuzzer: every fuzz/fuzz_<what>.cpp against its seeds in

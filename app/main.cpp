@@ -12,6 +12,7 @@
 #include "ui/forms/replay_files.h"
 #include "ui/forms/replay_player.h"
 #include "ui/forms/net_play.h"
+#include "app/command_line.h"
 #include "app/probe.h"
 #include "core/replay/recorder.h"
 #include "app/stop_signals.h"
@@ -40,6 +41,8 @@ void backToTitle(rindel::ui::ScreenSet& screens) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help, --version and a command line that cannot work need no display.
+  if (const std::optional<int> status = rindel::app::answerWithoutDisplay(argc, argv)) return *status;
   // One heap for every thread: the tune's first render (on a thread of its
   // own) takes megabytes that a thread's own arena would keep for the whole
   // session, since only the main heap's top is ever given back

@@ -37,11 +37,11 @@
     </message>
     <message>
         <source>ゲームを続ける場合は、ゲーム(&amp;G)をクリックした後、</source>
-        <translation>To play on, click &amp;Game, then</translation>
+        <translation>To play again, open the &amp;Game menu</translation>
     </message>
     <message>
         <source>ステージを選択して下さい</source>
-        <translation>choose a stage.</translation>
+        <translation>and choose a stage.</translation>
     </message>
     <message>
         <source>不明なエラーです</source>
@@ -142,6 +142,22 @@
     <message>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source> (ネット対戦は止まらずに続きます)</source>
+        <translation> (network game: the round goes on)</translation>
+    </message>
+    <message>
+        <source>このゲームについて(&amp;I)...</source>
+        <translation>Credits and &amp;licence...</translation>
+    </message>
+    <message>
+        <source>Rindel について</source>
+        <translation>Rindel: credits and licence</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Rindel %1&lt;/h3&gt;&lt;p&gt;鏡で顔のパーツをそろえる、二人で遊ぶパズルゲームです。&lt;/p&gt;&lt;p&gt;作者: The Rindel team&lt;br&gt;ライセンス: MIT License（自由に使い、配り、変えられます）&lt;br&gt;&lt;a href="https://github.com/rindel/rindel"&gt;https://github.com/rindel/rindel&lt;/a&gt;&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Rindel %1&lt;/h3&gt;&lt;p&gt;A puzzle game for two: line up the parts of a face with mirrors.&lt;/p&gt;&lt;p&gt;Written by the Rindel team&lt;br&gt;Licence: MIT License (free to use, share and change)&lt;br&gt;&lt;a href="https://github.com/rindel/rindel"&gt;https://github.com/rindel/rindel&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -332,6 +348,14 @@
         <source>らっきょう</source>
         <translation>Shallots</translation>
     </message>
+    <message>
+        <source>Kessel  TOVA</source>
+        <translation>Tova</translation>
+    </message>
+    <message>
+        <source>Kessel  LIRRA</source>
+        <translation>Lirra</translation>
+    </message>
 </context>
 <context>
     <name>THelpForm</name>
@@ -400,11 +424,11 @@
     </message>
     <message>
         <source>「%1」はメニューの「%2」に使われています</source>
-        <translation>"%1" is the menu's "%2"</translation>
+        <translation>The %1 key already does "%2" in the menu</translation>
     </message>
     <message>
         <source>「%1」は%2の「%3」に使われています</source>
-        <translation>"%1" is %2's "%3"</translation>
+        <translation>The %1 key already does "%3" for %2</translation>
     </message>
     <message>
         <source>%1の「%2」は「%3」になりました</source>
@@ -438,16 +462,16 @@
         <translation>Human</translation>
     </message>
     <message>
-        <source>コンピュータ (弱い)</source>
-        <translation>Computer (easy)</translation>
+        <source>コンピュータ 1 (弱い)</source>
+        <translation>Computer 1 (easy)</translation>
     </message>
     <message>
-        <source>コンピュータ (普通)</source>
-        <translation>Computer (normal)</translation>
+        <source>コンピュータ 2 (普通)</source>
+        <translation>Computer 2 (medium)</translation>
     </message>
     <message>
-        <source>コンピュータ (強い)</source>
-        <translation>Computer (hard)</translation>
+        <source>コンピュータ 3 (強い)</source>
+        <translation>Computer 3 (hard)</translation>
     </message>
 </context>
 <context>
@@ -491,6 +515,10 @@
     <message>
         <source>フォルダ %1 のファイル %2 を開けません。</source>
         <translation>The file %2 in the folder %1 cannot be opened.</translation>
+    </message>
+    <message>
+        <source>F1・右クリックでヘルプ</source>
+        <translation>Help: F1 or right-click</translation>
     </message>
 </context>
 <context>
@@ -536,10 +564,6 @@
     <message>
         <source>対戦を終えました。</source>
         <translation>The network game is over.</translation>
-    </message>
-    <message>
-        <source>コマンドラインの指定が正しくありません: %1 %2</source>
-        <translation>Bad command line: %1 %2</translation>
     </message>
     <message>
         <source>Rindel Ver1.0 - ネット対戦</source>
@@ -600,6 +624,16 @@
     <message>
         <source>%1:%2 に接続しています…</source>
         <translation>Connecting to %1:%2…</translation>
+    </message>
+    <message>
+        <source>コマンドラインの指定が正しくありません: %1 %2
+--join には HOST:PORT（例: 192.168.1.5:47100）、--host には PORT（1～65535）を指定します。</source>
+        <translation>This command line cannot be used: %1 %2
+Give --join HOST:PORT (for example 192.168.1.5:47100) or --host PORT (1 to 65535).</translation>
+    </message>
+    <message>
+        <source>ホストになれませんでした: %1</source>
+        <translation>Could not host: %1</translation>
     </message>
 </context>
 <context>
@@ -716,7 +750,7 @@
     </message>
     <message>
         <source>一時停止</source>
-        <translation>Paused</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>全画面表示</source>
@@ -740,7 +774,7 @@
     </message>
     <message>
         <source>開いたステージの記録を消去します。よろしいですか？</source>
-        <translation>Forget which stages are open?</translation>
+        <translation>Lock the training stages again? Only stage 1 stays open.</translation>
     </message>
     <message>
         <source>表示サイズ</source>
@@ -749,6 +783,30 @@
     <message>
         <source>%1 %</source>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>一時停止
+
+P キーで続けます</source>
+        <translation>Paused
+
+Press P to go on</translation>
+    </message>
+    <message>
+        <source>始めるには</source>
+        <translation>To start, choose</translation>
+    </message>
+    <message>
+        <source>ゲーム(G) &gt; ステージ</source>
+        <translation>Game &gt; Stage</translation>
+    </message>
+    <message>
+        <source>ゲームをやめる(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>このラウンドをやめてタイトルへ戻りますか？</source>
+        <translation>Stop this round and go back to the title?</translation>
     </message>
 </context>
 <context>
@@ -780,6 +838,18 @@
     <message>
         <source>*NUM LOCK をして下さい（二人で対戦モードのみ）</source>
         <translation>*Switch NUM LOCK on (versus mode only)</translation>
+    </message>
+    <message>
+        <source>… 左へ移動 </source>
+        <translation>… move left </translation>
+    </message>
+    <message>
+        <source>… 右へ移動 </source>
+        <translation>… move right </translation>
+    </message>
+    <message>
+        <source>… 決定 </source>
+        <translation>… confirm </translation>
     </message>
 </context>
 <context>
@@ -836,8 +906,8 @@
         <translation>Rindel Ver1.0 - Training</translation>
     </message>
     <message>
-        <source>対戦相手 (PLAYER1)</source>
-        <translation>Opponent (PLAYER1)</translation>
+        <source>コンピュータにおまかせ</source>
+        <translation>Computer plays for you</translation>
     </message>
 </context>
 <context>

@@ -157,22 +157,6 @@ TEST_F(Navigation, EndOnAPlayScreenEndsTheProgramWithoutTheTitle) {
   }
 }
 
-TEST_F(Navigation, CountdownsGoOnWhileAHelpScreenIsOpen) {
-  openVersus();
-  MainForm->item(QStringLiteral("stage1"))->trigger();
-  QWidget* modal = nullptr;
-  QString during;
-  ModalHook hook([&](QWidget* shown) {
-    modal = shown;
-    time().advance(2400);
-    during = caption(MainForm, "itimeA");
-    SousaForm->close();
-  });
-  MainForm->item(QStringLiteral("sousashow"))->trigger();  // returns once it is closed
-  EXPECT_EQ(modal, SousaForm);
-  EXPECT_EQ(during.toInt(), 8);
-}
-
 TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
@@ -225,7 +209,8 @@ TEST_F(Navigation, RightClickOnTheTitleOpensTheHelpMenu) {
   QStringList items;
   for (QAction* a : popup->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
   EXPECT_EQ(items, (QStringList{"操作表(&W)", "遊び方(&P)", "ビジュアルヘルプ(&V)", "テクニック(&T)",
-                                "キャラクター紹介(&C)", "-", "バージョン情報(&A)", "-", "Language / 言語"}));
+                                "キャラクター紹介(&C)", "-", "バージョン情報(&A)", "-", "このゲームについて(&I)...", "-",
+                                "Language / 言語"}));
   popup->hide();
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "core/match/restore.h"
+#include "core/match/pause.h"
 #include "net/session.h"
 #include "tests/net/net_process.h"
 #include "ui/forms/net_play.h"
@@ -212,6 +213,32 @@ TEST_F(NetPlayWindow, AStartAwayFromTheVersusScreenOrOnATakenPortSaysWhyAndChang
   EXPECT_EQ(game().match.roundActive, 1);
   QTest::keyClick(MainForm, 'd');
   EXPECT_EQ(game().match.sideA.slotCursor, 4);
+}
+
+// A network round does not stop for a help window (the other computer plays
+// on): the window says so in its caption, and loses the note when it closes.
+TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
+  joinThroughTheWindow(::rindel::testing::testPort(2));
+  host_->chooseStage(1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive); }, 5000));
+  QString caption;
+  bool paused = true;
+  {
+    ModalHook hook([&](QWidget* shown) {
+      caption = shown->windowTitle();
+      paused = isPaused(game(), FormId::MainForm);
+      static_cast<QDialog*>(shown)->reject();
+    });
+    MainForm->item(QStringLiteral("sousashow"))->trigger();
+  }
+  EXPECT_FALSE(paused);
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("Rindel Ver1.0 - 操作表"))) << caption.toStdString();
+  EXPECT_NE(caption, QStringLiteral("Rindel Ver1.0 - 操作表")) << "the window does not say the round goes on";
+  EXPECT_EQ(SousaForm->windowTitle(), QStringLiteral("Rindel Ver1.0 - 操作表"));
+  EXPECT_FALSE(isPaused(game(), FormId::MainForm));
+  // Both computers leave, so no network game outlives the test.
+  MainForm->item(QStringLiteral("title1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ QStringList entries(QMenu* menu) {
 }
 
 TEST_F(OpponentMenu, SitsAfterASeparatorAtTheEndOfTheOptionMenu) {
-  const QStringList levels{"人間", "コンピュータ (弱い)", "コンピュータ (普通)",
-                           "コンピュータ (強い)"};
+  const QStringList levels{"人間", "コンピュータ 1 (弱い)", "コンピュータ 2 (普通)",
+                           "コンピュータ 3 (強い)"};
   // The choice stands after a separator of its own, below the game's own
   // option items.
   auto after = [](const QStringList& option, const QString& first) {
@@ -47,7 +47,8 @@ TEST_F(OpponentMenu, SitsAfterASeparatorAtTheEndOfTheOptionMenu) {
   EXPECT_EQ(entries(MainForm->item(QStringLiteral("cpuslB"))->menu()), levels);
   EXPECT_EQ(entries(MainForm->item(QStringLiteral("cpuslA"))->menu()), levels);
   option = entries(SubForm->item(QStringLiteral("option1"))->menu());
-  EXPECT_EQ(after(option, QStringLiteral("対戦相手 (PLAYER1)")).mid(0, 2), (QStringList{"-", "対戦相手 (PLAYER1)"}));
+  // On training the computer would play the player's own side.
+  EXPECT_EQ(after(option, QStringLiteral("コンピュータにおまかせ")).mid(0, 2), (QStringList{"-", "コンピュータにおまかせ"}));
   EXPECT_EQ(SubForm->item(QStringLiteral("cpuslB")), nullptr);
   // A person plays every side at first, and nothing shows "CPU".
   for (const char* name : {"cpuB0", "cpuA0"}) {
@@ -72,7 +73,7 @@ TEST_F(OpponentMenu, ChoiceJoinsAtTheNextRoundAndShowsCpu) {
   MainForm->item(QStringLiteral("stage2"))->trigger();
   auto* mark = child<GameLabel>(MainForm, "cpuB");
   EXPECT_TRUE(mark->isVisible());
-  EXPECT_EQ(mark->caption(), QStringLiteral("CPU"));
+  EXPECT_EQ(mark->caption(), QStringLiteral("CPU 3")) << "the mark says the level that plays";
   EXPECT_FALSE(child<GameLabel>(MainForm, "cpuA")->isVisible());
   // The computer plays side B from the clock's ticks: it takes and places.
   screens_->clock().advanceBy(6000);
@@ -93,6 +94,7 @@ TEST_F(OpponentMenu, TrainingScreenCanBePlayedByTheComputer) {
   SubForm->item(QStringLiteral("cpuA2"))->trigger();
   SubForm->item(QStringLiteral("stage1"))->trigger();
   EXPECT_TRUE(child<GameLabel>(SubForm, "cpuA")->isVisible());
+  EXPECT_EQ(child<GameLabel>(SubForm, "cpuA")->caption(), QStringLiteral("CPU 2"));
   EXPECT_EQ(game().opponents.level(Seat::Training), 2);
   // The versus screen's sides are not touched by the training screen's choice.
   EXPECT_EQ(game().opponents.level(Seat::VersusA), 0);

@@ -294,7 +294,6 @@ TEST_F(PlayScreens, KeysReachTheGameAsCharacters) {
       {Qt::Key_4, Qt::NoModifier, 0, -32},
       {Qt::Key_7, Qt::NoModifier, 0, 0},
       {Qt::Key_Left, Qt::NoModifier, 0, 0},
-      {Qt::Key_Escape, Qt::NoModifier, 0, 0},  // does not close the screen either
   };
   for (const Case& c : cases) {
     const int xA = yajiA->x(), xB = yajiB->x();
@@ -364,7 +363,9 @@ TEST_F(PlayScreens, MenuBarsCarryTheirItems) {
     for (QAction* a : form->item(QStringLiteral("help1"))->menu()->actions()) {
       help << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     }
-    EXPECT_EQ(help, (QStringList{"sousashow", "playshow", "vhelpshow", "tekushow", "chshow", "-", "aboutshow"}));
+    // The game's own help items, then after a separator the credits window.
+    EXPECT_EQ(help, (QStringList{"sousashow", "playshow", "vhelpshow", "tekushow", "chshow", "-", "aboutshow", "-",
+                                 "credits1"}));
     EXPECT_EQ(form->item(QStringLiteral("st15sl"))->text(), QStringLiteral("ｵﾘｼﾞﾅﾙｽﾃｰｼﾞの設定(&S)"));
   }
   EXPECT_EQ(MainForm->item(QStringLiteral("playP1")), nullptr);

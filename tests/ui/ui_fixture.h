@@ -29,6 +29,7 @@
 #include "ui/forms/title_form.h"
 #include "ui/forms/training_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/kit/scaling.h"
 #include "ui/pictures/picture_set.h"
 #include "tests/ui/virtual_time.h"
 
@@ -85,6 +86,12 @@ constexpr const char* kStartFiles[] = {"Velmo.mid", "TOVA1.wav", "LIRRA1.wav", "
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override { SetUpWithout({}); }
+  // The free area of the screen the program runs on; a desktop large enough
+  // for every size unless a test stands in another.
+  void useScreen(QSize area) {
+    screen_ = area;
+    setScreenAreaForTesting(area);
+  }
 
   void SetUpWithout(const std::vector<std::string>& missing) {
     time_.reset();
@@ -101,6 +108,7 @@ class ScreensTest : public ::testing::Test {
     QDir::setCurrent(dir_.path());
     auto sound = std::make_unique<NotedSound>();
     sound_ = sound.get();
+    setScreenAreaForTesting(screen_);
     screens_ = std::make_unique<ScreenSet>(std::move(sound));
     // Time moves only when the test says so.
     screens_->clock().useManualTime();
@@ -114,6 +122,7 @@ class ScreensTest : public ::testing::Test {
     for (QMessageBox* box : openMessages()) box->done(QMessageBox::Ok);
     time_.reset();
     screens_.reset();
+    setScreenAreaForTesting(QSize());
   }
 
   void writeFile(const char* name, const char* text) {
@@ -218,6 +227,7 @@ class ScreensTest : public ::testing::Test {
   std::unique_ptr<ScreenSet> screens_;
   std::unique_ptr<VirtualTime> time_;
   int ended_ = 0;
+  QSize screen_{3840, 2100};
 };
 
 }  // namespace rindel::ui::testing

@@ -9,6 +9,7 @@
 #include "ui/forms/st15_form.h"
 #include "ui/forms/window_size.h"
 #include "ui/kit/scaling.h"
+#include "ui/settings/settings.h"
 #include "ui_fixture.h"
 
 namespace rindel::ui::testing {
@@ -242,6 +243,76 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
   toggleFullScreen(*SubForm);
   shoot(SubForm, QStringLiteral("training_full"));
   toggleFullScreen(*SubForm);
+}
+
+// Only the sizes whose window fits are offered, on the screens players have;
+// a size saved on a larger screen opens as the largest that fits this one.
+TEST_F(WindowSize, OnlySizesThatFitAreOfferedAndASavedSizeFallsBack) {
+  const struct {
+    QSize screen;
+    std::vector<int> offered;
+  } cases[] = {
+      {{1366, 768}, {100, 150}},
+      {{1920, 1080}, {100, 150, 200}},
+      {{3840, 2160}, {100, 150, 200, 300}},
+  };
+  openVersus();
+  auto* sizes = MainForm->menuBar()->findChild<QMenu*>(QStringLiteral("sizesl"));
+  ASSERT_NE(sizes, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    EXPECT_EQ(offeredScalePercents(c.screen), c.offered);
+    useScreen(c.screen);
+    emit sizes->aboutToShow();
+    std::vector<int> shown;
+    for (int percent : kScalePercents) {
+      if (MainForm->item(QStringLiteral("size%1").arg(percent))->isVisible()) shown.push_back(percent);
+    }
+    EXPECT_EQ(shown, c.offered);
+    // The largest offered size really fits: its versus window with frame
+    // and menu bar stays on the screen.
+    setScalePercent(c.offered.back());
+    EXPECT_LE(MainForm->width() + 8, c.screen.width());
+    EXPECT_LE(MainForm->height() + 32, c.screen.height());
+  }
+
+  // 300 % was saved on a large screen; the next start is on a 1920 x 1080 one.
+  MainForm->item(QStringLiteral("size300"))->trigger();
+  useScreen(QSize(1920, 1080));
+  SetUpWithout({});
+  startTitle();
+  EXPECT_EQ(scalePercent(), 200);
+  EXPECT_EQ(screens_->settings().scalePercent(), 300) << "the player's own choice is kept for a larger screen";
+}
+
+// At the size chosen for a 1366 x 768 screen every screen fits on it, the
+// tall help screens included: they open smaller than the chosen size rather
+// than run off the bottom.
+TEST_F(WindowSize, EveryScreenFitsAtTheSizeChosenForA1366x768Screen) {
+  const QSize screen(1366, 768);
+  const int percent = fittingScalePercent(screen);
+  ASSERT_EQ(percent, 150);
+  useScreen(screen);
+  startTitle();
+  ASSERT_TRUE(setScalePercent(percent));
+  for (GameForm* form : std::initializer_list<GameForm*>{MenuForm, AboutBox, ChForm, HelpForm, Mw1Form, Mw2Form,
+                                                         SlForm, SwForm, SousaForm, St15Form, TekuForm, VhelpForm,
+                                                         MainForm, SubForm}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    EXPECT_LE(form->width() + 8, screen.width());
+    EXPECT_LE(form->height() + 32, screen.height()) << "runs off the bottom of the screen";
+    EXPECT_GE(form->scale(), 1.0);
+    // The OK button, where there is one, is on the screen whole.
+    if (QWidget* ok = form->findChild<QWidget*>(QStringLiteral("return1"))) {
+      EXPECT_LE(ok->geometry().bottom(), form->height());
+    }
+    form->hide();
+  }
+  // The Techniques screen is the tallest: it opens below the chosen size.
+  TekuForm->show();
+  EXPECT_LT(TekuForm->scale(), 1.5);
+  TekuForm->hide();
 }
 
 }  // namespace

@@ -98,28 +98,6 @@ TEST_F(HelpMenus, TrainingScreenHelpMenuOpensEveryHelpScreen) {
   checkHelpMenu([](const char* name) { return SubForm->item(QString::fromLatin1(name)); }, SubForm);
 }
 
-// A help screen does not pause the round beneath: the WHAT countdown of a
-// running versus round keeps counting, on the screen too, while the
-// controls table is open.
-TEST_F(HelpMenus, CountdownsKeepCountingWhileTheControlsTableIsOpen) {
-  openVersus();
-  MainForm->item(QStringLiteral("stage1"))->trigger();
-  ASSERT_TRUE(time().advanceUntil([&] { return game().match.sideA.phase == PhaseWhat; }, 1500));
-  const int atOpen = game().match.sideA.whatTime;
-  int whileOpen = atOpen;
-  QString shownWhileOpen;
-  const Seen seen = choose(MainForm->item(QStringLiteral("sousashow")), MainForm, [&](QWidget*) {
-    // Two whole seconds go by on the countdown's clock while the table is open.
-    time().advance(2300);
-    whileOpen = game().match.sideA.whatTime;
-    shownWhileOpen = caption(MainForm, "itimeA");
-  });
-  EXPECT_EQ(seen.modal, SousaForm);
-  EXPECT_EQ(whileOpen, atOpen - 2);
-  EXPECT_EQ(shownWhileOpen, QString::number(whileOpen));
-  EXPECT_TRUE(isSet(game().match.roundActive));
-}
-
 // The help text comes with the start-up step: before it has run the
 // how-to-play screen is empty, afterwards it shows the file.
 TEST_F(HelpMenus, HowToPlayIsEmptyUntilTheStartUpStepHasRun) {

@@ -25,6 +25,7 @@
 #include "core/match/game.h"
 #include "ui/forms/help_examples.h"
 #include "ui/forms/help_screens.h"
+#include "ui/input/key_bindings.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -543,6 +544,39 @@ TEST_F(HelpScreens, VersionBoxPanel) {
   EXPECT_FALSE(notice->text().isEmpty());
   EXPECT_FALSE(notice->text().contains(QLatin1Char('\n'))) << "the notice is one line";
   EXPECT_EQ(notice->font().pixelSize(), 16);
+}
+
+// The controls table lists the keys in force: a rebound action shows the
+// player's keys on its line, the others keep the table's own lines, and the
+// standard keys bring the table back as it always read.
+TEST_F(HelpScreens, ControlsTableListsTheKeysInForce) {
+  const KeyBindings saved = keyBindings();
+  auto line = [this](const char* name) {
+    sousa.showKeys();
+    auto* label = sousa.findChild<GameLabel*>(QString::fromLatin1(name));
+    EXPECT_NE(label, nullptr) << name;
+    return label != nullptr ? label->caption() : QString();
+  };
+  const QString left = line("Label3"), right = line("Label4"), select = line("Label5");
+  ASSERT_TRUE(left.contains(QStringLiteral("'A','a'")));
+
+  keyBindings().key(0, PlayerAction::Left) = Qt::Key_J;
+  keyBindings().key(1, PlayerAction::Select) = Qt::Key_Return;
+  EXPECT_TRUE(line("Label3").contains(QStringLiteral("'J','j'"))) << line("Label3").toStdString();
+  EXPECT_FALSE(line("Label3").contains(QStringLiteral("'A'")));
+  EXPECT_TRUE(line("Label3").contains(QStringLiteral("'4'")));
+  EXPECT_TRUE(line("Label3").contains(QStringLiteral("左へ移動")));
+  EXPECT_EQ(line("Label4"), right);
+  EXPECT_TRUE(line("Label5").contains(QStringLiteral("'S','s'")));
+  EXPECT_TRUE(line("Label5").contains(keyName(Qt::Key_Return))) << line("Label5").toStdString();
+  // The longer line still fits on its label.
+  auto* label = sousa.findChild<GameLabel*>(QStringLiteral("Label5"));
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->caption()), label->contentsRect().width());
+
+  keyBindings() = KeyBindings::standard();
+  EXPECT_EQ(line("Label3"), left);
+  EXPECT_EQ(line("Label5"), select);
+  keyBindings() = saved;
 }
 
 }  // namespace

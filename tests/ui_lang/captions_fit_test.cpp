@@ -1,6 +1,7 @@
-// Every caption of the fixed layouts fits its element in either language:
-// nothing is cut off, and the labels that size themselves to their text
-// stay inside their screen and clear of their neighbours.
+// Every caption of the fixed layouts fits its element in either language
+// and at every window size: nothing is cut off, and the labels that size
+// themselves to their text stay inside their screen, clear of its edge and
+// of their neighbours.
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -8,6 +9,8 @@
 #include <QSet>
 
 #include "tests/ui_lang/lang_fixture.h"
+#include "ui/forms/net_play.h"
+#include "ui/kit/scaling.h"
 
 namespace rindel::ui::testing {
 namespace {
@@ -16,11 +19,15 @@ std::string where(const QWidget* w) {
   return (w->window()->objectName() + QLatin1Char('/') + w->objectName()).toStdString();
 }
 
-// Whether `text` is one of the captions of the phrase book, in either language.
+// Whether `text` is one of the captions of the phrase book, in either
+// language, or a caption of the layouts that is the same in both: the custom
+// stage's legend ("=1" .. "=9") and the character screen's figures.
 bool isCaption(const QString& text) {
   static const QSet<QString> captions = [] {
     QSet<QString> all;
     for (const Phrase& p : phraseBook()) all << p.source << p.translation;
+    for (int code = 1; code <= 9; ++code) all << QStringLiteral("=%1").arg(code);
+    all << QStringLiteral("Kessel");
     return all;
   }();
   return captions.contains(text);
@@ -55,7 +62,10 @@ void expectCaptionsFit(GameForm* form) {
         << where(label) << " \"" << text.toStdString() << "\" is cut off";
     if (!label->property(kFitsCaption).isValid()) continue;
     const QWidget* parent = label->parentWidget();
-    EXPECT_LE(label->geometry().right(), parent->rect().right()) << where(label) << " runs past its screen";
+    // A text beside the screen's edge keeps a few pixels clear of it.
+    const int edge = parent == form ? qRound(3 * form->scale()) : 0;
+    EXPECT_LE(label->geometry().right(), parent->rect().right() - edge)
+        << where(label) << " \"" << text.toStdString() << "\" touches or runs past the edge of its screen";
     // A self-sizing label must not run into another text or picture.
     for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (other == label || !other->isVisibleTo(parent) || other->objectName() == QLatin1String("Panel1")) continue;
@@ -72,17 +82,49 @@ void expectCaptionsFit(GameForm* form) {
   }
 }
 
-class CaptionsFit : public LanguageTest, public ::testing::WithParamInterface<Language> {};
+class CaptionsFit : public LanguageTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  void TearDown() override {
+    setScalePercent(100);
+    LanguageTest::TearDown();
+  }
+};
 
-TEST_P(CaptionsFit, OnEveryScreen) {
+TEST_P(CaptionsFit, OnEveryScreenAtEverySize) {
   setLanguage(GetParam());
   SetUp();
   startTitleNow();
   game().chooseSecondCharacter();  // the longer of the two names in the training dialogs
-  for (GameForm* form : allScreens()) {
-    SCOPED_TRACE(form->objectName().toStdString());
-    expectCaptionsFit(form);
+  for (int percent : kScalePercents) {
+    SCOPED_TRACE(percent);
+    for (GameForm* form : allScreens()) {
+      SCOPED_TRACE(form->objectName().toStdString());
+      form->setScale(percent / 100.0);
+      expectCaptionsFit(form);
+    }
   }
+  for (GameForm* form : allScreens()) form->setScale(1.0);
+}
+
+// The network game's "通信待ち" sign: whole, and centred over the boards of
+// the versus screen at every size.
+TEST_P(CaptionsFit, TheNetworkSignIsWholeAndCentredOverTheBoards) {
+  setLanguage(GetParam());
+  SetUp();
+  startTitleNow();
+  QWidget* client = MainForm->clientArea();
+  QLabel* sign = makeWaitingSign(client);
+  for (int percent : kScalePercents) {
+    SCOPED_TRACE(percent);
+    MainForm->setScale(percent / 100.0);
+    placeWaitingSign(sign, MainForm->scale());
+    EXPECT_LE(sign->fontMetrics().horizontalAdvance(sign->text()), sign->width()) << "the sign is cut off";
+    EXPECT_TRUE(client->rect().contains(sign->geometry()));
+    const QRect boards = child(client, "Label6")->geometry().united(child(client, "Label29")->geometry());
+    EXPECT_LE(std::abs(sign->geometry().center().x() - boards.center().x()), 1) << "the sign is off centre";
+  }
+  MainForm->setScale(1.0);
+  delete sign;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionsFit, ::testing::Values(Language::Japanese, Language::English),

@@ -102,7 +102,7 @@ TEST_F(Switching, FromThePlayScreenWithDialogsOpen) {
   EXPECT_EQ(MainForm->item(QStringLiteral("stage14"))->shortcut(), QKeySequence(QStringLiteral("Shift+F4")));
   EXPECT_EQ(SubForm->item(QStringLiteral("playsl"))->text(), QStringLiteral("Choose player"));
   EXPECT_EQ(MenuForm->one1()->text(), QStringLiteral("&Training"));
-  EXPECT_EQ(caption(Mw1Form, "Labell6"), QStringLiteral("choose a stage."));
+  EXPECT_EQ(caption(Mw1Form, "Labell6"), QStringLiteral("and choose a stage."));
   // The round went on beneath, and the keys still reach it.
   EXPECT_EQ(game().viewOf(FormId::MainForm).stage, "1");
   QApplication::setActiveWindow(MainForm);

@@ -1,4 +1,5 @@
 #include "ui/forms/desktop_frontend.h"
+#include "ui/forms/window_front.h"
 
 #include "core/shell/shell.h"
 
@@ -25,6 +26,7 @@ void showGameMessage(const QString& text) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(text), QMessageBox::Ok);
   box.setObjectName(QStringLiteral("GameMessage"));
   box.setProperty(kGameMessage, text);
+  standInFront(&box);
   box.exec();
 }
 

@@ -42,6 +42,7 @@ class DesktopFrontend : public Frontend {
   void forceFailure(const std::string& file, const std::string& text) { forcedFailures_[file] = text; }
   void clearFailure(const std::string& file) { forcedFailures_.erase(file); }
   void setReplaying(bool replaying) { replaying_ = replaying; }
+  bool replaying() const { return replaying_; }
   void forceMusicEnd() { musicEnded_ = true; }
   QMessageBox* messageBox() const { return messageBox_.get(); }
   // Closes the message box (its news is out of date).

@@ -15,6 +15,7 @@
 
 #include "ui/forms/help_examples.h"
 #include "ui/forms/screen_set.h"
+#include "ui/input/key_bindings.h"
 #include "ui/text/help_text.h"
 #include "ui/pictures/picture_set.h"
 
@@ -23,6 +24,8 @@ namespace rindel::ui {
 namespace {
 
 constexpr int kInkAbove = 2;
+// What a text beside the right edge of a screen leaves free there.
+constexpr int kRightMargin = 6;
 
 // A label as wide and tall as its caption, like the layouts' self-sizing
 // labels: its text is never cut, whatever the substituted font measures, and
@@ -115,6 +118,59 @@ TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
     textLabel(this, QString::fromLatin1(line.name), line.left, line.top,
               QCoreApplication::translate("TSousaForm", line.caption), Color::White, line.px, true);
   returnButton(this, 168, 240);
+}
+
+namespace {
+
+// A key as the table writes it: a letter both ways ('A','a'), a digit or
+// sign alone ('4'), any other key by its name.
+QString tableKey(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
+    const QChar upper{char16_t(qtKey)};
+    return QStringLiteral("'%1','%2'").arg(upper, upper.toLower());
+  }
+  const QString name = keyName(qtKey);
+  if (name.size() == 1) return QStringLiteral("'%1'").arg(name);
+  return name;
+}
+
+}  // namespace
+
+void TSousaForm::showKeys() {
+  struct Row {
+    const char* label;
+    PlayerAction action;
+    const char* standardLine;
+    const char* doing;
+  };
+  static const Row kRows[] = {
+      {"Label3", PlayerAction::Left, QT_TRANSLATE_NOOP("TSousaForm", "  'A','a'         '4'       … 左へ移動 "),
+       QT_TRANSLATE_NOOP("TSousaForm", "… 左へ移動 ")},
+      {"Label4", PlayerAction::Right, QT_TRANSLATE_NOOP("TSousaForm", "  'D','d'         '6'       … 右へ移動 "),
+       QT_TRANSLATE_NOOP("TSousaForm", "… 右へ移動 ")},
+      {"Label5", PlayerAction::Select, QT_TRANSLATE_NOOP("TSousaForm", "  'S','s'         '5'       … 決定 "),
+       QT_TRANSLATE_NOOP("TSousaForm", "… 決定 ")},
+  };
+  const KeyBindings& keys = keyBindings();
+  const KeyBindings standard = KeyBindings::standard();
+  for (const Row& row : kRows) {
+    auto* label = findChild<GameLabel*>(QString::fromLatin1(row.label));
+    if (label == nullptr) continue;
+    const bool rebound = keys.key(0, row.action) != standard.key(0, row.action) ||
+                         keys.key(1, row.action) != standard.key(1, row.action);
+    const QString line = rebound ? QStringLiteral("  %1         %2       %3")
+                                       .arg(tableKey(keys.key(0, row.action)), tableKey(keys.key(1, row.action)),
+                                            QCoreApplication::translate("TSousaForm", row.doing))
+                                 : QCoreApplication::translate("TSousaForm", row.standardLine);
+    if (line == label->caption()) continue;
+    label->setCaption(line);
+    fitToCaption(label, label->property(kFitsCaption).toInt());
+  }
+}
+
+void TSousaForm::showEvent(QShowEvent* event) {
+  showKeys();
+  GameForm::showEvent(event);
 }
 
 // --- how to play ---
@@ -271,8 +327,10 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
     for (int i = 0; i < 4; ++i)
       textLabel(this, QStringLiteral("figure%1_%2").arg(s + 1).arg(i + 1), figureLeft[s], 16 + 24 * i,
                 QString::fromUtf8(figures[s][i]), sisterColor[s], 19, true);
+    // The family name, read out above the full name (which in English then
+    // gives the first name alone, not the family name a second time).
     textLabel(this, QStringLiteral("reading%1").arg(s + 1), valueLeft[s], 112, QStringLiteral("Kessel"),
-              sisterColor[s], 12, false);
+              sisterColor[s], 12, false, s == 1 ? 506 - 368 - kRightMargin : 0);
   }
 
   struct Field {
@@ -281,7 +339,8 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
     const char* second;
   };
   const Field fields[] = {
-      {QT_TRANSLATE_NOOP("TChForm", "氏名"), "Kessel  TOVA", "Kessel  LIRRA"},
+      {QT_TRANSLATE_NOOP("TChForm", "氏名"), QT_TRANSLATE_NOOP("TChForm", "Kessel  TOVA"),
+       QT_TRANSLATE_NOOP("TChForm", "Kessel  LIRRA")},
       {QT_TRANSLATE_NOOP("TChForm", "誕生日"), QT_TRANSLATE_NOOP("TChForm", "１２月２５日"),
        QT_TRANSLATE_NOOP("TChForm", "９月３日")},
       {QT_TRANSLATE_NOOP("TChForm", "年齢"), QT_TRANSLATE_NOOP("TChForm", "２０歳"),
@@ -306,8 +365,10 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
               Color::Lime, 24, false);
     textLabel(this, QStringLiteral("value1_%1").arg(row), valueLeft[0], top,
               QCoreApplication::translate("TChForm", field.first), sisterColor[0], 24, false);
+    // The right column keeps clear of the screen's edge.
     textLabel(this, QStringLiteral("value2_%1").arg(row), valueLeft[1], top,
-              QCoreApplication::translate("TChForm", field.second), sisterColor[1], 24, false);
+              QCoreApplication::translate("TChForm", field.second), sisterColor[1], 24, false,
+              506 - valueLeft[1] - kRightMargin);
   }
   returnButton(this, 208, 416);
 }

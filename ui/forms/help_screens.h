@@ -21,6 +21,12 @@ namespace rindel::ui {
 class TSousaForm : public GameForm {
  public:
   explicit TSousaForm(rindel::Game& game, QWidget* parent = nullptr);
+  // The three key lines as the keys are bound now: the table's own lines
+  // for the standard keys, the player's keys for a rebound action.
+  void showKeys();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 // The start-up step's how-to-play text, read as THelpForm::loadHelp reads it

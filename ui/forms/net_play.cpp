@@ -31,6 +31,9 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
 #include "ui/forms/versus_form.h"
+#include "ui/forms/window_front.h"
+#include "ui/kit/kit.h"
+#include "ui/kit/scaling.h"
 
 namespace rindel::ui {
 namespace {
@@ -92,7 +95,10 @@ class NetGame : public QObject {
     session.advance(session.realTimeTarget(), stop);
     screens->clock().setCeiling(screens->game().scheduler().now());
     screens->syncScreen(FormId::MainForm);
-    if (waiting_ != nullptr) waiting_->setVisible(session.waitingShown());
+    if (waiting_ != nullptr) {
+      if (session.waitingShown() && MainForm.built()) placeWaitingSign(waiting_, MainForm->scale());
+      waiting_->setVisible(session.waitingShown());
+    }
     if (!session.active()) QTimer::singleShot(0, this, [this] { finish(); });
   }
 
@@ -103,12 +109,7 @@ class NetGame : public QObject {
     screens.clock().setCeiling(screens.game().scheduler().now());
     session.followRealTime();
     if (MainForm != nullptr) {
-      waiting_ = new QLabel(QCoreApplication::translate("TMainForm", "通信待ち"), MainForm->clientArea());
-      waiting_->setObjectName(QStringLiteral("netWaiting"));
-      waiting_->setAlignment(Qt::AlignCenter);
-      waiting_->setGeometry(16, 160, 624, 56);
-      waiting_->setStyleSheet(QStringLiteral("background: black; color: yellow; font-size: 32px; font-weight: bold;"));
-      waiting_->hide();
+      waiting_ = makeWaitingSign(MainForm->clientArea());
       if (!host_) disableStageItems();
       screens.syncScreen(FormId::MainForm);
     }
@@ -221,6 +222,28 @@ bool netTakes(FormId screen, const std::string& line) {
 
 }  // namespace
 
+QLabel* makeWaitingSign(QWidget* clientArea) {
+  auto* sign = new QLabel(QCoreApplication::translate("TMainForm", "通信待ち"), clientArea);
+  sign->setObjectName(QStringLiteral("netWaiting"));
+  sign->setAlignment(Qt::AlignCenter);
+  sign->setAutoFillBackground(true);
+  QPalette palette = sign->palette();
+  palette.setColor(QPalette::Window, qcolor(Color::Black));
+  palette.setColor(QPalette::WindowText, qcolor(Color::Yellow));
+  sign->setPalette(palette);
+  placeWaitingSign(sign, scaleOf(clientArea));
+  sign->hide();
+  return sign;
+}
+
+void placeWaitingSign(QLabel* sign, qreal scale) {
+  // Across both boards and the middle panel, at the height of the faces.
+  const QRect at = scaledRect(QRect(16, 160, 624, 56), scale);
+  if (sign->geometry() != at) sign->setGeometry(at);
+  const QFont font = gameFont(qRound(32 * scale), true);
+  if (sign->font() != font) sign->setFont(font);
+}
+
 bool netTakesKey(FormId screen, char key) { return netTakes(screen, "key " + std::string(1, key)); }
 
 bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
@@ -264,6 +287,7 @@ void addNetPlayItem(QMenu* gameMenu) {
   item->setObjectName(QStringLiteral("netplay1"));
   QObject::connect(item, &QAction::triggered, gameMenu, [] {
     TNetPlayForm* form = TNetPlayForm::instance();
+    holdWhileShown(form);
     form->show();
     form->raise();
     form->activateWindow();
@@ -288,7 +312,11 @@ void startNetPlayFromArguments(const QStringList& arguments) {
     ok = ok && !address.isEmpty();
   }
   if (!ok || port < 1 || port > 65535) {
-    showGameMessage(QCoreApplication::translate("TNetPlayForm", "コマンドラインの指定が正しくありません: %1 %2").arg(arguments[at], value));
+    const QString text = QCoreApplication::translate("TNetPlayForm", "コマンドラインの指定が正しくありません: %1 %2\n"
+                                                                     "--join には HOST:PORT（例: 192.168.1.5:47100）、"
+                                                                     "--host には PORT（1～65535）を指定します。")
+                             .arg(arguments[at], value);
+    showGameMessage(text);
     return;
   }
   // Once the title screen's start-up step has run: the versus screen, then the window.
@@ -301,6 +329,7 @@ void startNetPlayFromArguments(const QStringList& arguments) {
     } else {
       form->setJoin(address, port);
     }
+    standInFront(form);
     form->show();
     form->start();
   });
@@ -413,7 +442,8 @@ void TNetPlayForm::start() {
   const bool ok = host ? s.host(port, error) : s.join(address_->text().trimmed().toStdString(), port, error);
   if (!ok) {
     current().reset();
-    showStatus(QCoreApplication::translate("TNetPlayForm", "接続できませんでした: %1").arg(QString::fromStdString(error)));
+    showStatus(host ? QCoreApplication::translate("TNetPlayForm", "ホストになれませんでした: %1").arg(QString::fromStdString(error))
+                    : QCoreApplication::translate("TNetPlayForm", "接続できませんでした: %1").arg(QString::fromStdString(error)));
     showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦を始められませんでした。\n%1").arg(QString::fromStdString(error)));
     return;
   }

@@ -13,6 +13,11 @@ class QSpinBox;
 
 namespace rindel::ui {
 
+// The "通信待ち" sign over the versus boards while the other computer's
+// inputs are late, placed for the screen's present size.
+QLabel* makeWaitingSign(QWidget* clientArea);
+void placeWaitingSign(QLabel* sign, qreal scale);
+
 // Versus over the network on the desktop. While a network game runs, the
 // versus screen's keys, stage choices and leaving go to it rather than
 // straight to the game; each function says whether it took the input.

@@ -29,14 +29,14 @@ constexpr SeatMenu kVersusSeats[] = {
     {Seat::VersusA, "A", QT_TRANSLATE_NOOP("TMainForm", "対戦相手 (PLAYER1)"), QRect(280, 72, 40, 16)},
 };
 constexpr SeatMenu kTrainingSeats[] = {
-    {Seat::Training, "A", QT_TRANSLATE_NOOP("TSubForm", "対戦相手 (PLAYER1)"), QRect(392, 72, 40, 16)},
+    {Seat::Training, "A", QT_TRANSLATE_NOOP("TSubForm", "コンピュータにおまかせ"), QRect(392, 72, 40, 16)},
 };
 
 const char* const kLevelCaptions[] = {
     QT_TRANSLATE_NOOP("TMainForm", "人間"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (弱い)"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (普通)"),
-    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ (強い)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 1 (弱い)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 2 (普通)"),
+    QT_TRANSLATE_NOOP("TMainForm", "コンピュータ 3 (強い)"),
 };
 
 // The command that does what a level item does, for the layer's rules.
@@ -98,13 +98,14 @@ void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
     marks.push_back({m->seat, mark});
   }
 
-  // The marks show who plays now, and the items what was chosen: a
-  // command, a replay or a network round may change either, not only this
-  // menu.
+  // The marks show who plays now and how well (the number of its level in
+  // the menu), and the items what was chosen: a command, a replay or a
+  // network round may change either, not only this menu.
   screen.syncOpponents = [&game, marks, items] {
     for (const auto& [seat, mark] : marks) {
-      const bool shown = game.opponents.level(seat) != 0;
-      if (mark->isVisible() != shown) mark->setVisible(shown);
+      const int level = game.opponents.level(seat);
+      if (level != 0) mark->setCaption(QStringLiteral("CPU %1").arg(level));
+      if (mark->isVisible() != (level != 0)) mark->setVisible(level != 0);
     }
     for (const auto& [seat, levels] : items) {
       QAction* chosen = levels[static_cast<size_t>(game.opponents.chosenLevel(seat))];

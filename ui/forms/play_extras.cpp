@@ -34,7 +34,7 @@ void asInput(TPlayScreen* screen, const std::string& command, const std::functio
 
 PausePanel::PausePanel(QWidget* client) : QLabel(client) {
   setObjectName(QStringLiteral("pausePanel"));
-  setText(QCoreApplication::translate("TPlayScreen", "一時停止"));
+  setText(QCoreApplication::translate("TPlayScreen", "一時停止\n\nP キーで続けます"));
   setAlignment(Qt::AlignCenter);
   setFont(gameFont(24, true));
   setAutoFillBackground(true);

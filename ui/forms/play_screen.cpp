@@ -19,6 +19,7 @@
 #include "ui/forms/screen_set.h"
 #include "ui/forms/st15_form.h"
 #include "ui/forms/title_form.h"
+#include "ui/forms/window_front.h"
 #include "ui/forms/window_size.h"
 #include "ui/input/key_bindings.h"
 #include "ui/kit/scaling.h"
@@ -108,6 +109,30 @@ void addHelpItems(QMenu* menu) {
   QAction* about = menu->addAction(QCoreApplication::translate("Rindel", "バージョン情報(&A)"));
   about->setObjectName(QStringLiteral("aboutshow"));
   QObject::connect(about, &QAction::triggered, menu, [] { openModal("aboutshow"); });
+  // Who made the game and under which licence, in a window of its own.
+  menu->addSeparator()->setObjectName(QStringLiteral("creditsSeparator"));
+  QAction* credits = menu->addAction(QCoreApplication::translate("Rindel", "このゲームについて(&I)..."));
+  credits->setObjectName(QStringLiteral("credits1"));
+  QObject::connect(credits, &QAction::triggered, menu, [] { showCredits(); });
+}
+
+void showCredits() {
+  QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Rindel", "Rindel について"),
+                  QCoreApplication::translate("Rindel", "<h3>Rindel %1</h3>"
+                                                        "<p>鏡で顔のパーツをそろえる、二人で遊ぶパズルゲームです。</p>"
+                                                        "<p>作者: The Rindel team<br>"
+                                                        "ライセンス: MIT License（自由に使い、配り、変えられます）<br>"
+                                                        "<a href=\"https://github.com/rindel/rindel\">https://github.com/rindel/rindel</a></p>")
+                      .arg(QStringLiteral(RINDEL_VERSION)),
+                  QMessageBox::Ok);
+  box.setObjectName(QStringLiteral("CreditsBox"));
+  // The game's font writes both languages itself, with no fallback font to look up.
+  box.setFont(gameFont(14));
+  box.setTextFormat(Qt::RichText);
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  box.setIconPixmap(PictureSet::instance().programIcon().pixmap(48, 48));
+  HeldWhileOpen hold(&box);
+  box.exec();
 }
 
 TPlayScreen::TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent)
@@ -239,7 +264,22 @@ void TPlayScreen::buildMenus(bool training) {
   replay->setObjectName(QStringLiteral("replayOpen"));
   connect(replay, &QAction::triggered, this, [this] { openReplay(); });
   pausePanel_ = addPause(this, game1);
+  // A newcomer meets empty boards: each says where a round is started, on
+  // its two highest rows below the OUT ZONE, which a round fills last.
+  for (const SideWidgets* side : training ? std::vector<const SideWidgets*>{&A_} : std::vector<const SideWidgets*>{&A_, &B_}) {
+    stageHint_.push_back(label(QStringLiteral("stageHint1"), QRect(side->left, 40, 192, 24),
+                               QCoreApplication::translate("TPlayScreen", "始めるには"), Color::Yellow, Color::Black, 16, true));
+    stageHint_.push_back(label(QStringLiteral("stageHint2"), QRect(side->left, 64, 192, 24),
+                               QCoreApplication::translate("TPlayScreen", "ゲーム(G) > ステージ"), Color::Yellow, Color::Black, 16, true));
+  }
   if (!training) addNetPlayItem(game1);
+  // The desktop's own way out, last in the menu: the same as "終了(&X)".
+  game1->addSeparator()->setObjectName(QStringLiteral("quitSeparator"));
+  QAction* quit = game1->addAction(QCoreApplication::translate("TPlayScreen", "ゲームをやめる(&Q)"));
+  quit->setObjectName(QStringLiteral("quit1"));
+  quit->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));
+  quit->setShortcutContext(Qt::WindowShortcut);
+  connect(quit, &QAction::triggered, this, [this] { end1Click(); });
 
   QMenu* option1 = menuBar_->addMenu(QCoreApplication::translate("TPlayScreen", "オプション(&O)"));
   option1->setObjectName(QStringLiteral("option1"));
@@ -320,8 +360,10 @@ void TPlayScreen::openReplay() {
   // The folder the sessions are kept in, made if need be so the dialog
   // starts there; the game's own recordings first.
   QDir().mkpath(replaysFolder());
+  std::optional<HeldWhileOpen> hold(std::in_place, nullptr);
   const QString path = QFileDialog::getOpenFileName(this, QCoreApplication::translate("TPlayScreen", "リプレイを開く"), replaysFolder(),
                                                     QCoreApplication::translate("TPlayScreen", "リプレイ (rindel-*.txt);;すべてのファイル (*)"));
+  hold.reset();
   if (path.isEmpty()) return;
   // The whole file is checked first: a bad one changes nothing.
   auto loaded = loadReplay(path);
@@ -350,13 +392,17 @@ void TPlayScreen::showEvent(QShowEvent* event) {
 }
 
 void TPlayScreen::keyPressEvent(QKeyEvent* event) {
-  // The game reads characters: "a", "D", "5" from the keypad alike. Keys
-  // without one (Escape, arrows, F keys) do nothing here; Escape in
-  // particular must not close the screen.
+  // The game reads characters: "a", "D", "5" from the keypad alike. Of the
+  // keys without one, F1 opens the how-to-play text and Escape leaves the
+  // screen (asking first in a round); the others do nothing here.
   // A key the player bound reaches the game as the standard key of its action.
   // In a network game the keys go to both computers at once, and there is
   // no pausing one of them alone.
-  if (isPauseKey(*event)) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    openModal("playshow");
+  } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    escape();
+  } else if (isPauseKey(*event)) {
     togglePauseOf(this);
   } else if (const char ch = gameCharacter(keyBindings(), event->key(), event->text()); ch != 0) {
     if (!netTakesKey(formId(), ch)) {
@@ -381,6 +427,31 @@ void TPlayScreen::closeEvent(QCloseEvent* event) {
   if (!ending_ && MenuForm != nullptr) MenuForm->show();
 }
 
+// Escape leaves the full screen first, then the screen itself: at once
+// between rounds, after asking while a round runs.
+void TPlayScreen::escape() {
+  if (isShownFullScreen(*this)) {
+    toggleFullScreen(*this);
+    return;
+  }
+  ScreenSet* screens = ScreenSet::instance();
+  const bool round = screens != nullptr && isSet(screens->game().modeOf(formId()).roundActive);
+  if (round) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Rindel Ver1.0"),
+                    QCoreApplication::translate("TPlayScreen", "このラウンドをやめてタイトルへ戻りますか？"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName(QStringLiteral("leaveQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    int answer = QMessageBox::No;
+    {
+      HeldWhileOpen hold(&box);
+      answer = box.exec();
+    }
+    if (answer != QMessageBox::Yes) return;
+  }
+  title1Click();
+}
+
 void TPlayScreen::reject() { close(); }
 
 void TPlayScreen::renderBoard(int side) {
@@ -400,6 +471,10 @@ void TPlayScreen::sync() {
   }
   feedback_->sync();
   stage_.show(view_.stage);
+  const bool noStage = view_.stage == "?";
+  for (GameLabel* hint : stageHint_) {
+    if (hint->isVisibleTo(this) != noStage) hint->setVisible(noStage);
+  }
   syncMenus();
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/match/game.h"
 #include "ui/kit/kit.h"
@@ -75,6 +76,8 @@ class TPlayScreen : public GameForm {
   void end1Click();
   void openReplay();
   void runCommand(const std::string& line);
+  // Escape: out of the full screen, or back to the title (asked in a round).
+  void escape();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -122,9 +125,13 @@ class TPlayScreen : public GameForm {
   bool ending_ = false;  // "終了(&X)": the title screen is not shown again
   class PlayFeedback* feedback_ = nullptr;  // flashes and cues, made with the first sync
   PausePanel* pausePanel_ = nullptr;  // over the boards while paused
+  std::vector<GameLabel*> stageHint_;  // how to start, over the boards until a stage is chosen
 };
 
 // The help menu of the play screens and the title screen's pop-up menu.
 void addHelpItems(QMenu* menu);
+// The window of the help menu's last item: version, authors, licence and
+// the game's web address.
+void showCredits();
 
 }  // namespace rindel::ui

@@ -21,6 +21,7 @@
 #include "ui/forms/ugoku_form.h"
 #include "ui/forms/versus_form.h"
 #include "ui/forms/window_commands.h"
+#include "ui/forms/window_front.h"
 #include "ui/input/gamepads.h"
 #include "ui/kit/scaling.h"
 #include "ui/settings/settings.h"
@@ -161,6 +162,14 @@ void ScreenSet::openModal(const std::string& name) {
   const ModalItem* item = modalItem(name);
   if (item == nullptr) return;
   if (dialogOf(item->form) == nullptr) return;
+  // The help screens and the version box hold the round behind them; the
+  // custom stage settings are part of the game and leave it running.
+  std::optional<HeldWhileOpen> hold;
+  if (name == "st15sl") {
+    standInFront(dialogOf(item->form));
+  } else {
+    hold.emplace(dialogOf(item->form));
+  }
   run("open " + name);
 }
 
@@ -182,8 +191,9 @@ std::optional<bool> ScreenSet::modalClosing(FormId form) {
 // The window size and the computer players chosen last time. A computer
 // player chosen here joins at the next round, as a menu choice does.
 void ScreenSet::restoreChoices() {
+  // A size saved on a larger screen comes back as the largest that fits this one.
   if (const int percent = settings_->scalePercent(); percent == 100 || percent == 150 || percent == 200 || percent == 300) {
-    setScalePercent(percent);
+    setScalePercent(screenArea().isEmpty() ? percent : fittedScalePercent(percent, screenArea()));
   }
   for (int seat = 0; seat < Settings::kSeats; ++seat) {
     const QString choice = settings_->opponent(seat);

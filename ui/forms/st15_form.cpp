@@ -84,8 +84,9 @@ TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
     new PictureLabel(this, QString::fromLatin1(item.image), QRect(item.left, item.top, 32, 24),
                      pieceStill(item.code, 'a'));
     const QString label = QStringLiteral("Label%1").arg(14 + item.code);
-    new GameLabel(this, label, QRect(item.left + 40, item.top, 27, 24), QStringLiteral("=%1").arg(item.code),
-                  Color::White, std::nullopt, 24, true, Align::Left);
+    // As wide as its digit needs: "=9" is wider than the layout's 27 pixels.
+    fitToCaption(new GameLabel(this, label, QRect(item.left + 40, item.top, 27, 24), QStringLiteral("=%1").arg(item.code),
+                               Color::White, std::nullopt, 24, true, Align::Left));
   }
 
   new GameLabel(this, QStringLiteral("Label24"), QRect(288, 184, 24, 19),

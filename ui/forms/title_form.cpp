@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ui/forms/desktop_frontend.h"
@@ -18,6 +20,55 @@
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
+namespace {
+
+// A ring round the button that has the keyboard's focus, drawn over the
+// screen: the desktop style's own is a thin line that the black around the
+// buttons swallows. Clicks go through it.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* form) : QWidget(form) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    form->installEventFilter(this);
+  }
+
+  void follow(QWidget* focused) {
+    auto* button = qobject_cast<QPushButton*>(focused);
+    if (button == nullptr || button->parentWidget() != parentWidget() || !button->isEnabled()) {
+      hide();
+      return;
+    }
+    const int width = thickness();
+    setGeometry(button->geometry().adjusted(-2 * width, -2 * width, 2 * width, 2 * width));
+    raise();
+    show();
+    update();
+  }
+
+ protected:
+  // A new window size moves the buttons: the ring goes with them.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+      follow(QApplication::focusWidget());
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int width = thickness();
+    painter.setPen(QPen(QColor(255, 200, 0), width));
+    painter.drawRect(rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+  }
+
+ private:
+  int thickness() const { return std::max(2, qRound(2 * scaleOf(this))); }
+};
+
+}  // namespace
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
     : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
@@ -52,14 +103,17 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   connect(two1_, &QPushButton::clicked, this, [run] { run("mode versus"); });
   connect(end1_, &QPushButton::clicked, this, [this] { close(); });
 
+  // The notice line tells a newcomer where the help is.
   new GameLabel(this, QStringLiteral("Label1"), QRect(200, 400, 395, 27),
-                QStringLiteral("Presented by the Rindel team"), Color::White, std::nullopt, 27, false);
+                QCoreApplication::translate("TMenuForm", "F1・右クリックでヘルプ"), Color::White, std::nullopt, 27, false);
 
   // Holds the start directory: the working directory when the screen is made.
   auto* directory = new QLabel(QDir::currentPath(), this);
   directory->setObjectName(QStringLiteral("DirectoryListBox1"));
   directory->setGeometry(224, 56, 145, 97);
   directory->hide();
+
+  new FocusRing(this);
 
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -81,7 +135,8 @@ QPushButton* TMenuForm::button(const QString& name, QRect geometry, const QStrin
   b->setPalette(pal);
   b->setProperty("hint", hint);
   b->setEnabled(false);
-  b->setAutoDefault(false);
+  // Return presses the button that has the focus, as Space does.
+  b->setAutoDefault(true);
   return b;
 }
 
@@ -148,6 +203,16 @@ void TMenuForm::keyPressEvent(QKeyEvent* event) {
   // Escape would hide the main window and leave the program running unseen.
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (ScreenSet* screens = ScreenSet::instance()) screens->openModal("playshow");
+    return;
+  }
+  if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+    event->accept();
+    close();
     return;
   }
   GameForm::keyPressEvent(event);

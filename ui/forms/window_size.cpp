@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,6 +19,9 @@
 
 namespace rindel::ui {
 namespace {
+
+// How long a window manager may take to give the full screen.
+constexpr int kNoWindowManagerMs = 400;
 
 // Keeps a play screen's full screen: the client area as large as fits below
 // the menu bar, centred, with the black of the screen around it.
@@ -37,17 +41,39 @@ class FullScreenKeeper : public QObject {
     form_.setMinimumSize(0, 0);
     form_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     form_.holdScale(true);
-    on_ = true;
+    // A window manager gives the full screen to a resizable top-level
+    // window only, not to a fixed-size dialog: while it lasts the screen is
+    // an ordinary window, whose full screen the window manager then keeps
+    // (_NET_WM_STATE_FULLSCREEN), above panels and without a title bar.
+    flags_ = form_.windowFlags();
+    form_.setWindowFlags((flags_ & ~Qt::WindowType_Mask) | Qt::Window | Qt::WindowMinMaxButtonsHint);
+    on_ = true;  // from here on a hide of the screen ends the full screen
     form_.showFullScreen();
-    // Without a window manager the window system does not resize it itself.
-    if (QScreen* screen = form_.screen()) form_.setGeometry(screen->geometry());
+    // Without a window manager nobody acts on the request: the screen then
+    // covers the display itself. (Placing it at once would cancel the
+    // request to a window manager that is there.)
+    auto cover = [this] {
+      QScreen* screen = form_.screen();
+      if (on_ && screen != nullptr && form_.geometry() != screen->geometry()) form_.setGeometry(screen->geometry());
+    };
+    // A display without windows of its own (offscreen, minimal) has no
+    // window manager to wait for.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+      cover();
+    } else {
+      QTimer::singleShot(kNoWindowManagerMs, &form_, cover);
+    }
     fit();
   }
 
   void leave() {
     if (!on_) return;
     on_ = false;
+    const bool shown = form_.isVisible();
     form_.showNormal();
+    form_.setWindowFlags(flags_);
+    if (shown) form_.show();
     QLayout* layout = form_.layout();
     layout->addWidget(form_.clientArea());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -55,7 +81,7 @@ class FullScreenKeeper : public QObject {
     form_.setScale(scalePercent() / 100.0);
     layout->activate();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      form_.move(screen->availableGeometry().center() - QPoint(form_.width() / 2, form_.height() / 2));
+      GameForm::centre(form_, screen->availableGeometry());
     }
   }
 
@@ -83,6 +109,7 @@ class FullScreenKeeper : public QObject {
   TPlayScreen& form_;
   QSize logical_;
   bool on_ = false;
+  Qt::WindowFlags flags_;
 };
 
 FullScreenKeeper* keeperOf(const TPlayScreen& form) {
@@ -120,8 +147,13 @@ void addWindowSizeItems(TPlayScreen& form, QMenu* option) {
   full->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(full, &QAction::triggered, &form, [&form] { toggleFullScreen(form); });
   // The marks follow the size chosen on either play screen.
+  // Only the sizes whose window fits this screen are offered.
   QObject::connect(sizes, &QMenu::aboutToShow, sizes, [group, full, &form] {
-    for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == scalePercent());
+    const std::vector<int> offered = offeredScalePercents(screenArea());
+    for (QAction* item : group->actions()) {
+      item->setChecked(item->data().toInt() == scalePercent());
+      item->setVisible(std::find(offered.begin(), offered.end(), item->data().toInt()) != offered.end());
+    }
     full->setChecked(isShownFullScreen(form));
   });
   new FullScreenKeeper(form);

@@ -1,5 +1,7 @@
 #include "ui/input/key_config_form.h"
 
+#include "ui/forms/window_front.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -166,6 +168,9 @@ TKeyConfigForm* showKeyConfig() {
   auto* form = MenuForm != nullptr ? MenuForm->findChild<TKeyConfigForm*>() : nullptr;
   if (form == nullptr) form = new TKeyConfigForm(MenuForm);
   form->refresh();
+  // Over a play screen it is that screen's window: modal to it, the round held.
+  if (!form->isVisible()) form->setWindowModality(frontPlayScreen() != nullptr ? Qt::ApplicationModal : Qt::NonModal);
+  holdWhileShown(form);
   form->show();
   form->raise();
   form->activateWindow();

@@ -190,12 +190,20 @@ GameForm::GameForm(FormId id, const QString& caption, QSize client, Border borde
 }
 
 void GameForm::showEvent(QShowEvent* event) {
-  if (!scaleHeld_) setScale(scalePercent() / 100.0);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!scaleHeld_) {
+    const qreal chosen = scalePercent() / 100.0;
+    setScale(fittingScale(client_, screenArea(), chosen));
   }
+  if (screen != nullptr && !scaleHeld_) centre(*this, screen->availableGeometry());
   QDialog::showEvent(event);
+}
+
+void GameForm::centre(QWidget& window, const QRect& area) {
+  // The window's own area is placed, not its frame: the frame is known only
+  // once the window manager has framed the window, so placing the frame
+  // would move every screen by its title bar the second time it is shown.
+  window.setGeometry(QRect(area.center() - QPoint(window.width() / 2, window.height() / 2), window.size()));
 }
 
 void GameForm::done(int result) {

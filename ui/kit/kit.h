@@ -95,6 +95,8 @@ class GameForm : public QDialog {
   // While set, showing the screen leaves its scale alone (the full screen).
   void holdScale(bool hold) { scaleHeld_ = hold; }
   bool scaleHeld() const { return scaleHeld_; }
+  // Centres a window's client area (not its frame) in `area`.
+  static void centre(QWidget& window, const QRect& area);
 
  protected:
   void showEvent(QShowEvent* event) override;

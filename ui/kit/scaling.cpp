@@ -22,6 +22,7 @@ namespace rindel::ui {
 namespace {
 
 int chosenPercent = 0;  // 0: nothing chosen yet, the default for the screen applies
+QSize testedArea;       // empty: the real screen
 
 // The versus window, the widest screen, decides what fits: its client area,
 // a menu bar and a window frame, which stay at the desktop's size.
@@ -126,6 +127,33 @@ int defaultScalePercent() {
   return screen != nullptr ? fittingScalePercent(screen->availableGeometry().size()) : kScalePercents.front();
 }
 
+QSize screenArea() {
+  if (!testedArea.isEmpty()) return testedArea;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry().size() : QSize();
+}
+
+void setScreenAreaForTesting(QSize area) { testedArea = area; }
+
+std::vector<int> offeredScalePercents(QSize available) {
+  const int largest = fittingScalePercent(available);
+  std::vector<int> offered;
+  for (int p : kScalePercents) {
+    if (p <= largest) offered.push_back(p);
+  }
+  return offered;
+}
+
+int fittedScalePercent(int saved, QSize available) { return std::min(saved, fittingScalePercent(available)); }
+
+qreal fittingScale(QSize client, QSize available, qreal chosen) {
+  if (client.isEmpty() || available.isEmpty() || chosen <= 1.0) return chosen;
+  // Room for a window frame and a menu bar, which keep the desktop's size.
+  const qreal across = qreal(available.width() - kFrame.width()) / client.width();
+  const qreal down = qreal(available.height() - kFrame.height() - kMenuBarHeight) / client.height();
+  return std::max(1.0, std::min({chosen, across, down}));
+}
+
 int scalePercent() { return chosenPercent != 0 ? chosenPercent : defaultScalePercent(); }
 
 bool setScalePercent(int percent) {
@@ -201,6 +229,17 @@ void GameForm::setScale(qreal scale) {
       w->setGeometry(noted.applied);
     }
     if (noted.font) w->setFont(scaledFont(*noted.font, scale));
+    // A label sized to its caption stays so: letters do not grow exactly
+    // with the scale, and at 150 % a caption can need a pixel or two more.
+    if (auto* fitted = dynamic_cast<GameLabel*>(w); fitted != nullptr && fitted->property(kFitsCaption).isValid()) {
+      const QString text = QString(fitted->caption()).remove(QLatin1Char('&'));
+      const int needed = QFontMetrics(fitted->font()).horizontalAdvance(text) + fitted->contentsMargins().left() +
+                         fitted->contentsMargins().right() + 2;
+      if (needed > fitted->width()) {
+        fitted->resize(needed, fitted->height());
+        noted.applied = fitted->geometry();
+      }
+    }
     if (!noted.margins.isNull()) w->setContentsMargins(scaledMargins(noted.margins, scale));
     if (auto* picture = dynamic_cast<PictureLabel*>(w)) {
       picture->redraw();
@@ -219,9 +258,7 @@ void GameForm::setScale(qreal scale) {
     setFixedSize((QSizeF(client_) * scale).toSize());
   }
   if (isVisible() && !isFullScreen()) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) centre(*this, screen->availableGeometry());
   }
 }
 

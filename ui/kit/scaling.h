@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace rindel::ui {
 
@@ -23,6 +24,21 @@ bool setScalePercent(int percent);
 int fittingScalePercent(QSize available);
 // fittingScalePercent() of the primary screen's free area (100 without one).
 int defaultScalePercent();
+// The sizes the menu offers on a screen with this free area: those up to the
+// largest that fits (100 % always).
+std::vector<int> offeredScalePercents(QSize available);
+// The free area of the screen the windows open on (the primary screen's),
+// which decides the sizes offered and how large a screen opens. A test may
+// stand a screen of another size in for it (an empty size: the real one).
+QSize screenArea();
+void setScreenAreaForTesting(QSize area);
+// A saved size as it can be shown on this screen: itself when it fits, else
+// the largest that does.
+int fittedScalePercent(int saved, QSize available);
+// The scale a screen of `client` size is shown at when `chosen` is the
+// window size: smaller when its window would not fit the free area (a tall
+// help screen on a low display), never below the layout's own size.
+qreal fittingScale(QSize client, QSize available, qreal chosen);
 
 // The layout's size of a screen element at `scale`: the edges are rounded,
 // so elements that touch at the layout's size still touch.
