@@ -84,6 +84,29 @@ bool Session::join(const std::string& address, uint16_t port, std::string& error
   return true;
 }
 
+bool Session::viaServer(const std::string& address, uint16_t port, Message::RoomAction action,
+                        const std::string& code, const std::string& name, std::string& error) {
+  viaServer_ = true;
+  request_ = Message{};
+  request_.type = Message::Type::RoomRequest;
+  request_.action = action;
+  request_.code = code;
+  request_.name = name;
+  if (action == Message::RoomAction::Create) {
+    if (delay_ < kMinDelay || delay_ > kMaxDelay) {
+      error = "the input delay must be 1..10 ticks";
+      return false;
+    }
+    request_.delay = static_cast<uint8_t>(delay_);
+    for (size_t i = 0; i < request_.grid.size(); ++i) request_.grid[i] = game_.custom.grid[i].substr(0, 1);
+    request_.psc = game_.custom.psc.substr(0, 5);
+    request_.ptm = game_.custom.ptm.substr(0, 2);
+  }
+  const bool joined = join(address, port, error);
+  role_ = action == Message::RoomAction::Create ? Role::Host : Role::Guest;
+  return joined;
+}
+
 void Session::fail(const std::string& message) {
   state_ = SessionState::Failed;
   message_ = message;
@@ -102,14 +125,19 @@ SessionState Session::pollStart(int waitMs) {
     }
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now()).count();
     const Transport::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
-    if (ev.kind == Transport::Event::Kind::Connected && role_ == Role::Guest) {
+    if (ev.kind == Transport::Event::Kind::Connected && viaServer_) {
+      Message ask = request_;
+      ask.version = version_;
+      ask.clockMs = game_.scheduler().now();
+      send(ask);
+    } else if (ev.kind == Transport::Event::Kind::Connected && role_ == Role::Guest) {
       Message hello;
       hello.type = Message::Type::Hello;
       hello.version = version_;
       hello.clockMs = game_.scheduler().now();
       send(hello);
     } else if (ev.kind == Transport::Event::Kind::Closed) {
-      if (role_ == Role::Guest) {
+      if (role_ == Role::Guest || viaServer_) {
         // Nobody answered yet (or the host is not up yet): try again until
         // our patience runs out.
         std::string error;
@@ -122,11 +150,35 @@ SessionState Session::pollStart(int waitMs) {
         if (report) report("dropped a bad packet during the handshake: " + *why);
         continue;
       }
-      receiveDuringStart(m);
+      if (viaServer_) {
+        receiveServerStart(m);
+      } else {
+        receiveDuringStart(m);
+      }
     }
     if (left <= 0) break;  // a front end on an event loop polls with no wait at all
   }
   return state_;
+}
+
+void Session::receiveServerStart(const Message& m) {
+  if (m.type == Message::Type::Room && role_ == Role::Host && room_.empty()) {
+    // The guest comes once the code has been read out: that takes longer
+    // than a connection.
+    room_ = m.code;
+    deadline_ = Clock::now() + Ms(kRoomWaitMs);
+  } else if (m.type == Message::Type::Welcome && m.version == version_ && role_ == Role::Host) {
+    delay_ = m.delay;
+    begin(m.clockMs);
+  } else if (m.type == Message::Type::Welcome && role_ == Role::Guest) {
+    room_ = request_.code;
+    receiveDuringStart(m);
+  } else if (m.type == Message::Type::Refuse) {
+    fail("the server refused: " + m.text);
+  } else {
+    ++badPackets_;
+    if (report) report("dropped an unexpected message from the server during the handshake");
+  }
 }
 
 void Session::receiveDuringStart(const Message& m) {
@@ -313,6 +365,27 @@ void Session::receive(const std::vector<uint8_t>& packet) {
       enterDesync(m.tick, m.otherHash, m.hash, false);
       break;
     case Message::Type::Ping:
+      break;
+    case Message::Type::Verdict: {
+      if (!viaServer_) return bad("a server's message from the other computer");
+      std::string text = kVoidText;
+      for (int side = 0; side < 2; ++side) {
+        if ((m.parted >> side & 1) == 0) continue;
+        text += std::string(" ") + (side == 0 ? "A" : "B");
+        if (!m.names[side].empty()) text += " (" + m.names[side] + ")";
+      }
+      end(SessionState::Desync, text);
+      break;
+    }
+    case Message::Type::Refuse:
+      // The server sent this computer away in the middle of the match.
+      if (!viaServer_) return bad("a handshake message in the middle of the game");
+      if (report) report("the server ended the match: " + m.text);
+      end(SessionState::Lost, kLostText);
+      break;
+    case Message::Type::Status:
+      if (!viaServer_) return bad("a server's message from the other computer");
+      spectators_ = m.spectators;
       break;
     default:
       bad("a handshake message in the middle of the game");

@@ -23,6 +23,9 @@ inline constexpr const char* kLostText = "通信が切れました。この対�
 inline constexpr const char* kDesyncText = "二台の対戦の状態が食い違いました。この対戦を中止します。";
 inline constexpr const char* kPeerLeftText = "相手が対戦をやめました。";
 inline constexpr const char* kWaitingText = "通信待ち";
+// Through a match server: the server's own copy of the game parted from a
+// player's; the names of the sides that parted follow.
+inline constexpr const char* kVoidText = "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:";
 
 // What a desync leaves behind for examination.
 struct DesyncReport {
@@ -64,6 +67,12 @@ class Session {
   void setPatienceMs(int ms) { patienceMs_ = ms; }  // how long to wait for the other side (30 s)
   bool host(uint16_t port, std::string& error);
   bool join(const std::string& address, uint16_t port, std::string& error);
+  // Through a match server at `address`: creates a room (this computer is
+  // the host, side A, and chooses the stage; room() gives the code once the
+  // server sent it) or joins one by its code (the guest, side B).
+  bool viaServer(const std::string& address, uint16_t port, Message::RoomAction action, const std::string& code,
+                 const std::string& name, std::string& error);
+  static constexpr int kRoomWaitMs = 600000;  // a created room waits this long for its guest
   // Runs the handshake on for up to `waitMs` of real time; Connecting until
   // it is Connected (both games now stand at the same start time) or Failed
   // (message() says why).
@@ -113,6 +122,9 @@ class Session {
   int stalls() const { return stalls_; }
   int64_t longestStallMs() const { return longestStallMs_; }
   int badPackets() const { return badPackets_; }
+  bool throughServer() const { return viaServer_; }
+  const std::string& room() const { return room_; }  // the code, once the server gave it
+  int spectators() const { return spectators_; }
 
   // Test fixture: the next state hash sent is wrong.
   void forgeNextHash() { forgeHash_ = true; }
@@ -129,6 +141,7 @@ class Session {
   void submit(Input in);
   void receive(const std::vector<uint8_t>& packet);
   void receiveDuringStart(const Message& m);
+  void receiveServerStart(const Message& m);
   void pump();
   void begin(int64_t startMs);
   void sealThrough(uint32_t tick);
@@ -186,6 +199,11 @@ class Session {
   int stalls_ = 0;
   int64_t longestStallMs_ = 0;
   int badPackets_ = 0;
+
+  bool viaServer_ = false;
+  Message request_;  // what the server is asked for
+  std::string room_;
+  int spectators_ = 0;
 };
 
 }  // namespace rindel::net

@@ -131,6 +131,32 @@ std::vector<uint8_t> encode(const Message& m) {
       break;
     case Message::Type::Ping:
       break;
+    case Message::Type::RoomRequest:
+      w.str(m.version);
+      w.u64(static_cast<uint64_t>(m.clockMs));
+      w.u8(static_cast<uint8_t>(m.action));
+      w.str(m.code);
+      w.str(m.name);
+      if (m.action == Message::RoomAction::Create) {
+        w.u8(m.delay);
+        for (const std::string& cell : m.grid) w.str(cell);
+        w.str(m.psc);
+        w.str(m.ptm);
+      }
+      break;
+    case Message::Type::Room:
+      w.str(m.code);
+      break;
+    case Message::Type::Verdict:
+      w.u32(m.tick);
+      w.u8(m.parted);
+      w.str(m.names[0]);
+      w.str(m.names[1]);
+      break;
+    case Message::Type::Status:
+      w.u8(static_cast<uint8_t>(m.spectators >> 8));
+      w.u8(static_cast<uint8_t>(m.spectators));
+      break;
   }
   return w.bytes;
 }
@@ -141,7 +167,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > 7) return "unknown message type " + std::to_string(type);
+  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Status)) return "unknown message type " + std::to_string(type);
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -199,6 +225,39 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       break;
     case Message::Type::Ping:
       break;
+    case Message::Type::RoomRequest: {
+      m.version = r.str(kMaxString);
+      m.clockMs = static_cast<int64_t>(r.u64());
+      if (m.clockMs < 0) r.fail("a negative clock");
+      const uint8_t action = r.u8();
+      if (action < 1 || action > 3) r.fail("unknown room action " + std::to_string(action));
+      m.action = static_cast<Message::RoomAction>(action);
+      m.code = r.str(kRoomCodeLength);
+      m.name = r.str(kMaxNameBytes);
+      if (m.action == Message::RoomAction::Create && !r.error) {
+        m.delay = r.u8();
+        if (m.delay < kMinDelay || m.delay > kMaxDelay) r.fail("input delay " + std::to_string(m.delay) + " out of 1..10");
+        for (std::string& cell : m.grid) cell = r.str(1);
+        m.psc = r.str(5);
+        m.ptm = r.str(2);
+      }
+      break;
+    }
+    case Message::Type::Room:
+      m.code = r.str(kRoomCodeLength);
+      break;
+    case Message::Type::Verdict:
+      m.tick = r.u32();
+      m.parted = r.u8();
+      if (m.parted > 3) r.fail("a verdict on sides " + std::to_string(m.parted));
+      m.names[0] = r.str(kMaxNameBytes);
+      m.names[1] = r.str(kMaxNameBytes);
+      break;
+    case Message::Type::Status: {
+      const uint16_t high = r.u8();
+      m.spectators = static_cast<uint16_t>(high << 8 | r.u8());
+      break;
+    }
   }
   if (!r.error && !r.atEnd()) r.fail(std::to_string(r.left()) + " stray bytes after the message");
   return r.error;

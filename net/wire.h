@@ -33,7 +33,14 @@ struct Message {
     Hash = 5,     // one side's state hash after a tick
     Desync = 6,   // the sender found the hashes differ
     Ping = 7,     // keeps a quiet connection alive
+    // Play through a match server: both players connect outward to it.
+    RoomRequest = 8,  // client -> server: version, clock, name; create (with the owner's
+                      // delay and custom stage), join or watch a room by its code
+    Room = 9,         // server -> the room's owner: the code to read out
+    Verdict = 10,     // server -> all in the room: which sides parted from the server's game
+    Status = 11,      // server -> players: how many watch
   };
+  enum class RoomAction : uint8_t { Create = 1, Join = 2, Watch = 3 };
   Type type = Type::Ping;
   std::string version;   // Hello, Welcome
   int64_t clockMs = 0;   // Hello: the guest's clock; Welcome: the common start time
@@ -45,11 +52,19 @@ struct Message {
   std::vector<Input> inputs;  // Tick
   uint64_t hash = 0;     // Hash; Desync: the sender's
   uint64_t otherHash = 0;  // Desync: what the sender received
+  RoomAction action = RoomAction::Create;  // RoomRequest
+  std::string code;      // RoomRequest (join, watch), Room
+  std::string name;      // RoomRequest: the player's name
+  uint8_t parted = 0;    // Verdict: bit 0 side A, bit 1 side B; at `tick`
+  std::array<std::string, 2> names;  // Verdict: the two players' names
+  uint16_t spectators = 0;  // Status
 };
 
 constexpr uint8_t kFormat = 1;
 constexpr size_t kMaxInputsPerTick = 32;
 constexpr int kMinDelay = 1, kMaxDelay = 10;
+constexpr size_t kRoomCodeLength = 6;
+constexpr size_t kMaxNameBytes = 24;
 
 std::vector<uint8_t> encode(const Message& message);
 // Reads one packet. Returns the reason when it is not a well-formed message

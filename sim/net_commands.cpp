@@ -1,6 +1,7 @@
 // rindel-sim's network commands: `net host PORT`, `net join HOST:PORT`,
 // `net delay D` and their test fixtures, and the clock and dialogs of a game
 // played in lockstep with another computer.
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -24,7 +25,14 @@ struct NetPlay {
   bool paced = false;
   bool waitingShown = false;
   bool endHandled = false;
+  // Through a match server (`server URL`, `room ...`).
+  std::string serverHost;
+  uint16_t serverPort = 0;
+  std::string name = "player";
 };
+
+// The port a match server listens on unless its address says otherwise.
+constexpr int64_t kServerPort = 7461;
 
 namespace {
 
@@ -37,6 +45,25 @@ bool parseNumber(const std::string& text, int64_t& value) {
 
 bool Simulator::netActive() const { return net_ && net_->session && net_->session->active(); }
 
+bool Simulator::netStarting() const {
+  return net_ && net_->session && net_->session->state() == SessionState::Connecting;
+}
+
+// A room was created: whatever the script does next (but print, which shows
+// the code) waits for the guest to come.
+void Simulator::netAwaitStart() {
+  Session& s = *net_->session;
+  while (s.pollStart(1000) == SessionState::Connecting) {
+  }
+  if (s.state() != SessionState::Connected) {
+    *err_ << "line " << lineNumber_ << ": net: " << s.message() << "\n";
+    out_->flush();
+    throw Exit{3};
+  }
+  log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
+             net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
+}
+
 std::string Simulator::netJson() const {
   if (!net_ || !net_->session) return "";
   const Session& s = *net_->session;
@@ -44,7 +71,11 @@ std::string Simulator::netJson() const {
          std::to_string(s.tick()) + ", \"delay\": " + std::to_string(s.delay()) + ", \"state\": \"" +
          net::stateName(s.state()) + "\", \"stalls\": " + std::to_string(s.stalls()) +
          ", \"longestStallMs\": " + std::to_string(s.longestStallMs()) + ", \"rttMs\": " +
-         std::to_string(s.roundTripMs()) + ", \"badPackets\": " + std::to_string(s.badPackets()) + "}";
+         std::to_string(s.roundTripMs()) + ", \"badPackets\": " + std::to_string(s.badPackets()) +
+         (s.throughServer() ? ", \"room\": " + (s.room().empty() ? std::string("null") : report::quote(s.room())) +
+                                  ", \"spectators\": " + std::to_string(s.spectators())
+                            : std::string()) +
+         "}";
 }
 
 void Simulator::netCommand(const std::vector<std::string>& tok) {
@@ -91,6 +122,55 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     if (s.state() != SessionState::Connected) failNet(s.message());
     log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
           net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
+  } else if (verb == "server") {
+    argc(1);
+    // HOST, HOST:PORT, or either after rindel://
+    std::string address = tok[2];
+    if (address.rfind("rindel://", 0) == 0) address = address.substr(9);
+    if (!address.empty() && address.back() == '/') address.pop_back();
+    int64_t port = kServerPort;
+    const size_t colon = address.rfind(':');
+    if (colon != std::string::npos) {
+      if (!parseNumber(address.substr(colon + 1), port) || port < 1 || port > 65535) fail("expected a port 1..65535");
+      address = address.substr(0, colon);
+    }
+    if (address.empty()) fail("expected HOST[:PORT]");
+    if (started) return refuse();
+    np.serverHost = address;
+    np.serverPort = static_cast<uint16_t>(port);
+  } else if (verb == "name") {
+    // The name the server shows the other player.
+    argc(1);
+    if (started) return refuse();
+    np.name = tok[2];
+  } else if (verb == "room") {
+    const std::string action = tok.size() >= 3 ? tok[2] : "";
+    if (action != "create" && action != "join" && action != "watch") fail("expected create, join CODE or watch CODE");
+    if (tok.size() != (action == "create" ? 3u : 4u)) fail(action == "create" ? "expected no code" : "expected a room code");
+    if (action == "watch") fail("watching a room is not offered yet");
+    if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
+    std::string code = action == "create" ? "" : tok[3];
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (started || navigation_.front() != Screen::Versus || navigation_.modalOpen() || isSet(game_.match.roundActive)) return refuse();
+    np.session = std::make_unique<Session>(game_);
+    Session& s = *np.session;
+    s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
+    s.onLeave = [this] { navigation_.backToTitle(); };
+    s.setDelay(np.delay);
+    s.setPatienceMs(np.patienceMs);
+    if (!np.version.empty()) s.setVersion(np.version);
+    std::string error;
+    const auto ask = action == "create" ? net::Message::RoomAction::Create : net::Message::RoomAction::Join;
+    if (!s.viaServer(np.serverHost, np.serverPort, ask, code, np.name, error)) failNet(error);
+    if (action == "create") {
+      while (s.pollStart(100) == SessionState::Connecting && s.room().empty()) {
+      }
+      if (s.state() == SessionState::Failed) failNet(s.message());
+      log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"room\", \"code\": " + report::quote(s.room()) + "}");
+      if (s.state() == SessionState::Connected) netAwaitStart();
+    } else {
+      netAwaitStart();
+    }
   } else if (verb == "delay") {
     argc(1);
     int64_t d = 0;

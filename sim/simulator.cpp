@@ -87,7 +87,9 @@ bool Simulator::loadHelpText(const std::string& path) { return failing_.count(ba
 
 // --- output ---
 
-void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take(), netJson()) << "\n"; }
+// Each print is flushed, so whoever drives the simulator reads it (a room's
+// code, say) while the game goes on.
+void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take(), netJson()) << std::endl; }
 
 // --- the script ---
 
@@ -159,6 +161,8 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"character", &Simulator::doSession},
       {"switch", &Simulator::doSession},
       {"net", &Simulator::doNet},
+      {"server", &Simulator::doNet},
+      {"room", &Simulator::doNet},
   };
   return table;
 }
@@ -167,6 +171,7 @@ void Simulator::execute(const script::Command& command) {
   command_ = command.line;
   const auto handler = handlers().find(command.name);
   if (handler == handlers().end()) fail("unknown command");
+  if (command.name != "print" && netStarting()) netAwaitStart();
   if (command.name == "wait") {
     (this->*handler->second)(command);
     return;
@@ -299,7 +304,9 @@ void Simulator::doSession(const script::Command& c) {
 }
 
 void Simulator::doNet(const script::Command& c) {
-  std::vector<std::string> tokens{c.name, c.args[0]};
+  // `server URL` and `room ...` are network commands too.
+  std::vector<std::string> tokens{"net", c.args[0]};
+  if (c.name != "net") tokens = {"net", c.name, c.args[0]};
   if (!c.text.empty()) {
     size_t start = 0;
     for (;;) {

@@ -84,6 +84,8 @@ class Simulator : private Frontend {
   // Versus over the network (sim/net_commands.cpp).
   void netCommand(const std::vector<std::string>& tok);
   bool netActive() const;
+  bool netStarting() const;  // a room created, its guest not here yet
+  void netAwaitStart();
   bool netAdvance();
   void netRun(int64_t until, const std::function<bool()>& stop);
   void netDialog(FormId dialog);

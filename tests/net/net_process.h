@@ -78,6 +78,9 @@ class Process {
     }
     return -1;
   }
+  void signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

@@ -1,0 +1,267 @@
+// A real rindel-server process and rindel-sim players on 127.0.0.1: rooms
+// found by their code, random rounds relayed and checked, a forged hash
+// named, and every wrong request refused while the rest goes on.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <regex>
+
+#include "tests/net/net_process.h"
+
+namespace rindel::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string kSim = RINDEL_SIM_PATH;
+const std::string kServer = RINDEL_SERVER_PATH;
+const std::string kVersion = RINDEL_TEST_VERSION;
+
+struct Server {
+  Server(const TempDir& dir, int port, std::vector<std::string> extra = {})
+      : log(dir.file("server.log")) {
+    std::vector<std::string> args{kServer, "--port", std::to_string(port), "--db", dir.file("server.db")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    process = std::make_unique<Process>(args, dir.path.string(), log, dir.file("server.err"));
+    waitFor("listening on");
+  }
+  // Waits (at most 20 s) until the log holds `text`; the log so far.
+  std::string waitFor(const std::string& text) const {
+    for (int i = 0; i < 2000; ++i) {
+      const std::string now = readFile(log);
+      if (now.find(text) != std::string::npos) return now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return readFile(log);
+  }
+  std::string log;
+  std::unique_ptr<Process> process;
+};
+
+// A player's script after the room is open: random keys at random moments
+// (the owner also picks stages), a print every 5 s.
+std::string randomPlay(bool owner, uint32_t seed, int64_t durationMs) {
+  std::mt19937 random(seed);
+  std::vector<std::pair<int64_t, std::string>> lines;
+  const char* keys = owner ? "adsads" : "465465";
+  for (int64_t t = 0;;) {
+    t += std::uniform_int_distribution<int64_t>(1, 700)(random);
+    // Now and then a player looks away for longer than a countdown lasts.
+    if (std::uniform_int_distribution<int>(0, 59)(random) == 0) t += 12000;
+    if (t >= durationMs) break;
+    lines.push_back({t, std::string("key ") + keys[std::uniform_int_distribution<int>(0, 5)(random)]});
+  }
+  if (owner) {
+    for (int64_t t = 50; t < durationMs; t += std::uniform_int_distribution<int64_t>(15000, 40000)(random)) {
+      lines.push_back({t, "stage " + std::to_string(std::uniform_int_distribution<int>(1, 14)(random))});
+    }
+  }
+  for (int64_t t = 5000; t <= durationMs; t += 5000) lines.push_back({t, "print"});
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string script = "dialogs " + std::to_string(owner ? 400 : 1500) + "\n";
+  int64_t now = 0;
+  for (const auto& [t, line] : lines) {
+    if (t > now) script += "wait " + std::to_string(t - now) + "\n";
+    now = t;
+    script += line + "\n";
+  }
+  return script;
+}
+
+std::string opening(int port, const std::string& name) {
+  return "wait 500\nmode versus\nserver 127.0.0.1:" + std::to_string(port) + "\nnet name " + name + "\n";
+}
+
+// Starts the owner's script and reads the room's code from its first print.
+std::string createRoom(const TempDir& dir, const std::string& who, const std::string& script,
+                       std::unique_ptr<Process>& process) {
+  std::ofstream(dir.file(who + ".txt")) << script;
+  process = std::make_unique<Process>(std::vector<std::string>{kSim, dir.file(who + ".txt")}, dir.path.string(),
+                                      dir.file(who + ".out"), dir.file(who + ".err"));
+  for (int i = 0; i < 1000; ++i) {
+    const std::string out = readFile(dir.file(who + ".out"));
+    if (out.find('\n') != std::string::npos) {
+      const json first = json::parse(out.substr(0, out.find('\n')));
+      return first["net"]["room"].is_string() ? first["net"]["room"].get<std::string>() : "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "";
+}
+
+int runSim(const TempDir& dir, const std::string& who, const std::string& script, int limitMs = 60000) {
+  std::ofstream(dir.file(who + ".txt")) << script;
+  Process p({kSim, dir.file(who + ".txt")}, dir.path.string(), dir.file(who + ".out"), dir.file(who + ".err"));
+  return p.wait(limitMs);
+}
+
+std::vector<json> messagesOf(const std::vector<json>& prints) {
+  std::vector<json> found;
+  for (const json& p : prints) {
+    for (const json& e : p["events"]) {
+      if (e["event"] == "message") found.push_back(e);
+    }
+  }
+  return found;
+}
+
+TEST(ServerPlay, ARoomFoundByItsCodePlaysRandomRoundsCheckedByTheServerWhichRecordsTheResult) {
+  TempDir dir("server-play");
+  const int port = testPort(1);
+  Server server(dir, port, {"--packets-per-second", "1000000"});
+  const int64_t duration = 120000;
+  std::unique_ptr<Process> owner;
+  const std::string code = createRoom(
+      dir, "alice", opening(port, "alice") + "room create\nprint\n" + randomPlay(true, 3, duration) + "title\nwait 500\nprint\n",
+      owner);
+  ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
+  const int guestExit = runSim(dir, "bob", opening(port, "bob") + "room join " + code + "\n" +
+                                               randomPlay(false, 4, duration) + "wait 2000\nprint\n", 120000);
+  ASSERT_EQ(owner->wait(60000), 0) << readFile(dir.file("alice.err"));
+  ASSERT_EQ(guestExit, 0) << readFile(dir.file("bob.err"));
+  const std::vector<json> a = readPrints(dir.file("alice.out")), b = readPrints(dir.file("bob.out"));
+  // The owner's first print shows the code before the guest came; then
+  // both print the same game at the same moments.
+  ASSERT_EQ(a.size(), 2u + duration / 5000);
+  ASSERT_EQ(b.size(), 1u + duration / 5000);
+  EXPECT_EQ(a[0]["net"]["state"], "connecting");
+  for (size_t i = 0; i + 1 < b.size(); ++i) {
+    ASSERT_EQ(a[i + 1]["t"], b[i]["t"]) << i;
+    ASSERT_EQ(a[i + 1]["versus"], b[i]["versus"]) << "print " << i;
+    EXPECT_EQ(a[i + 1]["net"]["room"], code);
+    EXPECT_EQ(b[i]["net"]["room"], code);
+  }
+  const json& final = a[a.size() - 2]["versus"];
+  const int winsA = final["A"]["winCount"], winsB = final["B"]["winCount"];
+  EXPECT_GE(winsA + winsB, 1) << "a round ended";
+  // Nothing was refused or found out of step; the guest was told the owner left.
+  EXPECT_TRUE(messagesOf(a).empty()) << messagesOf(a).front().dump();
+  EXPECT_EQ(b.back()["net"]["state"], "ended");
+  const std::string log = server.waitFor("result:");
+  const std::string result = "room " + code + " result: alice (A) " + std::to_string(winsA) + ", bob (B) " +
+                             std::to_string(winsB);
+  EXPECT_NE(log.find(result), std::string::npos) << log;
+  EXPECT_NE(log.find("(left)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("void"), std::string::npos) << log;
+}
+
+TEST(ServerPlay, AClientForgingItsHashIsNamedToBothAndTheMatchIsVoid) {
+  TempDir dir("server-forged");
+  const int port = testPort(2);
+  Server server(dir, port, {"--packets-per-second", "1000000"});
+  std::unique_ptr<Process> owner;
+  const std::string code = createRoom(
+      dir, "alice", opening(port, "alice") + "room create\nprint\nstage 1\nwait 1000\nkey s\nwait 20\nnet forgehash\nwait 15000\nprint\n",
+      owner);
+  ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
+  ASSERT_EQ(runSim(dir, "bob", opening(port, "bob") + "room join " + code + "\nwait 1000\nkey 5\nwait 15020\nprint\n"), 0)
+      << readFile(dir.file("bob.err"));
+  ASSERT_EQ(owner->wait(30000), 0) << readFile(dir.file("alice.err"));
+  for (const char* who : {"alice", "bob"}) {
+    SCOPED_TRACE(who);
+    const std::vector<json> prints = readPrints(dir.file(std::string(who) + ".out"));
+    const std::vector<json> told = messagesOf(prints);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]["text"], "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側: A (alice)");
+    EXPECT_EQ(prints.back()["net"]["state"], "desync");
+    EXPECT_EQ(prints.back()["front"], "title");
+  }
+  const std::string log = server.waitFor("void");
+  EXPECT_NE(log.find("room " + code + " void: A (alice) parted from the server's game at tick 20"), std::string::npos)
+      << log;
+}
+
+// A raw ENet client: connects, sends one request, reports the first answer.
+struct RawClient {
+  RawClient() {
+    enet_initialize();
+    host = enet_host_create(nullptr, 16, 1, 0, 0);
+  }
+  ~RawClient() {
+    enet_host_destroy(host);
+    enet_deinitialize();
+  }
+  ENetHost* host;
+};
+
+TEST(ServerPlay, WrongCodeStaleVersionAFloodAndAFullRoomAreRefusedWhileTheRoomPlaysOn) {
+  TempDir dir("server-refusals");
+  const int port = testPort(3);
+  Server server(dir, port, {"--max-per-address", "6"});
+  std::unique_ptr<Process> owner;
+  const std::string code =
+      createRoom(dir, "alice", opening(port, "alice") + "net pace on\nroom create\nprint\nstage 1\nwait 3000\nprint\nwait 3000\n", owner);
+  ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
+
+  struct Case {
+    const char* who;
+    std::string script;
+    std::string says;
+  };
+  std::string otherCode = code == "WXY479" ? "WXY473" : "WXY479";
+  const Case refused[] = {
+      {"wrongcode", opening(port, "carol") + "room join " + otherCode + "\n", "no room with the code"},
+      {"stale", "wait 500\nmode versus\nnet version 0.9\nserver 127.0.0.1:" + std::to_string(port) + "\nroom join " + code + "\n",
+       "update: the server runs " + kVersion + ", this game 0.9"},
+      {"badname", "wait 500\nmode versus\nserver 127.0.0.1:" + std::to_string(port) + "\nnet name \x01x\nroom create\n",
+       "a name of 1 to 24"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(runSim(dir, c.who, c.script, 20000), 3);
+    const std::string said = readFile(dir.file(std::string(c.who) + ".err"));
+    EXPECT_NE(said.find("net: the server refused: " + c.says), std::string::npos) << said;
+  }
+
+  // A flood of connections from one address: beyond the cap, each is told so.
+  {
+    RawClient raw;
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = static_cast<enet_uint16>(port);
+    std::vector<ENetPeer*> peers;
+    for (int i = 0; i < 12; ++i) peers.push_back(enet_host_connect(raw.host, &address, 1, 0));
+    int refusals = 0, connects = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    ENetEvent ev;
+    while (std::chrono::steady_clock::now() < until && refusals < 7) {
+      if (enet_host_service(raw.host, &ev, 20) <= 0) continue;
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) ++connects;
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        const std::string text(reinterpret_cast<char*>(ev.packet->data), ev.packet->dataLength);
+        if (text.find("too many connections from your address") != std::string::npos) ++refusals;
+        enet_packet_destroy(ev.packet);
+      }
+    }
+    EXPECT_EQ(connects, 12);
+    // The owner's line counts too: five more fit, seven are refused.
+    EXPECT_EQ(refusals, 7);
+    for (ENetPeer* p : peers) enet_peer_disconnect_now(p, 0);
+    enet_host_flush(raw.host);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // The room is still there for its guest, and full once it came.
+  std::ofstream(dir.file("bob.txt")) << opening(port, "bob") + "net pace on\nroom join " + code + "\nwait 3000\nprint\n";
+  Process bob({kSim, dir.file("bob.txt")}, dir.path.string(), dir.file("bob.out"), dir.file("bob.err"));
+  server.waitFor("joined by bob");
+  EXPECT_EQ(runSim(dir, "dave", opening(port, "dave") + "room join " + code + "\n", 20000), 3);
+  EXPECT_NE(readFile(dir.file("dave.err")).find("the server refused: the room " + code + " is full"), std::string::npos)
+      << readFile(dir.file("dave.err"));
+  ASSERT_EQ(bob.wait(30000), 0) << readFile(dir.file("bob.err"));
+  EXPECT_EQ(readPrints(dir.file("bob.out")).at(0)["versus"]["stageNumber"], 1);
+  ASSERT_EQ(owner->wait(30000), 0) << readFile(dir.file("alice.err"));
+  const std::string log = server.waitFor("result:");
+  EXPECT_NE(log.find("refused 127.0.0.1: too many connections from your address"), std::string::npos) << log;
+  EXPECT_NE(log.find("room " + code + " result:"), std::string::npos) << log;
+
+  // SIGTERM stops the server cleanly.
+  server.process->signal(SIGTERM);
+  EXPECT_EQ(server.process->wait(5000), 0);
+  EXPECT_NE(readFile(server.log).find("stopping: 0 rooms open"), std::string::npos) << readFile(server.log);
+}
+
+}  // namespace
+}  // namespace rindel::testing
