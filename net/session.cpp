@@ -103,7 +103,9 @@ bool Session::viaServer(const std::string& address, uint16_t port, Message::Room
     request_.ptm = game_.custom.ptm.substr(0, 2);
   }
   const bool joined = join(address, port, error);
-  role_ = action == Message::RoomAction::Create ? Role::Host : Role::Guest;
+  // A spectator applies side A's inputs first, as the host does.
+  role_ = action == Message::RoomAction::Join ? Role::Guest : Role::Host;
+  watching_ = action == Message::RoomAction::Watch;
   return joined;
 }
 
@@ -167,6 +169,13 @@ void Session::receiveServerStart(const Message& m) {
     // than a connection.
     room_ = m.code;
     deadline_ = Clock::now() + Ms(kRoomWaitMs);
+  } else if (m.type == Message::Type::Welcome && m.version == version_ && watching_) {
+    room_ = request_.code;
+    delay_ = m.delay;
+    for (size_t i = 0; i < m.grid.size(); ++i) game_.custom.grid[i] = m.grid[i];
+    game_.custom.psc = m.psc;
+    game_.custom.ptm = m.ptm;
+    begin(m.clockMs);
   } else if (m.type == Message::Type::Welcome && m.version == version_ && role_ == Role::Host) {
     delay_ = m.delay;
     begin(m.clockMs);
@@ -249,6 +258,7 @@ void Session::begin(int64_t startMs) {
   replayLines_.push_back({0, "edit ptm " + game_.custom.ptm});
   lastReceived_ = lastSent_ = Clock::now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
+  if (watching_) return;
   for (uint32_t t = 1; t < static_cast<uint32_t>(delay_); ++t) sealThrough(t);
 }
 
@@ -271,7 +281,7 @@ bool Session::key(char c) {
 void Session::submit(Input in) {
   // More inputs in one tick than a message holds are more than any player
   // types in 100 ms; the extra ones are dropped rather than the message.
-  if (active() && collecting_.size() < kMaxInputsPerTick) collecting_.push_back(std::move(in));
+  if (active() && !watching_ && collecting_.size() < kMaxInputsPerTick) collecting_.push_back(std::move(in));
 }
 
 void Session::chooseStage(int n) {
@@ -282,7 +292,17 @@ void Session::chooseStage(int n) {
   submit(std::move(in));
 }
 
-void Session::leave() { submit({Input::Kind::Leave, 0, {}}); }
+void Session::leave() {
+  if (watching_) {
+    // A spectator leaves on its own: the players go on.
+    if (!active()) return;
+    game_.leaveScreen(FormId::MainForm);
+    end(SessionState::Ended, "");
+    if (onLeave) onLeave();
+    return;
+  }
+  submit({Input::Kind::Leave, 0, {}});
+}
 
 void Session::resultDialogOpened() {
   dialogOpen_ = true;
@@ -291,7 +311,7 @@ void Session::resultDialogOpened() {
 }
 
 void Session::pressOk() {
-  if (!dialogOpen_ || okPressed_ || !active()) return;
+  if (!dialogOpen_ || okPressed_ || !active() || watching_) return;
   okPressed_ = true;
   submit({Input::Kind::DialogOk, 0, {}});
 }
@@ -387,6 +407,20 @@ void Session::receive(const std::vector<uint8_t>& packet) {
       if (!viaServer_) return bad("a server's message from the other computer");
       spectators_ = m.spectators;
       break;
+    case Message::Type::Inputs: {
+      if (!watching_) return bad("a spectator's message");
+      uint32_t& through = m.side == 0 ? watchedA_ : remoteThrough_;
+      if (m.tick < through) return bad("inputs through tick " + std::to_string(m.tick) + " after tick " + std::to_string(through));
+      for (const auto& [tick, in] : m.logged) {
+        if (tick <= through) return bad("inputs for tick " + std::to_string(tick) + " again");
+        if (in.kind == Input::Kind::Key && !validKeyFor(m.side == 0, in.value)) return bad("a key of the other side");
+        if (in.kind == Input::Kind::Stage && m.side != 0) return bad("a stage chosen by side B");
+      }
+      std::map<uint32_t, std::vector<Input>>& inputs = m.side == 0 ? local_ : remote_;
+      for (const auto& [tick, in] : m.logged) inputs[tick].push_back(in);
+      through = m.tick;
+      break;
+    }
     default:
       bad("a handshake message in the middle of the game");
   }
@@ -424,8 +458,8 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
       return Progress::Reached;
     }
     // Whatever was typed before this tick goes out now, for tick next-1+d.
-    sealThrough(next - 1 + static_cast<uint32_t>(delay_));
-    if (remoteThrough_ < next) {
+    if (!watching_) sealThrough(next - 1 + static_cast<uint32_t>(delay_));
+    if (remoteThrough_ < next || (watching_ && watchedA_ < next)) {
       if (peerClosed_) {
         end(SessionState::Lost, kLostText);
         return Progress::Over;
@@ -460,6 +494,15 @@ void Session::followRealTime() {
 int64_t Session::realTimeTarget() {
   if (!realTime_) followRealTime();
   int64_t target = realBase_ + msSince(realStart_);
+  if (watching_) {
+    // A spectator who came in the middle catches up at engine speed, then
+    // follows a few seconds behind the players.
+    const int64_t latest = startMs_ + int64_t{std::min(watchedA_, remoteThrough_)} * kTickMs - kWatchBehindMs;
+    if (latest > target) {
+      realBase_ += latest - target;
+      target = latest;
+    }
+  }
   const int64_t behind = target - game_.scheduler().now();
   if (behind > kStallShownMs) {
     realBase_ -= behind - kStallShownMs;
@@ -547,7 +590,7 @@ void Session::afterTick(uint32_t tick) {
     dialogOpen_ = false;
     replayLines_.push_back({tick, "ok"});  // it closes on both at this tick
   }
-  if (tick % kHashEvery != 0 || !active()) return;
+  if (tick % kHashEvery != 0 || !active() || watching_) return;
   const uint64_t hash = stateHash(game_);
   localHashes_[tick] = hash;
   Message m;

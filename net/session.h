@@ -82,7 +82,7 @@ class Session {
   // A game key of either key set moves this computer's side; false for any
   // other key.
   bool key(char c);
-  bool canChooseStage() const { return role_ == Role::Host; }
+  bool canChooseStage() const { return role_ == Role::Host && !watching_; }
   void chooseStage(int n);
   void leave();
   // A result dialog opened (at the same tick on both sides); it closes once
@@ -123,6 +123,9 @@ class Session {
   int64_t longestStallMs() const { return longestStallMs_; }
   int badPackets() const { return badPackets_; }
   bool throughServer() const { return viaServer_; }
+  // A spectator of a room: both sides' inputs come from the server, none go out.
+  bool watching() const { return watching_; }
+  static constexpr int kWatchBehindMs = 3000;  // a spectator on the real clock follows this far behind
   const std::string& room() const { return room_; }  // the code, once the server gave it
   int spectators() const { return spectators_; }
 
@@ -204,6 +207,8 @@ class Session {
   Message request_;  // what the server is asked for
   std::string room_;
   int spectators_ = 0;
+  bool watching_ = false;
+  uint32_t watchedA_ = 0;  // watching: the last tick of side A's inputs here (side B's: remoteThrough_)
 };
 
 }  // namespace rindel::net

@@ -83,6 +83,27 @@ void writeGrid(Writer& w, const std::vector<std::string>& grid) {
   for (const std::string& cell : grid) w.str(cell);
 }
 
+// One input after its kind and value; false (the reader failed) when bad.
+bool readInput(Reader& r, Input& in) {
+  const uint8_t kind = r.u8();
+  in.value = r.u8();
+  if (kind < 1 || kind > 4) {
+    r.fail("unknown input kind " + std::to_string(kind));
+    return false;
+  }
+  in.kind = static_cast<Input::Kind>(kind);
+  if (in.kind == Input::Kind::Stage) {
+    if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
+    if (in.value == 15) {
+      in.customGrid.resize(48);
+      for (std::string& cell : in.customGrid) cell = r.str(1);
+    }
+  } else if (in.kind != Input::Kind::Key && in.value != 0) {
+    r.fail("an input with a stray value");
+  }
+  return !r.error;
+}
+
 }  // namespace
 
 bool validKeyFor(bool hostSide, uint8_t key) {
@@ -157,6 +178,18 @@ std::vector<uint8_t> encode(const Message& m) {
       w.u8(static_cast<uint8_t>(m.spectators >> 8));
       w.u8(static_cast<uint8_t>(m.spectators));
       break;
+    case Message::Type::Inputs:
+      w.u8(m.side);
+      w.u32(m.tick);
+      w.u8(static_cast<uint8_t>(std::min(m.logged.size(), kMaxLoggedPerMessage)));
+      for (size_t i = 0; i < m.logged.size() && i < kMaxLoggedPerMessage; ++i) {
+        const auto& [tick, in] = m.logged[i];
+        w.u32(tick);
+        w.u8(static_cast<uint8_t>(in.kind));
+        w.u8(in.value);
+        if (in.kind == Input::Kind::Stage && in.value == 15) writeGrid(w, in.customGrid);
+      }
+      break;
   }
   return w.bytes;
 }
@@ -167,7 +200,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Status)) return "unknown message type " + std::to_string(type);
+  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Inputs)) return "unknown message type " + std::to_string(type);
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -256,6 +289,23 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
     case Message::Type::Status: {
       const uint16_t high = r.u8();
       m.spectators = static_cast<uint16_t>(high << 8 | r.u8());
+      break;
+    }
+    case Message::Type::Inputs: {
+      m.side = r.u8();
+      if (m.side > 1) r.fail("side " + std::to_string(m.side));
+      m.tick = r.u32();
+      const size_t count = r.u8();
+      if (count > kMaxLoggedPerMessage) r.fail(std::to_string(count) + " inputs in one message");
+      uint32_t previous = 0;
+      for (size_t i = 0; i < count && !r.error; ++i) {
+        const uint32_t at = r.u32();
+        if (at < previous || at > m.tick || at == 0) r.fail("an input at tick " + std::to_string(at) + " out of order");
+        previous = at;
+        Input in;
+        if (!readInput(r, in)) break;
+        m.logged.emplace_back(at, std::move(in));
+      }
       break;
     }
   }

@@ -39,6 +39,7 @@ struct Message {
     Room = 9,         // server -> the room's owner: the code to read out
     Verdict = 10,     // server -> all in the room: which sides parted from the server's game
     Status = 11,      // server -> players: how many watch
+    Inputs = 12,      // server -> a spectator: one side's inputs through a tick
   };
   enum class RoomAction : uint8_t { Create = 1, Join = 2, Watch = 3 };
   Type type = Type::Ping;
@@ -58,7 +59,12 @@ struct Message {
   uint8_t parted = 0;    // Verdict: bit 0 side A, bit 1 side B; at `tick`
   std::array<std::string, 2> names;  // Verdict: the two players' names
   uint16_t spectators = 0;  // Status
+  // Inputs: side 0 (A) or 1 (B), its inputs each with its tick, and the last
+  // tick they cover (`tick`); at most kMaxLoggedPerMessage of them.
+  uint8_t side = 0;
+  std::vector<std::pair<uint32_t, Input>> logged;
 };
+constexpr size_t kMaxLoggedPerMessage = 32;  // a whole tick's worth, so no tick is split
 
 constexpr uint8_t kFormat = 1;
 constexpr size_t kMaxInputsPerTick = 32;

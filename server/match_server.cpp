@@ -22,6 +22,8 @@ constexpr int64_t kCommonPeriodMs = 3000;
 
 const char* sideName(int side) { return side == 0 ? "A" : "B"; }
 
+constexpr int kWatcher = 2;
+
 }  // namespace
 
 struct MatchServer::Connection {
@@ -31,7 +33,7 @@ struct MatchServer::Connection {
   double tokens = 0;
   int64_t refilled = 0;
   std::string room;  // empty until it has one
-  int side = -1;     // 0, 1: a player; -1: none yet
+  int side = -1;     // 0, 1: a player; kWatcher; -1: none yet
 };
 
 struct MatchServer::Room {
@@ -53,6 +55,7 @@ struct MatchServer::Room {
   std::array<uint32_t, 2> lastClaim{0, 0};
   std::vector<LoggedInput> log;
   std::unique_ptr<Verifier> verifier;
+  std::vector<ConnectionId> watchers;
 };
 
 bool validName(const std::string& name) {
@@ -120,6 +123,11 @@ void MatchServer::drop(ConnectionId id, const std::string& why) {
   refuse(id, why);
   const auto r = rooms_.find(room);
   if (r == rooms_.end() || side < 0) return;
+  if (side == kWatcher) {
+    auto& w = r->second->watchers;
+    w.erase(std::remove(w.begin(), w.end(), id), w.end());
+    return tellCount(*r->second, now_);
+  }
   r->second->seat[static_cast<size_t>(side)] = 0;
   finish(*r->second, "lost", now_);
 }
@@ -153,6 +161,11 @@ void MatchServer::received(ConnectionId id, const uint8_t* data, size_t size, in
   if (r == rooms_.end()) return;
   Room& room = *r->second;
   if (c.side < 0) return;
+  if (c.side == kWatcher) {
+    // Whoever watches can change nothing of the game.
+    if (m.type != Message::Type::Ping) drop(id, "a spectator sends nothing but pings");
+    return;
+  }
   if (!room.playing) {
     if (m.type != Message::Type::Ping) drop(id, "a message before the match began");
     return;
@@ -168,7 +181,7 @@ void MatchServer::handshake(ConnectionId id, Connection& c, const Message& m, in
   if (!validName(m.name)) return refuse(id, "a name of 1 to 24 printable characters, please");
   if (m.action == Message::RoomAction::Create) return createRoom(id, c, m, nowMs);
   if (m.action == Message::RoomAction::Join) return joinRoom(id, c, m, nowMs);
-  refuse(id, "watching is not offered here");
+  watchRoom(id, c, m, nowMs);
 }
 
 void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
@@ -228,8 +241,81 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
   // typed for them before the start. Each player sends them all the same.
   send(room.seat[0], welcome, nowMs);
   send(room.seat[1], welcome, nowMs);
+  for (const ConnectionId w : room.watchers) catchUp(room, w, nowMs);
+  tellCount(room, nowMs);
   log_("room " + room.code + " joined by " + m.name + " from " + c.address + ": " + room.names[0] + " (A) against " +
        m.name + " (B), delay " + std::to_string(room.delay));
+}
+
+void MatchServer::watchRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  const auto r = rooms_.find(m.code);
+  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
+  Room& room = *r->second;
+  if (room.watchers.size() >= static_cast<size_t>(limits_.maxSpectators)) {
+    return refuse(id, "no more spectators fit in the room " + m.code);
+  }
+  room.watchers.push_back(id);
+  c.room = room.code;
+  c.side = kWatcher;
+  log_("room " + room.code + " watched by " + m.name + " from " + c.address + " (" +
+       std::to_string(room.watchers.size()) + " watching)");
+  if (room.playing) {
+    catchUp(room, id, nowMs);
+    tellCount(room, nowMs);
+  }
+}
+
+// A spectator gets the start and every input so far, then follows live:
+// its game catches up at engine speed on its own computer.
+void MatchServer::catchUp(Room& room, ConnectionId watcher, int64_t nowMs) {
+  Message welcome;
+  welcome.type = Message::Type::Welcome;
+  welcome.version = version_;
+  welcome.clockMs = room.start.startMs;
+  welcome.delay = static_cast<uint8_t>(room.delay);
+  welcome.grid = room.start.grid;
+  welcome.psc = room.start.psc;
+  welcome.ptm = room.start.ptm;
+  send(watcher, welcome, nowMs);
+  for (int side = 0; side < 2; ++side) {
+    // The side's inputs by tick: those already in the server's game, then
+    // those waiting for the other side's.
+    std::vector<std::pair<uint32_t, Input>> all;
+    for (const LoggedInput& e : room.log) {
+      if (e.side == side) all.emplace_back(e.tick, e.input);
+    }
+    uint32_t t = room.fed;
+    for (const std::vector<Input>& inputs : room.waiting[static_cast<size_t>(side)]) {
+      ++t;
+      for (const Input& in : inputs) all.emplace_back(t, in);
+    }
+    Message part;
+    part.type = Message::Type::Inputs;
+    part.side = static_cast<uint8_t>(side);
+    for (size_t i = 0; i < all.size();) {
+      // Whole ticks only, as many as fit.
+      size_t end = i;
+      while (end < all.size() && all[end].first == all[i].first) ++end;
+      if (!part.logged.empty() && part.logged.size() + (end - i) > net::kMaxLoggedPerMessage) {
+        part.tick = part.logged.back().first;
+        send(watcher, part, nowMs);
+        part.logged.clear();
+      }
+      for (; i < end; ++i) part.logged.push_back(all[i]);
+    }
+    part.tick = room.through[static_cast<size_t>(side)];
+    send(watcher, part, nowMs);
+  }
+}
+
+void MatchServer::tellCount(Room& room, int64_t nowMs) {
+  if (!room.playing) return;
+  Message status;
+  status.type = Message::Type::Status;
+  status.spectators = static_cast<uint16_t>(room.watchers.size());
+  for (const ConnectionId id : room.seat) {
+    if (id != 0) send(id, status, nowMs);
+  }
 }
 
 void MatchServer::play(Room& room, int side, const Message& m, int64_t nowMs) {
@@ -252,6 +338,14 @@ void MatchServer::play(Room& room, int side, const Message& m, int64_t nowMs) {
       room.through[s] = m.tick;
       room.waiting[s].push_back(m.inputs);
       if (other != 0) send(other, m, nowMs);
+      if (!room.watchers.empty()) {
+        Message live;
+        live.type = Message::Type::Inputs;
+        live.side = static_cast<uint8_t>(side);
+        live.tick = m.tick;
+        for (const Input& in : m.inputs) live.logged.emplace_back(m.tick, in);
+        for (const ConnectionId w : room.watchers) send(w, live, nowMs);
+      }
       feed(room, nowMs);
       return;
     }
@@ -337,6 +431,7 @@ void MatchServer::settle(Room& room, int64_t nowMs) {
   for (const ConnectionId id : room.seat) {
     if (id != 0) send(id, verdict, nowMs);
   }
+  for (const ConnectionId id : room.watchers) send(id, verdict, nowMs);
   MatchRecord record;
   record.outcome = "void";
   record.parted = parted;
@@ -380,7 +475,9 @@ void MatchServer::finish(Room& room, const std::string& outcome, int64_t nowMs) 
 void MatchServer::endRoom(const std::string& code) {
   const auto r = rooms_.find(code);
   if (r == rooms_.end()) return;
-  for (const ConnectionId id : r->second->seat) {
+  std::vector<ConnectionId> everyone(r->second->watchers);
+  everyone.insert(everyone.end(), r->second->seat.begin(), r->second->seat.end());
+  for (const ConnectionId id : everyone) {
     if (id == 0 || connections_.count(id) == 0) continue;
     link_.close(id);
     connections_.erase(id);
@@ -397,6 +494,11 @@ void MatchServer::closed(ConnectionId id, int64_t nowMs) {
   connections_.erase(c);
   const auto r = rooms_.find(room);
   if (r == rooms_.end() || side < 0) return;
+  if (side == kWatcher) {
+    auto& w = r->second->watchers;
+    w.erase(std::remove(w.begin(), w.end(), id), w.end());
+    return tellCount(*r->second, nowMs);
+  }
   r->second->seat[static_cast<size_t>(side)] = 0;
   const bool left = r->second->leftAt != 0;
   // A player who left the screen closes its line; the other's game still
@@ -413,7 +515,9 @@ void MatchServer::poll(int64_t nowMs) {
   for (const ConnectionId id : late) refuse(id, "no room asked for in time");
   for (auto& [code, room] : rooms_) {
     if (!room->playing) continue;
-    for (const ConnectionId id : room->seat) {
+    std::vector<ConnectionId> everyone(room->watchers);
+    everyone.insert(everyone.end(), room->seat.begin(), room->seat.end());
+    for (const ConnectionId id : everyone) {
       const auto c = connections_.find(id);
       if (id == 0 || c == connections_.end() || nowMs - c->second.lastSent < kPingEveryMs) continue;
       Message ping;

@@ -93,6 +93,9 @@ class MatchServer {
   void handshake(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void createRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void joinRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
+  void watchRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
+  void catchUp(Room& room, ConnectionId watcher, int64_t nowMs);
+  void tellCount(Room& room, int64_t nowMs);
   void play(Room& room, int side, const net::Message& m, int64_t nowMs);
   void feed(Room& room, int64_t nowMs);
   void settle(Room& room, int64_t nowMs);

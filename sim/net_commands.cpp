@@ -67,7 +67,7 @@ void Simulator::netAwaitStart() {
 std::string Simulator::netJson() const {
   if (!net_ || !net_->session) return "";
   const Session& s = *net_->session;
-  return ", \"net\": {\"role\": \"" + std::string(net::roleName(s.role())) + "\", \"tick\": " +
+  return ", \"net\": {\"role\": \"" + std::string(s.watching() ? "watcher" : net::roleName(s.role())) + "\", \"tick\": " +
          std::to_string(s.tick()) + ", \"delay\": " + std::to_string(s.delay()) + ", \"state\": \"" +
          net::stateName(s.state()) + "\", \"stalls\": " + std::to_string(s.stalls()) +
          ", \"longestStallMs\": " + std::to_string(s.longestStallMs()) + ", \"rttMs\": " +
@@ -147,7 +147,6 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     const std::string action = tok.size() >= 3 ? tok[2] : "";
     if (action != "create" && action != "join" && action != "watch") fail("expected create, join CODE or watch CODE");
     if (tok.size() != (action == "create" ? 3u : 4u)) fail(action == "create" ? "expected no code" : "expected a room code");
-    if (action == "watch") fail("watching a room is not offered yet");
     if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
     std::string code = action == "create" ? "" : tok[3];
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -160,7 +159,9 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     s.setPatienceMs(np.patienceMs);
     if (!np.version.empty()) s.setVersion(np.version);
     std::string error;
-    const auto ask = action == "create" ? net::Message::RoomAction::Create : net::Message::RoomAction::Join;
+    const auto ask = action == "create"  ? net::Message::RoomAction::Create
+                     : action == "join" ? net::Message::RoomAction::Join
+                                        : net::Message::RoomAction::Watch;
     if (!s.viaServer(np.serverHost, np.serverPort, ask, code, np.name, error)) failNet(error);
     if (action == "create") {
       while (s.pollStart(100) == SessionState::Connecting && s.room().empty()) {
@@ -199,6 +200,7 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     np.session->forgeNextHash();
   } else if (verb == "key" && netActive()) {
     argc(1);
+    if (np.session->watching()) return refuse();  // a spectator changes nothing
     np.session->key(tok[2][0]);
   } else if (verb == "stage" && netActive()) {
     argc(1);

@@ -173,6 +173,82 @@ TEST(ServerPlay, AClientForgingItsHashIsNamedToBothAndTheMatchIsVoid) {
       << log;
 }
 
+// Two players on the real clock; a spectator comes in the middle of the
+// round, catches up on the inputs so far and prints the same boards at the
+// same moments as the players, from the start.
+TEST(ServerPlay, ASpectatorComingMidRoundShowsTheSameBoardsAsThePlayersAtTheSameTicks) {
+  TempDir dir("server-watch");
+  const int port = testPort(4);
+  Server server(dir, port);
+  auto paced = [](const std::string& script) {
+    std::string out;
+    std::istringstream lines(script);
+    std::string line;
+    // A print every second instead of every five.
+    while (std::getline(lines, line)) {
+      if (line != "print") out += line + "\n";
+    }
+    return out;
+  };
+  const int64_t duration = 14000;
+  // Keys at random moments, the prints every second merged in by time.
+  auto merged = [&](bool owner, uint32_t seed) {
+    std::string keys = paced(randomPlay(owner, seed, duration));
+    std::string out;
+    std::istringstream lines(keys);
+    std::string line;
+    int64_t now = 0, nextPrint = 1000;
+    while (std::getline(lines, line)) {
+      if (line.rfind("wait ", 0) == 0) {
+        int64_t until = now + std::stoll(line.substr(5));
+        while (nextPrint <= until) {
+          if (nextPrint > now) out += "wait " + std::to_string(nextPrint - now) + "\n";
+          now = nextPrint;
+          out += "print\n";
+          nextPrint += 1000;
+        }
+        if (until > now) out += "wait " + std::to_string(until - now) + "\n";
+        now = until;
+      } else {
+        out += line + "\n";
+      }
+    }
+    for (; nextPrint <= duration; nextPrint += 1000) {
+      out += "wait " + std::to_string(nextPrint - now) + "\nprint\n";
+      now = nextPrint;
+    }
+    return out;
+  };
+  std::unique_ptr<Process> owner;
+  const std::string code =
+      createRoom(dir, "alice", opening(port, "alice") + "net pace on\nroom create\nprint\n" + merged(true, 5), owner);
+  ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
+  std::ofstream(dir.file("bob.txt")) << opening(port, "bob") + "net pace on\nroom join " + code + "\n" + merged(false, 6);
+  Process bob({kSim, dir.file("bob.txt")}, dir.path.string(), dir.file("bob.out"), dir.file("bob.err"));
+  server.waitFor("joined by bob");
+  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+  std::string watch = opening(port, "eve") + "room watch " + code + "\nkey a\nstage 3\n";
+  for (int64_t t = 1000; t <= duration; t += 1000) watch += "wait 1000\nprint\n";
+  ASSERT_EQ(runSim(dir, "eve", watch, 30000), 0) << readFile(dir.file("eve.err"));
+  ASSERT_EQ(bob.wait(30000), 0) << readFile(dir.file("bob.err"));
+  ASSERT_EQ(owner->wait(30000), 0) << readFile(dir.file("alice.err"));
+  const std::vector<json> a = readPrints(dir.file("alice.out")), b = readPrints(dir.file("bob.out")),
+                          e = readPrints(dir.file("eve.out"));
+  ASSERT_EQ(e.size(), static_cast<size_t>(duration / 1000));
+  ASSERT_EQ(a.size(), e.size() + 1);
+  ASSERT_EQ(b.size(), e.size());
+  for (size_t i = 0; i < e.size(); ++i) {
+    ASSERT_EQ(e[i]["t"], b[i]["t"]) << i;
+    ASSERT_EQ(e[i]["versus"], b[i]["versus"]) << "print " << i << " at " << e[i]["t"];
+    ASSERT_EQ(e[i]["versus"], a[i + 1]["versus"]) << "print " << i;
+    EXPECT_EQ(e[i]["net"]["role"], "watcher");
+  }
+  // The spectator's key and stage were refused; the players were told it watched.
+  EXPECT_NE(readFile(dir.file("eve.out")).find("\"refused\""), std::string::npos);
+  EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](const json& p) { return p["net"]["spectators"] == 1; }));
+  EXPECT_NE(server.waitFor("watched by eve").find("room " + code + " watched by eve"), std::string::npos);
+}
+
 // A raw ENet client: connects, sends one request, reports the first answer.
 struct RawClient {
   RawClient() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "net/session.h"
 #include "net/wire.h"
@@ -100,6 +101,60 @@ struct ServerFixture : ::testing::Test {
     return code;
   }
 };
+
+// The server's messages come back as sent, and every packet cut short or
+// with a byte too many is refused.
+TEST(ServerWire, TheServersMessagesRoundTripAndDamagedOnesAreRefused) {
+  std::vector<Message> all{ask(Message::RoomAction::Create), ask(Message::RoomAction::Join, "ACEFGH", "アリス"),
+                           ask(Message::RoomAction::Watch, "ACEFGH", "eve")};
+  Message room;
+  room.type = Message::Type::Room;
+  room.code = "K7MXR4";
+  all.push_back(room);
+  Message verdict;
+  verdict.type = Message::Type::Verdict;
+  verdict.tick = 120;
+  verdict.parted = 3;
+  verdict.names = {"alice", "bob"};
+  all.push_back(verdict);
+  Message status;
+  status.type = Message::Type::Status;
+  status.spectators = 300;
+  all.push_back(status);
+  Message inputs;
+  inputs.type = Message::Type::Inputs;
+  inputs.side = 1;
+  inputs.tick = 90;
+  inputs.logged = {{3, {Input::Kind::Key, '4', {}}}, {3, {Input::Kind::DialogOk, 0, {}}},
+                   {88, {Input::Kind::Stage, 15, std::vector<std::string>(48, "2")}}};
+  all.push_back(inputs);
+  for (const Message& sent : all) {
+    SCOPED_TRACE(static_cast<int>(sent.type));
+    const std::vector<uint8_t> bytes = net::encode(sent);
+    Message got;
+    ASSERT_FALSE(net::decode(bytes.data(), bytes.size(), got).has_value());
+    EXPECT_EQ(net::encode(got), bytes);
+    EXPECT_EQ(got.code, sent.code);
+    EXPECT_EQ(got.name, sent.name);
+    EXPECT_EQ(got.names, sent.names);
+    EXPECT_EQ(got.logged, sent.logged);
+    EXPECT_EQ(got.spectators, sent.spectators);
+    for (size_t n = 0; n < bytes.size(); ++n) EXPECT_TRUE(net::decode(bytes.data(), n, got).has_value()) << n;
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_TRUE(net::decode(longer.data(), longer.size(), got).has_value());
+  }
+  // Inputs out of order, after the tick they claim to cover, or of a third side.
+  for (const auto& [side, through, at] : {std::tuple{0, 5u, 6u}, std::tuple{2, 5u, 5u}, std::tuple{0, 5u, 0u}}) {
+    Message bad = inputs;
+    bad.side = static_cast<uint8_t>(side);
+    bad.tick = through;
+    bad.logged = {{at, {Input::Kind::Key, 'a', {}}}};
+    const std::vector<uint8_t> bytes = net::encode(bad);
+    Message got;
+    EXPECT_TRUE(net::decode(bytes.data(), bytes.size(), got).has_value()) << side << " " << through << " " << at;
+  }
+}
 
 TEST(RoomCode, SixCharactersOfTheAlphabetEachEquallyLikelyAnywhere) {
   std::map<std::pair<size_t, char>, int> seen;
@@ -316,6 +371,57 @@ TEST_F(ServerFixture, LeavingEndsTheMatchWithTheServersResultAndItsInputLog) {
   EXPECT_EQ(r.log[0].input.kind, Input::Kind::Stage);
   EXPECT_EQ(r.log[1].input.kind, Input::Kind::Leave);
   EXPECT_EQ(server->rooms(), 0u);
+}
+
+// A spectator gets the start and every input so far, whole ticks per
+// message, then each tick live; it can change nothing, and the room holds
+// only so many.
+TEST_F(ServerFixture, SpectatorsCatchUpOnTheLogFollowLiveAndChangeNothing) {
+  limits.maxSpectators = 1;
+  start();
+  const std::string code = openMatch();
+  std::vector<std::pair<uint32_t, Input>> sentByA;
+  for (uint32_t t = 1; t <= 40; ++t) {
+    std::vector<Input> a;
+    for (uint32_t k = 0; k < t % 5; ++k) a.push_back({Input::Kind::Key, 'a', {}});
+    if (t == 7) a.push_back({Input::Kind::Stage, 15, std::vector<std::string>(48, "1")});
+    for (const Input& in : a) sentByA.emplace_back(t, in);
+    deliver(1, tick(t, a));
+    if (t <= 30) deliver(2, tick(t));  // B is ten ticks behind: those of A wait for it
+  }
+  server->connected(5, "10.0.0.5", now);
+  deliver(5, ask(Message::RoomAction::Watch, code, "eve"));
+  ASSERT_EQ(link.sent[5].front().type, Message::Type::Welcome);
+  EXPECT_EQ(link.sent[5].front().clockMs, link.last(1, Message::Type::Welcome).clockMs);
+  std::array<std::vector<std::pair<uint32_t, Input>>, 2> got;
+  std::array<uint32_t, 2> through{0, 0};
+  for (const Message& m : link.sent[5]) {
+    if (m.type != Message::Type::Inputs) continue;
+    EXPECT_LE(m.logged.size(), net::kMaxLoggedPerMessage);
+    EXPECT_GE(m.tick, through[m.side]);
+    for (const auto& e : m.logged) EXPECT_GT(e.first, through[m.side]) << "a tick split over two messages";
+    through[m.side] = m.tick;
+    got[m.side].insert(got[m.side].end(), m.logged.begin(), m.logged.end());
+  }
+  EXPECT_EQ(got[0], sentByA);
+  EXPECT_TRUE(got[1].empty());
+  EXPECT_EQ(through, (std::array<uint32_t, 2>{40, 30}));
+  EXPECT_EQ(link.last(1, Message::Type::Status).spectators, 1);
+  EXPECT_EQ(link.last(2, Message::Type::Status).spectators, 1);
+
+  deliver(2, tick(31, {{Input::Kind::Key, '5', {}}}));
+  const Message live = link.last(5, Message::Type::Inputs);
+  EXPECT_EQ(live.side, 1);
+  EXPECT_EQ(live.tick, 31u);
+  EXPECT_EQ(live.logged, (std::vector<std::pair<uint32_t, Input>>{{31, {Input::Kind::Key, '5', {}}}}));
+
+  server->connected(6, "10.0.0.6", now);
+  deliver(6, ask(Message::RoomAction::Watch, code, "mallory"));
+  EXPECT_EQ(link.refusal(6), "no more spectators fit in the room " + code);
+  deliver(5, tick(1, {{Input::Kind::Key, 'a', {}}}));
+  EXPECT_EQ(link.refusal(5), "a spectator sends nothing but pings");
+  EXPECT_EQ(server->rooms(), 1u);  // the players play on
+  EXPECT_EQ(link.last(1, Message::Type::Status).spectators, 0);
 }
 
 }  // namespace
