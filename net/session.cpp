@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "net/state_hash.h"
 
@@ -92,6 +93,11 @@ bool Session::viaServer(const std::string& address, uint16_t port, Message::Room
   request_.action = action;
   request_.code = code;
   request_.name = name;
+  if (action != Message::RoomAction::Watch) request_.token = token_;
+  // The secret that takes this player's seat again after a dropped line.
+  std::random_device random;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int i = 0; i < 16; ++i) request_.secret += kLetters[random() % (sizeof kLetters - 1)];
   if (action == Message::RoomAction::Create) {
     if (delay_ < kMinDelay || delay_ > kMaxDelay) {
       error = "the input delay must be 1..10 ticks";
@@ -327,11 +333,25 @@ void Session::pump() {
   for (;;) {
     const Transport::Event ev = transport_.poll(0);
     if (ev.kind == Transport::Event::Kind::None) break;
-    if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
-    if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+    if (reconnecting_) {
+      reconnectEvent(ev);
+    } else {
+      if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
+      if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+    }
     if (!active()) return;
   }
   if (!active()) return;
+  // (A line the server closed is tried again only once the game needs
+  // what did not come: the server closes it after a match ends, too.)
+  if (mayReconnect() && !reconnecting_ && msSince(lastReceived_) >= kSilenceMs) startReconnect();
+  if (reconnecting_) {
+    if (Clock::now() >= reconnectUntil_) return end(SessionState::Lost, kLostText);
+    // An attempt through a line still down gets no answer: a fresh one
+    // now and then.
+    if (msSince(attemptedAt_) >= kAttemptMs) attemptReconnect();
+    return;
+  }
   if (msSince(lastReceived_) >= kSilenceMs) {
     end(SessionState::Lost, kLostText);
     return;
@@ -346,8 +366,67 @@ void Session::pump() {
 void Session::waitForPeer(int ms) {
   if (!active()) return;
   const Transport::Event ev = transport_.poll(ms);
+  if (reconnecting_) return reconnectEvent(ev);
   if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
   if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+}
+
+// --- a dropped line to the match server ---
+
+bool Session::mayReconnect() const { return viaServer_ && !watching_ && !room_.empty(); }
+
+void Session::startReconnect() {
+  reconnecting_ = true;
+  ++reconnects_;
+  reconnectUntil_ = Clock::now() + Ms(kReconnectMs);
+  if (report) report("the line to the server dropped: trying again for " + std::to_string(kReconnectMs / 1000) + " s");
+  if (onReconnect) onReconnect(true);
+  attemptReconnect();
+}
+
+void Session::attemptReconnect() {
+  attemptedAt_ = Clock::now();
+  peerClosed_ = false;
+  std::string error;
+  if (!transport_.connect(peerAddress_, peerPort_, error) && report) report(error);
+}
+
+void Session::reconnectEvent(const Transport::Event& ev) {
+  if (ev.kind == Transport::Event::Kind::Connected) {
+    Message back = request_;
+    back.action = Message::RoomAction::Rejoin;
+    back.code = room_;
+    back.version = version_;
+    back.tick = remoteThrough_;
+    send(back);
+    return;
+  }
+  if (ev.kind == Transport::Event::Kind::Closed) return attemptReconnect();
+  if (ev.kind != Transport::Event::Kind::Received) return;
+  Message m;
+  if (decode(ev.data.data(), ev.data.size(), m)) return;
+  if (m.type == Message::Type::Refuse) {
+    if (report) report("the server refused to take this player back: " + m.text);
+    return end(SessionState::Lost, kLostText);
+  }
+  if (m.type != Message::Type::Resume) return;
+  // The server has our ticks through m.tick: the rest go again.
+  if (m.tick > sealed_ || (m.tick < sealed_ && (sent_.empty() || sent_.front().first > m.tick + 1))) {
+    if (report) report("the server lacks ticks this computer no longer keeps");
+    return end(SessionState::Lost, kLostText);
+  }
+  reconnecting_ = false;
+  lastReceived_ = Clock::now();
+  for (const auto& [tick, inputs] : sent_) {
+    if (tick <= m.tick) continue;
+    Message again;
+    again.type = Message::Type::Tick;
+    again.tick = tick;
+    again.inputs = inputs;
+    send(again);
+  }
+  if (report) report("back in the room");
+  if (onReconnect) onReconnect(false);
 }
 
 void Session::receive(const std::vector<uint8_t>& packet) {
@@ -406,6 +485,7 @@ void Session::receive(const std::vector<uint8_t>& packet) {
     case Message::Type::Status:
       if (!viaServer_) return bad("a server's message from the other computer");
       spectators_ = m.spectators;
+      rating_ = m.rating;
       break;
     case Message::Type::Inputs: {
       if (!watching_) return bad("a spectator's message");
@@ -436,6 +516,11 @@ void Session::sealThrough(uint32_t tick) {
     m.tick = sealed_;
     if (sealed_ == tick) m.inputs.swap(collecting_);
     local_[m.tick] = m.inputs;
+    if (viaServer_) {
+      // Kept for a while: a line that drops loses what was on its way.
+      sent_.emplace_back(m.tick, m.inputs);
+      if (sent_.size() > kKeptTicks) sent_.pop_front();
+    }
     send(m);
   }
 }
@@ -460,7 +545,9 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
     // Whatever was typed before this tick goes out now, for tick next-1+d.
     if (!watching_) sealThrough(next - 1 + static_cast<uint32_t>(delay_));
     if (remoteThrough_ < next || (watching_ && watchedA_ < next)) {
-      if (peerClosed_) {
+      if (peerClosed_ && mayReconnect() && !reconnecting_) {
+        startReconnect();
+      } else if (peerClosed_ && !mayReconnect()) {
         end(SessionState::Lost, kLostText);
         return Progress::Over;
       }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -126,8 +127,18 @@ class Session {
   // A spectator of a room: both sides' inputs come from the server, none go out.
   bool watching() const { return watching_; }
   static constexpr int kWatchBehindMs = 3000;  // a spectator on the real clock follows this far behind
+  // A player whose line to the server dropped tries to come back for this
+  // long, meanwhile the game waits ("通信待ち"); then the round ends
+  // without a winner.
+  static constexpr int kReconnectMs = 30000;
+  bool reconnecting() const { return reconnecting_; }
+  int reconnects() const { return reconnects_; }
+  std::function<void(bool)> onReconnect;  // trying (true) or back (false)
   const std::string& room() const { return room_; }  // the code, once the server gave it
   int spectators() const { return spectators_; }
+  int rating() const { return rating_; }  // through a server: this player's rating, 0 until placed
+  // The player's lasting secret for the server's ladder (before viaServer).
+  void setToken(std::string token) { token_ = std::move(token); }
 
   // Test fixture: the next state hash sent is wrong.
   void forgeNextHash() { forgeHash_ = true; }
@@ -207,7 +218,19 @@ class Session {
   Message request_;  // what the server is asked for
   std::string room_;
   int spectators_ = 0;
+  int rating_ = 0;
+  std::string token_;
   bool watching_ = false;
+  static constexpr size_t kKeptTicks = 600;
+  static constexpr int kAttemptMs = 2000;
+  bool mayReconnect() const;
+  void startReconnect();
+  void attemptReconnect();
+  void reconnectEvent(const Transport::Event& ev);
+  bool reconnecting_ = false;
+  int reconnects_ = 0;
+  Clock::time_point reconnectUntil_, attemptedAt_;
+  std::deque<std::pair<uint32_t, std::vector<Input>>> sent_;  // our last ticks, through a server
   uint32_t watchedA_ = 0;  // watching: the last tick of side A's inputs here (side B's: remoteThrough_)
 };
 

@@ -10,8 +10,18 @@ constexpr size_t kMaxString = 64;
 class Writer {
  public:
   void u8(uint8_t v) { bytes.push_back(v); }
+  void u16(uint16_t v) {
+    u8(static_cast<uint8_t>(v >> 8));
+    u8(static_cast<uint8_t>(v));
+  }
   void u32(uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
+  }
+  void rank(const Message::Rank& r) {
+    u32(r.place);
+    str(r.name);
+    u16(r.rating);
+    u16(r.rated);
   }
   void u64(uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
@@ -32,6 +42,18 @@ class Reader {
   uint8_t u8() {
     if (!need(1)) return 0;
     return data_[pos_++];
+  }
+  uint16_t u16() {
+    const uint16_t high = u8();
+    return static_cast<uint16_t>(high << 8 | u8());
+  }
+  Message::Rank rank() {
+    Message::Rank out;
+    out.place = u32();
+    out.name = str(kMaxNameBytes);
+    out.rating = u16();
+    out.rated = u16();
+    return out;
   }
   uint32_t u32() {
     uint32_t v = 0;
@@ -158,6 +180,9 @@ std::vector<uint8_t> encode(const Message& m) {
       w.u8(static_cast<uint8_t>(m.action));
       w.str(m.code);
       w.str(m.name);
+      w.str(m.secret);
+      w.str(m.token);
+      if (m.action == Message::RoomAction::Rejoin) w.u32(m.tick);
       if (m.action == Message::RoomAction::Create) {
         w.u8(m.delay);
         for (const std::string& cell : m.grid) w.str(cell);
@@ -175,8 +200,20 @@ std::vector<uint8_t> encode(const Message& m) {
       w.str(m.names[1]);
       break;
     case Message::Type::Status:
-      w.u8(static_cast<uint8_t>(m.spectators >> 8));
-      w.u8(static_cast<uint8_t>(m.spectators));
+      w.u16(m.spectators);
+      w.u16(m.rating);
+      break;
+    case Message::Type::LadderAsk:
+      w.str(m.version);
+      w.str(m.name);
+      break;
+    case Message::Type::Ladder:
+      w.u8(static_cast<uint8_t>(std::min(m.ranks.size(), kMaxRanks)));
+      for (size_t i = 0; i < m.ranks.size() && i < kMaxRanks; ++i) w.rank(m.ranks[i]);
+      w.rank(m.own);
+      break;
+    case Message::Type::Resume:
+      w.u32(m.tick);
       break;
     case Message::Type::Inputs:
       w.u8(m.side);
@@ -200,7 +237,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Inputs)) return "unknown message type " + std::to_string(type);
+  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Ladder)) return "unknown message type " + std::to_string(type);
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -263,10 +300,13 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       m.clockMs = static_cast<int64_t>(r.u64());
       if (m.clockMs < 0) r.fail("a negative clock");
       const uint8_t action = r.u8();
-      if (action < 1 || action > 3) r.fail("unknown room action " + std::to_string(action));
+      if (action < 1 || action > 4) r.fail("unknown room action " + std::to_string(action));
       m.action = static_cast<Message::RoomAction>(action);
       m.code = r.str(kRoomCodeLength);
       m.name = r.str(kMaxNameBytes);
+      m.secret = r.str(kMaxSecretBytes);
+      m.token = r.str(kMaxSecretBytes);
+      if (m.action == Message::RoomAction::Rejoin) m.tick = r.u32();
       if (m.action == Message::RoomAction::Create && !r.error) {
         m.delay = r.u8();
         if (m.delay < kMinDelay || m.delay > kMaxDelay) r.fail("input delay " + std::to_string(m.delay) + " out of 1..10");
@@ -286,11 +326,24 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       m.names[0] = r.str(kMaxNameBytes);
       m.names[1] = r.str(kMaxNameBytes);
       break;
-    case Message::Type::Status: {
-      const uint16_t high = r.u8();
-      m.spectators = static_cast<uint16_t>(high << 8 | r.u8());
+    case Message::Type::Status:
+      m.spectators = r.u16();
+      m.rating = r.u16();
+      break;
+    case Message::Type::LadderAsk:
+      m.version = r.str(kMaxString);
+      m.name = r.str(kMaxNameBytes);
+      break;
+    case Message::Type::Ladder: {
+      const size_t count = r.u8();
+      if (count > kMaxRanks) r.fail(std::to_string(count) + " places");
+      for (size_t i = 0; i < count && !r.error; ++i) m.ranks.push_back(r.rank());
+      m.own = r.rank();
       break;
     }
+    case Message::Type::Resume:
+      m.tick = r.u32();
+      break;
     case Message::Type::Inputs: {
       m.side = r.u8();
       if (m.side > 1) r.fail("side " + std::to_string(m.side));

@@ -40,8 +40,13 @@ struct Message {
     Verdict = 10,     // server -> all in the room: which sides parted from the server's game
     Status = 11,      // server -> players: how many watch
     Inputs = 12,      // server -> a spectator: one side's inputs through a tick
+    Resume = 13,      // server -> a player back after a dropped line: the last of its ticks it has
+    LadderAsk = 14,   // client -> server: the top of the ladder and this player's place
+    Ladder = 15,      // server -> client: the answer
   };
-  enum class RoomAction : uint8_t { Create = 1, Join = 2, Watch = 3 };
+  // Rejoin: a player whose line dropped takes its seat again (by the
+  // room's code and the secret it chose when it first came).
+  enum class RoomAction : uint8_t { Create = 1, Join = 2, Watch = 3, Rejoin = 4 };
   Type type = Type::Ping;
   std::string version;   // Hello, Welcome
   int64_t clockMs = 0;   // Hello: the guest's clock; Welcome: the common start time
@@ -56,9 +61,22 @@ struct Message {
   RoomAction action = RoomAction::Create;  // RoomRequest
   std::string code;      // RoomRequest (join, watch), Room
   std::string name;      // RoomRequest: the player's name
+  std::string token;     // RoomRequest (create, join), Ladder ask: the player's lasting secret (empty: unrated)
+  std::string secret;    // RoomRequest: the player's own, to take its seat again; Rejoin: `tick` is
+                         // the last of the other side's ticks it has
   uint8_t parted = 0;    // Verdict: bit 0 side A, bit 1 side B; at `tick`
   std::array<std::string, 2> names;  // Verdict: the two players' names
   uint16_t spectators = 0;  // Status
+  uint16_t rating = 0;      // Status: this player's rating, 0 until placed; Ladder: its own
+  struct Rank {
+    uint32_t place = 0;
+    std::string name;
+    uint16_t rating = 0;
+    uint16_t rated = 0;  // rated matches played
+    bool operator==(const Rank&) const = default;
+  };
+  std::vector<Rank> ranks;  // Ladder: the top, at most kMaxRanks
+  Rank own;                 // Ladder: the asker's (place 0: not placed)
   // Inputs: side 0 (A) or 1 (B), its inputs each with its tick, and the last
   // tick they cover (`tick`); at most kMaxLoggedPerMessage of them.
   uint8_t side = 0;
@@ -71,6 +89,8 @@ constexpr size_t kMaxInputsPerTick = 32;
 constexpr int kMinDelay = 1, kMaxDelay = 10;
 constexpr size_t kRoomCodeLength = 6;
 constexpr size_t kMaxNameBytes = 24;
+constexpr size_t kMaxSecretBytes = 32;
+constexpr size_t kMaxRanks = 20;
 
 std::vector<uint8_t> encode(const Message& message);
 // Reads one packet. Returns the reason when it is not a well-formed message

@@ -6,10 +6,16 @@
 #include <ctime>
 #include <string>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "server/enet_link.h"
 #include "server/match_server.h"
+#include "server/sha256.h"
+#include "server/store.h"
 
 #ifndef RINDEL_VERSION
 #define RINDEL_VERSION "0"
@@ -50,7 +56,7 @@ std::string defaultDatabase() {
 int usage() {
   std::fprintf(stderr,
                "usage: rindel-server [--port N] [--bind ADDRESS] [--db FILE] [--max-rooms N] "
-               "[--max-spectators N]\n");
+               "[--max-spectators N] [--match ID]\n");
   return 2;
 }
 
@@ -61,6 +67,7 @@ int main(int argc, char** argv) {
   long long port = kDefaultPort;
   std::string bind;
   std::string database = defaultDatabase();
+  long long replayMatch = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -81,6 +88,13 @@ int main(int argc, char** argv) {
       // For load tests on one computer, where every client has one address.
       if (!parseInt(argv[++i], 1, 4095, n)) return usage();
       limits.maxPerAddress = static_cast<int>(n);
+    } else if (arg == "--match" && hasValue) {
+      // Prints a stored match as a rindel-sim script that plays it again.
+      if (!parseInt(argv[++i], 1, INT64_MAX, replayMatch)) return usage();
+    } else if (arg == "--reconnect-seconds" && hasValue) {
+      // How long a dropped player's seat waits (30 s; shorter in tests).
+      if (!parseInt(argv[++i], 1, 300, n)) return usage();
+      limits.reconnectMs = static_cast<int>(n * 1000);
     } else if (arg == "--packets-per-second" && hasValue) {
       // For tests whose players run faster than the real clock.
       if (!parseInt(argv[++i], 1, 1000000, n)) return usage();
@@ -91,6 +105,24 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(database).parent_path(), ec);
+  std::string error;
+  std::unique_ptr<rindel::server::Store> store = rindel::server::openSqliteStore(database, error);
+  if (!store) {
+    std::fprintf(stderr, "rindel-server: %s\n", error.c_str());
+    return 1;
+  }
+  if (replayMatch != 0) {
+    const auto found = store->match(replayMatch);
+    if (!found) {
+      std::fprintf(stderr, "rindel-server: no match %lld in %s\n", replayMatch, database.c_str());
+      return 1;
+    }
+    std::fputs(rindel::server::replayScript(found->record).c_str(), stdout);
+    return 0;
+  }
+
   struct sigaction action{};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -99,15 +131,48 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   rindel::server::EnetLink link;
-  std::string error;
   const size_t peers = static_cast<size_t>(limits.maxRooms) * 2 + static_cast<size_t>(limits.maxSpectators) * 4 + 64;
   if (!link.open(bind, static_cast<uint16_t>(port), peers, error)) {
     std::fprintf(stderr, "rindel-server: %s\n", error.c_str());
     return 1;
   }
   rindel::server::MatchServer server(limits, link, logLine);
+  server.signIn = [&](const std::string& name, const std::string& token, std::string& why) -> std::optional<int64_t> {
+    const auto player = store->signIn(name, rindel::server::sha256Hex(token), why);
+    if (!player) return std::nullopt;
+    return player->id;
+  };
+  server.shownRating = [&](const std::string& name) {
+    const auto row = store->placeOf(name);
+    return row && row->place > 0 ? row->rating : 0;
+  };
+  server.ladder = [&](const std::string& name) {
+    rindel::net::Message answer;
+    for (const auto& row : store->top(static_cast<int>(rindel::net::kMaxRanks))) {
+      answer.ranks.push_back({static_cast<uint32_t>(row.place), row.name, static_cast<uint16_t>(std::clamp(row.rating, 0, 9999)),
+                              static_cast<uint16_t>(std::min(row.rated, 65535))});
+    }
+    if (const auto own = store->placeOf(name)) {
+      answer.own = {static_cast<uint32_t>(own->place), own->name,
+                    static_cast<uint16_t>(own->place > 0 ? std::clamp(own->rating, 0, 9999) : 0),
+                    static_cast<uint16_t>(std::min(own->rated, 65535))};
+    }
+    return answer;
+  };
+  server.finished = [&](const rindel::server::MatchRecord& record) {
+    std::string why;
+    const int64_t id = store->recordMatch(record, why);
+    if (id == 0) return logLine("room " + record.code + ": the match could not be stored: " + why);
+    std::string rated;
+    if (const auto stored = store->match(id); stored && stored->rated) {
+      char change[96];
+      std::snprintf(change, sizeof change, ", rated: %+.1f, %+.1f", stored->change[0], stored->change[1]);
+      rated = change;
+    }
+    logLine("room " + record.code + ": stored match " + std::to_string(id) + rated);
+  };
   logLine("rindel-server " RINDEL_VERSION " listening on " + (bind.empty() ? std::string("*") : bind) + ":" +
-          std::to_string(port) + ", at most " + std::to_string(limits.maxRooms) + " rooms");
+          std::to_string(port) + ", at most " + std::to_string(limits.maxRooms) + " rooms, matches kept in " + database);
   link.run(server, stopRequested);
   logLine("stopping: " + std::to_string(server.rooms()) + " rooms open");
   return 0;

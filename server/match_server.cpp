@@ -56,6 +56,9 @@ struct MatchServer::Room {
   std::vector<LoggedInput> log;
   std::unique_ptr<Verifier> verifier;
   std::vector<ConnectionId> watchers;
+  std::array<std::string, 2> secrets;
+  std::array<int64_t, 2> awaySince{-1, -1};  // since when a player's line is down (-1: it is up)
+  std::array<int64_t, 2> players{0, 0};      // the store's ids (0: plays unrated)
 };
 
 bool validName(const std::string& name) {
@@ -174,11 +177,24 @@ void MatchServer::received(ConnectionId id, const uint8_t* data, size_t size, in
 }
 
 void MatchServer::handshake(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  if (m.type == Message::Type::LadderAsk) {
+    if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + m.version);
+    Message answer;
+    if (ladder) answer = ladder(m.name);
+    answer.type = Message::Type::Ladder;
+    send(id, answer, nowMs);
+    link_.close(id);
+    connections_.erase(id);
+    return;
+  }
   if (m.type != Message::Type::RoomRequest) return drop(id, "first ask for a room");
   // An older or newer game would part from the others at the first
   // difference: it is told to update instead.
   if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + m.version);
   if (!validName(m.name)) return refuse(id, "a name of 1 to 24 printable characters, please");
+  if (m.action != Message::RoomAction::Watch && m.secret.size() < 8) return refuse(id, "a request without its secret");
+  if (m.action == Message::RoomAction::Rejoin) return rejoinRoom(id, c, m, nowMs);
+  if (!m.token.empty() && m.token.size() < 16) return refuse(id, "a token of at least 16 characters, please");
   if (m.action == Message::RoomAction::Create) return createRoom(id, c, m, nowMs);
   if (m.action == Message::RoomAction::Join) return joinRoom(id, c, m, nowMs);
   watchRoom(id, c, m, nowMs);
@@ -186,6 +202,13 @@ void MatchServer::handshake(ConnectionId id, Connection& c, const Message& m, in
 
 void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
   if (rooms_.size() >= static_cast<size_t>(limits_.maxRooms)) return refuse(id, "the server is full");
+  int64_t player = 0;
+  if (!m.token.empty() && signIn) {
+    std::string why;
+    const auto signedIn = signIn(m.name, m.token, why);
+    if (!signedIn) return refuse(id, why);
+    player = *signedIn;
+  }
   std::string code;
   for (int attempt = 0; attempt < 16 && code.empty(); ++attempt) {
     const auto drawn = newRoomCode();
@@ -197,6 +220,8 @@ void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, i
   room->code = code;
   room->seat[0] = id;
   room->names[0] = m.name;
+  room->secrets[0] = m.secret;
+  room->players[0] = player;
   room->delay = m.delay;
   room->start.grid = m.grid;
   room->start.psc = m.psc;
@@ -218,8 +243,15 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
   if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
   Room& room = *r->second;
   if (room.seat[1] != 0 || room.playing) return refuse(id, "the room " + m.code + " is full");
+  if (!m.token.empty() && signIn) {
+    std::string why;
+    const auto signedIn = signIn(m.name, m.token, why);
+    if (!signedIn) return refuse(id, why);
+    room.players[1] = *signedIn;
+  }
   room.seat[1] = id;
   room.names[1] = m.name;
+  room.secrets[1] = m.secret;
   c.room = room.code;
   c.side = 1;
   // The owner's game clock went on since it asked (on the real clock in
@@ -245,6 +277,55 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
   tellCount(room, nowMs);
   log_("room " + room.code + " joined by " + m.name + " from " + c.address + ": " + room.names[0] + " (A) against " +
        m.name + " (B), delay " + std::to_string(room.delay));
+}
+
+// A player whose line dropped comes back: it is told the last of its own
+// ticks the server has, so it sends the rest again, and is sent the other
+// side's ticks it missed. Its game stood still meanwhile, so it goes on
+// where it was.
+void MatchServer::rejoinRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  const auto r = rooms_.find(m.code);
+  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
+  Room& room = *r->second;
+  int side = -1;
+  for (int s = 0; s < 2; ++s) {
+    if (room.playing && room.secrets[static_cast<size_t>(s)] == m.secret) side = s;
+  }
+  if (side < 0) return refuse(id, "no seat to come back to in the room " + m.code);
+  const auto s = static_cast<size_t>(side);
+  if (m.tick > room.through[1 - s]) return refuse(id, "inputs the server never sent");
+  // Its old line may not have timed out yet here.
+  if (room.seat[s] != 0 && room.seat[s] != id) {
+    link_.close(room.seat[s]);
+    connections_.erase(room.seat[s]);
+  }
+  room.seat[s] = id;
+  room.awaySince[s] = -1;
+  c.room = room.code;
+  c.side = side;
+  Message resume;
+  resume.type = Message::Type::Resume;
+  resume.tick = room.through[s];
+  send(id, resume, nowMs);
+  // The other side's ticks after the last it had, from the log and from
+  // those still waiting for this side's.
+  std::map<uint32_t, std::vector<Input>> missed;
+  for (const LoggedInput& e : room.log) {
+    if (e.side == 1 - side && e.tick > m.tick) missed[e.tick].push_back(e.input);
+  }
+  uint32_t t = room.fed;
+  for (const std::vector<Input>& inputs : room.waiting[1 - s]) {
+    if (++t > m.tick) missed[t] = inputs;
+  }
+  for (uint32_t tick = m.tick + 1; tick <= room.through[1 - s]; ++tick) {
+    Message again;
+    again.type = Message::Type::Tick;
+    again.tick = tick;
+    const auto found = missed.find(tick);
+    if (found != missed.end()) again.inputs = found->second;
+    send(id, again, nowMs);
+  }
+  log_("room " + room.code + ": " + sideName(side) + " (" + room.names[s] + ") is back from " + c.address);
 }
 
 void MatchServer::watchRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
@@ -313,8 +394,10 @@ void MatchServer::tellCount(Room& room, int64_t nowMs) {
   Message status;
   status.type = Message::Type::Status;
   status.spectators = static_cast<uint16_t>(room.watchers.size());
-  for (const ConnectionId id : room.seat) {
-    if (id != 0) send(id, status, nowMs);
+  for (size_t s = 0; s < 2; ++s) {
+    if (room.seat[s] == 0) continue;
+    status.rating = static_cast<uint16_t>(room.players[s] != 0 && shownRating ? std::clamp(shownRating(room.names[s]), 0, 9999) : 0);
+    send(room.seat[s], status, nowMs);
   }
 }
 
@@ -441,6 +524,7 @@ void MatchServer::settle(Room& room, int64_t nowMs) {
   record.delay = room.delay;
   record.start = room.start;
   record.log = std::move(room.log);
+  record.players = room.players;
   if (finished) finished(record);
   endRoom(room.code);
 }
@@ -462,6 +546,8 @@ void MatchServer::finish(Room& room, const std::string& outcome, int64_t nowMs) 
     record.delay = room.delay;
     record.start = room.start;
     record.log = std::move(room.log);
+    record.dialogCloses = room.verifier->dialogCloses();
+    record.players = room.players;
     log_("room " + code + " result: " + room.names[0] + " (A) " + std::to_string(record.wins[0]) + ", " +
          room.names[1] + " (B) " + std::to_string(record.wins[1]) + " after " + std::to_string(record.ticks) +
          " ticks (" + outcome + ")");
@@ -489,21 +575,27 @@ void MatchServer::closed(ConnectionId id, int64_t nowMs) {
   now_ = nowMs;
   const auto c = connections_.find(id);
   if (c == connections_.end()) return;
-  const std::string room = c->second.room;
+  const std::string code = c->second.room;
   const int side = c->second.side;
   connections_.erase(c);
-  const auto r = rooms_.find(room);
+  const auto r = rooms_.find(code);
   if (r == rooms_.end() || side < 0) return;
   if (side == kWatcher) {
     auto& w = r->second->watchers;
     w.erase(std::remove(w.begin(), w.end(), id), w.end());
     return tellCount(*r->second, nowMs);
   }
-  r->second->seat[static_cast<size_t>(side)] = 0;
-  const bool left = r->second->leftAt != 0;
+  Room& room = *r->second;
+  const auto s = static_cast<size_t>(side);
+  room.seat[s] = 0;
   // A player who left the screen closes its line; the other's game still
   // needs the ticks up to the leaving one, which both sent already.
-  finish(*r->second, left ? "left" : "lost", nowMs);
+  if (room.leftAt != 0 || !room.playing) return finish(room, room.leftAt != 0 ? "left" : "lost", nowMs);
+  // A dropped line: the seat is kept for a while, the other player waits.
+  room.awaySince[s] = nowMs;
+  if (room.seat[1 - s] == 0) return finish(room, "lost", nowMs);
+  log_("room " + room.code + ": " + sideName(side) + " (" + room.names[s] + ") lost the line; its seat waits " +
+       std::to_string(limits_.reconnectMs / 1000) + " s");
 }
 
 void MatchServer::poll(int64_t nowMs) {
@@ -513,6 +605,18 @@ void MatchServer::poll(int64_t nowMs) {
     if (c.room.empty() && nowMs - c.since >= limits_.handshakeMs) late.push_back(id);
   }
   for (const ConnectionId id : late) refuse(id, "no room asked for in time");
+  std::vector<std::string> gone;
+  for (auto& [code, room] : rooms_) {
+    for (const int64_t since : room->awaySince) {
+      if (since >= 0 && nowMs - since >= limits_.reconnectMs) gone.push_back(code);
+    }
+  }
+  for (const std::string& code : gone) {
+    const auto r = rooms_.find(code);
+    if (r == rooms_.end()) continue;
+    log_("room " + code + ": nobody came back within " + std::to_string(limits_.reconnectMs / 1000) + " s");
+    finish(*r->second, "lost", nowMs);
+  }
   for (auto& [code, room] : rooms_) {
     if (!room->playing) continue;
     std::vector<ConnectionId> everyone(room->watchers);

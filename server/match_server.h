@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Limits {
   int handshakeMs = 5000;       // a connection says what it wants within this
   int packetsPerSecond = 200;   // a player on the real clock sends about 12
   int packetBurst = 400;
+  int reconnectMs = 30000;      // a player whose line dropped may come back within this
 };
 
 inline constexpr size_t kMaxPacketBytes = 1024;    // the largest message, a custom stage, is about 200
@@ -61,6 +63,8 @@ struct MatchRecord {
   int delay = 0;
   Verifier::Start start;
   std::vector<LoggedInput> log;
+  std::vector<uint32_t> dialogCloses;
+  std::array<int64_t, 2> players{0, 0};  // the store's players, 0 for a player without a token
 };
 
 // The rooms of one server process and the rules of its protocol, apart from
@@ -80,6 +84,12 @@ class MatchServer {
   void setVersion(std::string version) { version_ = std::move(version); }
   // Every finished match, once (the store keeps it).
   std::function<void(const MatchRecord&)> finished;
+  // The ladder, when the server keeps one. A player who sends its lasting
+  // token signs in: its id in the store, or nothing and why not.
+  std::function<std::optional<int64_t>(const std::string& name, const std::string& token, std::string& why)> signIn;
+  // A player's rating to show (0 until placed) and the ladder's answer.
+  std::function<int(const std::string& name)> shownRating;
+  std::function<net::Message(const std::string& name)> ladder;
 
   size_t rooms() const { return rooms_.size(); }
   size_t connections() const { return connections_.size(); }
@@ -94,6 +104,7 @@ class MatchServer {
   void createRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void joinRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void watchRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
+  void rejoinRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void catchUp(Room& room, ConnectionId watcher, int64_t nowMs);
   void tellCount(Room& room, int64_t nowMs);
   void play(Room& room, int side, const net::Message& m, int64_t nowMs);

@@ -104,7 +104,10 @@ struct Verifier::Engine : Frontend {
   }
 
   void afterTick(uint32_t tick) {
-    if (dialogOpen && ((hostOk && guestOk) || tick >= dialogTick + Session::kDialogTicks)) dialogOpen = false;
+    if (dialogOpen && ((hostOk && guestOk) || tick >= dialogTick + Session::kDialogTicks)) {
+      dialogOpen = false;
+      if (closes.size() < kMaxCloses) closes.push_back(tick);
+    }
     if (tick % Session::kHashEvery != 0 || over) return;
     hashes.emplace_back(tick, net::stateHash(game));
   }
@@ -120,6 +123,8 @@ struct Verifier::Engine : Frontend {
   bool hostOk = false, guestOk = false;
   bool over = false;
   std::vector<std::pair<uint32_t, uint64_t>> hashes;
+  static constexpr size_t kMaxCloses = 8192;
+  std::vector<uint32_t> closes;
 };
 
 Verifier::Verifier(const Start& start) : engine_(std::make_unique<Engine>(start)) {}
@@ -153,6 +158,8 @@ std::vector<std::pair<uint32_t, uint64_t>> Verifier::takeHashes() {
 uint32_t Verifier::tick() const { return engine_->applied; }
 uint32_t Verifier::pushed() const { return engine_->pushedThrough; }
 bool Verifier::over() const { return engine_->over; }
+const std::vector<uint32_t>& Verifier::dialogCloses() const { return engine_->closes; }
+
 int Verifier::wins(int side) const {
   return side == 0 ? engine_->game.match.sideA.winCount : engine_->game.match.sideB.winCount;
 }

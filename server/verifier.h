@@ -47,6 +47,9 @@ class Verifier {
   uint32_t pushed() const;      // the last tick whose inputs are here
   bool over() const;            // a player left the screen (or the inputs ran out in a dialog)
   int wins(int side) const;     // rounds won so far by side 0 (A) or 1 (B)
+  // The ticks a result dialog closed at (both players pressed OK, or 10 s
+  // passed): a replay at one keyboard closes it there.
+  const std::vector<uint32_t>& dialogCloses() const;
 
  private:
   struct Engine;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ostream>
 
+#include "net/ladder_query.h"
 #include "net/session.h"
 #include "core/report/state_json.h"
 #include "sim/simulator.h"
@@ -29,6 +30,7 @@ struct NetPlay {
   std::string serverHost;
   uint16_t serverPort = 0;
   std::string name = "player";
+  std::string token;  // the player's lasting secret for the ladder (empty: unrated)
 };
 
 // The port a match server listens on unless its address says otherwise.
@@ -73,7 +75,9 @@ std::string Simulator::netJson() const {
          ", \"longestStallMs\": " + std::to_string(s.longestStallMs()) + ", \"rttMs\": " +
          std::to_string(s.roundTripMs()) + ", \"badPackets\": " + std::to_string(s.badPackets()) +
          (s.throughServer() ? ", \"room\": " + (s.room().empty() ? std::string("null") : report::quote(s.room())) +
-                                  ", \"spectators\": " + std::to_string(s.spectators())
+                                  ", \"spectators\": " + std::to_string(s.spectators()) +
+                                  ", \"reconnects\": " + std::to_string(s.reconnects()) +
+                                  (s.rating() > 0 ? ", \"rating\": " + std::to_string(s.rating()) : std::string())
                             : std::string()) +
          "}";
 }
@@ -138,6 +142,28 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     if (started) return refuse();
     np.serverHost = address;
     np.serverPort = static_cast<uint16_t>(port);
+  } else if (verb == "token") {
+    // The desktop keeps a random one in its settings; a script gives its own.
+    argc(1);
+    if (started) return refuse();
+    np.token = tok[2];
+  } else if (verb == "ladder") {
+    argc(0);
+    if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
+    net::Message answer;
+    std::string error;
+    if (!net::askLadder(np.serverHost, np.serverPort, np.version.empty() ? RINDEL_SIM_VERSION : np.version, np.name,
+                        5000, answer, error)) {
+      failNet(error);
+    }
+    auto rank = [](const net::Message::Rank& r) {
+      return "{\"place\": " + std::to_string(r.place) + ", \"name\": " + report::quote(r.name) + ", \"rating\": " +
+             std::to_string(r.rating) + ", \"rated\": " + std::to_string(r.rated) + "}";
+    };
+    std::string top;
+    for (const auto& r : answer.ranks) top += (top.empty() ? "" : ", ") + rank(r);
+    log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"ladder\", \"top\": [" + top + "], \"own\": " +
+               rank(answer.own) + "}");
   } else if (verb == "name") {
     // The name the server shows the other player.
     argc(1);
@@ -158,6 +184,12 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     s.setDelay(np.delay);
     s.setPatienceMs(np.patienceMs);
     if (!np.version.empty()) s.setVersion(np.version);
+    s.setToken(np.token);
+    // The player is shown that the line dropped and that it is back.
+    s.onReconnect = [this](bool trying) {
+      log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"reconnect\", \"state\": \"" +
+                 (trying ? "trying" : "back") + "\"}");
+    };
     std::string error;
     const auto ask = action == "create"  ? net::Message::RoomAction::Create
                      : action == "join" ? net::Message::RoomAction::Join

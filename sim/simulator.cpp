@@ -163,6 +163,7 @@ const std::map<std::string, Simulator::Handler>& Simulator::handlers() {
       {"net", &Simulator::doNet},
       {"server", &Simulator::doNet},
       {"room", &Simulator::doNet},
+      {"ladder", &Simulator::doNet},
   };
   return table;
 }
@@ -305,6 +306,7 @@ void Simulator::doSession(const script::Command& c) {
 
 void Simulator::doNet(const script::Command& c) {
   // `server URL` and `room ...` are network commands too.
+  if (c.name == "ladder") return netCommand({"net", "ladder"});
   std::vector<std::string> tokens{"net", c.args[0]};
   if (c.name != "net") tokens = {"net", c.name, c.args[0]};
   if (!c.text.empty()) {

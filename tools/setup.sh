@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream dpkg-dev
   libenet-dev
+  libsqlite3-dev
 )
 
 missing=()

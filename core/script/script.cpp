@@ -83,6 +83,7 @@ const std::vector<CommandRule>& rules() {
       {"net", {{Arg::AnyWord, 0, 0, {}, "a network command"}, {Arg::RestOfLine}}, true},
       {"server", {{Arg::AnyWord, 0, 0, {}, "a server address HOST[:PORT]"}}},
       {"room", {word({"create", "join", "watch"}, "create, join CODE or watch CODE"), {Arg::RestOfLine}}, true},
+      {"ladder", {}},
       {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
   };
   return table;

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <random>
-#include <regex>
+#include <sstream>
 
+#include "server/store.h"
 #include "tests/net/net_process.h"
 
 namespace rindel::testing {
@@ -18,6 +19,7 @@ using nlohmann::json;
 const std::string kSim = RINDEL_SIM_PATH;
 const std::string kServer = RINDEL_SERVER_PATH;
 const std::string kVersion = RINDEL_TEST_VERSION;
+const std::string kCutter = RINDEL_CUTTER_PATH;
 
 struct Server {
   Server(const TempDir& dir, int port, std::vector<std::string> extra = {})
@@ -27,11 +29,13 @@ struct Server {
     process = std::make_unique<Process>(args, dir.path.string(), log, dir.file("server.err"));
     waitFor("listening on");
   }
-  // Waits (at most 20 s) until the log holds `text`; the log so far.
-  std::string waitFor(const std::string& text) const {
+  // Waits (at most 20 s) until the log holds `text` (`times` times); the log so far.
+  std::string waitFor(const std::string& text, int times = 1) const {
     for (int i = 0; i < 2000; ++i) {
       const std::string now = readFile(log);
-      if (now.find(text) != std::string::npos) return now;
+      int found = 0;
+      for (size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) ++found;
+      if (found >= times) return now;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return readFile(log);
@@ -70,8 +74,37 @@ std::string randomPlay(bool owner, uint32_t seed, int64_t durationMs) {
   return script;
 }
 
+// The same keys at the same moments, with a print every second instead.
+std::string everySecond(const std::string& script, int64_t durationMs) {
+  std::string out;
+  std::istringstream lines(script);
+  std::string line;
+  int64_t now = 0, nextPrint = 1000;
+  while (std::getline(lines, line)) {
+    if (line == "print") continue;
+    if (line.rfind("wait ", 0) != 0) {
+      out += line + "\n";
+      continue;
+    }
+    const int64_t until = now + std::stoll(line.substr(5));
+    for (; nextPrint <= until; nextPrint += 1000) {
+      if (nextPrint > now) out += "wait " + std::to_string(nextPrint - now) + "\n";
+      now = nextPrint;
+      out += "print\n";
+    }
+    if (until > now) out += "wait " + std::to_string(until - now) + "\n";
+    now = until;
+  }
+  for (; nextPrint <= durationMs; nextPrint += 1000) {
+    out += "wait " + std::to_string(nextPrint - now) + "\nprint\n";
+    now = nextPrint;
+  }
+  return out;
+}
+
 std::string opening(int port, const std::string& name) {
-  return "wait 500\nmode versus\nserver 127.0.0.1:" + std::to_string(port) + "\nnet name " + name + "\n";
+  return "wait 500\nmode versus\nserver 127.0.0.1:" + std::to_string(port) + "\nnet name " + name + "\nnet token " +
+         name + "-token-0123456789\n";
 }
 
 // Starts the owner's script and reads the room's code from its first print.
@@ -145,6 +178,19 @@ TEST(ServerPlay, ARoomFoundByItsCodePlaysRandomRoundsCheckedByTheServerWhichReco
   EXPECT_NE(log.find(result), std::string::npos) << log;
   EXPECT_NE(log.find("(left)"), std::string::npos) << log;
   EXPECT_EQ(log.find("void"), std::string::npos) << log;
+
+  // The match is stored, rated, and plays again from the store at one
+  // keyboard to the same result.
+  EXPECT_NE(server.waitFor("stored match 1").find("room " + code + ": stored match 1, rated: "), std::string::npos) << log;
+  Process fetch({kServer, "--db", dir.file("server.db"), "--match", "1"}, dir.path.string(), dir.file("replay.txt"),
+                dir.file("fetch.err"));
+  ASSERT_EQ(fetch.wait(10000), 0) << readFile(dir.file("fetch.err"));
+  Process replay({kSim, dir.file("replay.txt")}, dir.path.string(), dir.file("replay.out"), dir.file("replay.err"));
+  ASSERT_EQ(replay.wait(30000), 0) << readFile(dir.file("replay.err"));
+  const std::vector<json> replayed = readPrints(dir.file("replay.out"));
+  ASSERT_EQ(replayed.size(), 1u);
+  EXPECT_EQ(replayed[0]["versus"]["A"]["winCount"], winsA);
+  EXPECT_EQ(replayed[0]["versus"]["B"]["winCount"], winsB);
 }
 
 TEST(ServerPlay, AClientForgingItsHashIsNamedToBothAndTheMatchIsVoid) {
@@ -180,50 +226,12 @@ TEST(ServerPlay, ASpectatorComingMidRoundShowsTheSameBoardsAsThePlayersAtTheSame
   TempDir dir("server-watch");
   const int port = testPort(4);
   Server server(dir, port);
-  auto paced = [](const std::string& script) {
-    std::string out;
-    std::istringstream lines(script);
-    std::string line;
-    // A print every second instead of every five.
-    while (std::getline(lines, line)) {
-      if (line != "print") out += line + "\n";
-    }
-    return out;
-  };
   const int64_t duration = 14000;
-  // Keys at random moments, the prints every second merged in by time.
-  auto merged = [&](bool owner, uint32_t seed) {
-    std::string keys = paced(randomPlay(owner, seed, duration));
-    std::string out;
-    std::istringstream lines(keys);
-    std::string line;
-    int64_t now = 0, nextPrint = 1000;
-    while (std::getline(lines, line)) {
-      if (line.rfind("wait ", 0) == 0) {
-        int64_t until = now + std::stoll(line.substr(5));
-        while (nextPrint <= until) {
-          if (nextPrint > now) out += "wait " + std::to_string(nextPrint - now) + "\n";
-          now = nextPrint;
-          out += "print\n";
-          nextPrint += 1000;
-        }
-        if (until > now) out += "wait " + std::to_string(until - now) + "\n";
-        now = until;
-      } else {
-        out += line + "\n";
-      }
-    }
-    for (; nextPrint <= duration; nextPrint += 1000) {
-      out += "wait " + std::to_string(nextPrint - now) + "\nprint\n";
-      now = nextPrint;
-    }
-    return out;
-  };
   std::unique_ptr<Process> owner;
   const std::string code =
-      createRoom(dir, "alice", opening(port, "alice") + "net pace on\nroom create\nprint\n" + merged(true, 5), owner);
+      createRoom(dir, "alice", opening(port, "alice") + "net pace on\nroom create\nprint\n" + everySecond(randomPlay(true, 5, duration), duration), owner);
   ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
-  std::ofstream(dir.file("bob.txt")) << opening(port, "bob") + "net pace on\nroom join " + code + "\n" + merged(false, 6);
+  std::ofstream(dir.file("bob.txt")) << opening(port, "bob") + "net pace on\nroom join " + code + "\n" + everySecond(randomPlay(false, 6, duration), duration);
   Process bob({kSim, dir.file("bob.txt")}, dir.path.string(), dir.file("bob.out"), dir.file("bob.err"));
   server.waitFor("joined by bob");
   std::this_thread::sleep_for(std::chrono::milliseconds(6000));
@@ -247,6 +255,153 @@ TEST(ServerPlay, ASpectatorComingMidRoundShowsTheSameBoardsAsThePlayersAtTheSame
   EXPECT_NE(readFile(dir.file("eve.out")).find("\"refused\""), std::string::npos);
   EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](const json& p) { return p["net"]["spectators"] == 1; }));
   EXPECT_NE(server.waitFor("watched by eve").find("room " + code + " watched by eve"), std::string::npos);
+}
+
+// The guest's line to the server goes dead for 10 s: with the seat kept
+// 30 s it comes back by itself and the round goes on, both games the same;
+// kept only 4 s, the round ends on both without a winner.
+TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> serverArgs;
+    bool comesBack;
+  };
+  const Case cases[] = {{"seat kept 30 s", {}, true}, {"seat kept 4 s", {"--reconnect-seconds", "4"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("server-cut");
+    const int port = testPort(5), cutterPort = testPort(6);
+    Server server(dir, port, c.serverArgs);
+    Process cutter({kCutter, std::to_string(cutterPort), std::to_string(port), "3000", "10000", "90"}, dir.path.string(),
+                   dir.file("cutter.out"), dir.file("cutter.err"));
+    const int64_t duration = 12000;
+    std::unique_ptr<Process> owner;
+    const std::string code = createRoom(
+        dir, "alice",
+        opening(port, "alice") + "net pace on\nroom create\nprint\nstage 1\n" +
+            everySecond(randomPlay(true, 8, duration), duration) + "title\nwait 500\nprint\n",
+        owner);
+    ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
+    const int bobExit = runSim(dir, "bob",
+                               opening(cutterPort, "bob") + "net pace on\nroom join " + code + "\n" +
+                                   everySecond(randomPlay(false, 9, duration), duration) + "wait 1000\nprint\n",
+                               90000);
+    ASSERT_EQ(bobExit, 0) << readFile(dir.file("bob.err"));
+    ASSERT_EQ(owner->wait(60000), 0) << readFile(dir.file("alice.err"));
+    const std::vector<json> a = readPrints(dir.file("alice.out")), b = readPrints(dir.file("bob.out"));
+    const std::string log = server.waitFor("result:");
+    EXPECT_NE(log.find("B (bob) lost the line"), std::string::npos) << log;
+    std::vector<std::string> shown;
+    for (const json& p : b) {
+      for (const json& e : p["events"]) {
+        if (e["event"] == "reconnect") shown.push_back(e["state"]);
+      }
+    }
+    if (c.comesBack) {
+      ASSERT_EQ(a.size(), b.size() + 1);
+      for (size_t i = 0; i + 1 < b.size(); ++i) {
+        ASSERT_EQ(a[i + 1]["t"], b[i]["t"]) << i;
+        ASSERT_EQ(a[i + 1]["versus"], b[i]["versus"]) << "print " << i;
+      }
+      EXPECT_EQ(shown, (std::vector<std::string>{"trying", "back"}));
+      EXPECT_EQ(b[b.size() - 2]["net"]["reconnects"], 1);
+      EXPECT_EQ(b.back()["net"]["state"], "ended");  // alice left at the end, as planned
+      EXPECT_NE(log.find("B (bob) is back"), std::string::npos) << log;
+      EXPECT_NE(log.find("(left)"), std::string::npos) << log;
+    } else {
+      for (const std::vector<json>* prints : {&a, &b}) {
+        EXPECT_EQ(prints->back()["net"]["state"], "lost");
+        EXPECT_EQ(prints->back()["front"], "title");
+        const std::vector<json> told = messagesOf(*prints);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0]["text"], "通信が切れました。この対戦は勝敗なしで終わります。");
+      }
+      EXPECT_EQ(shown.front(), "trying");
+      EXPECT_NE(log.find("nobody came back within 4 s"), std::string::npos) << log;
+      EXPECT_NE(log.find("(lost)"), std::string::npos) << log;
+    }
+  }
+}
+
+// Nobody presses a key: side A's first countdown runs out, B wins the
+// round, and A leaves. Returns the room's code.
+std::string quietMatch(const TempDir& dir, int port, const std::string& tag, bool paced = false,
+                       std::unique_ptr<Process>* keepOwner = nullptr, std::unique_ptr<Process>* keepGuest = nullptr) {
+  std::unique_ptr<Process> owner;
+  const std::string pace = paced ? "net pace on\n" : "";
+  const std::string code = createRoom(dir, "alice" + tag,
+                                      opening(port, "alice") + pace + "room create\nprint\nstage 1\nwait 16000\ntitle\nwait 500\n", owner);
+  std::ofstream(dir.file("bob" + tag + ".txt")) << opening(port, "bob") + pace + "room join " + code + "\nwait 17000\n";
+  auto guest = std::make_unique<Process>(std::vector<std::string>{kSim, dir.file("bob" + tag + ".txt")}, dir.path.string(),
+                                         dir.file("bob" + tag + ".out"), dir.file("bob" + tag + ".err"));
+  if (keepOwner != nullptr) {
+    *keepOwner = std::move(owner);
+    *keepGuest = std::move(guest);
+    return code;
+  }
+  EXPECT_EQ(guest->wait(30000), 0) << readFile(dir.file("bob" + tag + ".err"));
+  EXPECT_EQ(owner->wait(30000), 0) << readFile(dir.file("alice" + tag + ".err"));
+  return code;
+}
+
+// The server killed at once right after a match was stored, and again in
+// the middle of one: the store opens, holds every finished match with its
+// rating change, nothing half written; the ladder answers from it.
+TEST(ServerStore, KilledAtAnyMomentTheStoreKeepsEveryFinishedMatchWhole) {
+  TempDir dir("server-kill");
+  const int port = testPort(7);
+  const std::vector<std::string> fast{"--packets-per-second", "1000000"};
+  {
+    Server first(dir, port, fast);
+    quietMatch(dir, port, "1");
+    first.waitFor("stored match 1");
+    first.process->signal(SIGKILL);
+    first.process->wait(5000);
+  }
+  {
+    Server second(dir, port, fast);
+    quietMatch(dir, port, "2");
+    second.waitFor("stored match 2");
+    std::unique_ptr<Process> owner, guest;
+    quietMatch(dir, port, "3", true, &owner, &guest);
+    second.waitFor("joined by bob", 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    second.process->signal(SIGKILL);
+    second.process->wait(5000);
+  }
+  {
+    std::string error;
+    auto store = server::openSqliteStore(dir.file("server.db"), error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->matchCount(), 2);
+    for (int64_t id : {1, 2}) {
+      const auto m = store->match(id);
+      ASSERT_TRUE(m.has_value()) << id;
+      EXPECT_TRUE(m->rated);
+      EXPECT_EQ(m->record.wins, (std::array<int, 2>{0, 1}));
+      EXPECT_LT(m->change[0], 0);
+      EXPECT_GT(m->change[1], 0);
+    }
+    EXPECT_EQ(store->placeOf("alice")->rated, 2);
+    EXPECT_EQ(store->placeOf("bob")->rated, 2);
+  }
+  // A third match places both; the ladder shows them, bob first.
+  Server third(dir, port, fast);
+  quietMatch(dir, port, "4");
+  third.waitFor("stored match 3");
+  ASSERT_EQ(runSim(dir, "ask", opening(port, "alice") + "ladder\nprint\n"), 0) << readFile(dir.file("ask.err"));
+  const json asked = readPrints(dir.file("ask.out")).at(0);
+  json ladder;
+  for (const json& e : asked["events"]) {
+    if (e["event"] == "ladder") ladder = e;
+  }
+  ASSERT_EQ(ladder["top"].size(), 2u) << asked.dump();
+  EXPECT_EQ(ladder["top"][0]["name"], "bob");
+  EXPECT_EQ(ladder["top"][0]["rated"], 3);
+  EXPECT_GT(ladder["top"][0]["rating"].get<int>(), 1500);
+  EXPECT_EQ(ladder["own"]["name"], "alice");
+  EXPECT_EQ(ladder["own"]["place"], 2);
+  EXPECT_LT(ladder["own"]["rating"].get<int>(), 1500);
 }
 
 // A raw ENet client: connects, sends one request, reports the first answer.

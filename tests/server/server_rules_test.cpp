@@ -50,6 +50,7 @@ Message ask(Message::RoomAction action, const std::string& code = "", const std:
   m.action = action;
   m.code = code;
   m.name = name;
+  m.secret = name + "-secret";
   m.delay = 2;
   for (std::string& cell : m.grid) cell = "0";
   m.psc = "100";
@@ -422,6 +423,52 @@ TEST_F(ServerFixture, SpectatorsCatchUpOnTheLogFollowLiveAndChangeNothing) {
   EXPECT_EQ(link.refusal(5), "a spectator sends nothing but pings");
   EXPECT_EQ(server->rooms(), 1u);  // the players play on
   EXPECT_EQ(link.last(1, Message::Type::Status).spectators, 0);
+}
+
+// A dropped player's seat waits: only its own secret takes it again, it is
+// told where the server's copy of its ticks ends and sent the other side's
+// it missed; past the window the match ends without a winner.
+TEST_F(ServerFixture, ADroppedPlayersSeatWaitsForItsSecretThenTheMatchEndsWithoutAWinner) {
+  const std::string code = openMatch();
+  for (uint32_t t = 1; t <= 5; ++t) {
+    deliver(1, tick(t, t == 4 ? std::vector<Input>{{Input::Kind::Key, 'd', {}}} : std::vector<Input>{}));
+    if (t <= 3) deliver(2, tick(t));
+  }
+  server->closed(2, now);
+  EXPECT_EQ(server->rooms(), 1u);
+  EXPECT_TRUE(records.empty());
+
+  auto rejoin = [&](ConnectionId id, const std::string& secret, uint32_t had) {
+    Message back = ask(Message::RoomAction::Rejoin, code, "bob");
+    back.secret = secret;
+    back.tick = had;
+    server->connected(id, "10.0.0.2", now);
+    deliver(id, back);
+  };
+  rejoin(7, "mallory-secret", 2);
+  EXPECT_EQ(link.refusal(7), "no seat to come back to in the room " + code);
+  rejoin(8, "bob-secret", 2);
+  ASSERT_EQ(link.sent[8].front().type, Message::Type::Resume);
+  EXPECT_EQ(link.sent[8].front().tick, 3u);  // B sends its ticks from 4 again
+  std::vector<uint32_t> ticks;
+  for (const Message& m : link.sent[8]) {
+    if (m.type == Message::Type::Tick) ticks.push_back(m.tick);
+  }
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{3, 4, 5}));
+  EXPECT_EQ(link.last(8, Message::Type::Tick).inputs, std::vector<Input>{});
+  deliver(8, tick(4));
+  EXPECT_EQ(link.last(1, Message::Type::Tick).tick, 4u);  // relayed to A as before
+
+  server->closed(8, now);
+  now += limits.reconnectMs - 1;
+  server->poll(now);
+  EXPECT_EQ(server->rooms(), 1u);
+  now += 1;
+  server->poll(now);
+  EXPECT_EQ(server->rooms(), 0u);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].outcome, "lost");
+  EXPECT_TRUE(link.closedIds.count(1));
 }
 
 }  // namespace
