@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -57,6 +58,13 @@ Session::Session(Game& game) : game_(game), version_(RINDEL_VERSION) { saveSessi
 Session::~Session() { close(); }
 
 void Session::close() {
+  if (viaServer_ && state_ == SessionState::Connected) {
+    // Through a server a closed line is kept waiting for a while: this one
+    // is not coming back.
+    Message bye;
+    bye.type = Message::Type::Bye;
+    send(bye);
+  }
   if (state_ == SessionState::Connected || state_ == SessionState::Connecting) state_ = SessionState::Ended;
   transport_.close(1000);
 }
@@ -188,6 +196,16 @@ void Session::receiveServerStart(const Message& m) {
   } else if (m.type == Message::Type::Welcome && role_ == Role::Guest) {
     room_ = request_.code;
     receiveDuringStart(m);
+  } else if (m.type == Message::Type::Elsewhere && redirects_ < kMaxRedirects) {
+    // Rooms live on one server process each; this one sends us on.
+    const size_t colon = m.text.rfind(':');
+    const long port = colon == std::string::npos ? 0 : std::strtol(m.text.c_str() + colon + 1, nullptr, 10);
+    if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) return fail("the server sent us to \"" + m.text + "\"");
+    ++redirects_;
+    peerAddress_ = m.text.substr(0, colon);
+    peerPort_ = static_cast<uint16_t>(port);
+    std::string error;
+    if (!transport_.connect(peerAddress_, peerPort_, error)) fail(error);
   } else if (m.type == Message::Type::Refuse) {
     fail("the server refused: " + m.text);
   } else {

@@ -219,6 +219,8 @@ class Session {
   std::string room_;
   int spectators_ = 0;
   int rating_ = 0;
+  static constexpr int kMaxRedirects = 3;
+  int redirects_ = 0;
   std::string token_;
   bool watching_ = false;
   static constexpr size_t kKeptTicks = 600;

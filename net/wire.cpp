@@ -152,6 +152,7 @@ std::vector<uint8_t> encode(const Message& m) {
       w.str(m.ptm);
       break;
     case Message::Type::Refuse:
+    case Message::Type::Elsewhere:
       w.str(m.text);
       break;
     case Message::Type::Tick:
@@ -173,6 +174,7 @@ std::vector<uint8_t> encode(const Message& m) {
       w.u64(m.otherHash);
       break;
     case Message::Type::Ping:
+    case Message::Type::Bye:
       break;
     case Message::Type::RoomRequest:
       w.str(m.version);
@@ -237,7 +239,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Ladder)) return "unknown message type " + std::to_string(type);
+  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Bye)) return "unknown message type " + std::to_string(type);
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -256,6 +258,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       m.ptm = r.str(2);
       break;
     case Message::Type::Refuse:
+    case Message::Type::Elsewhere:
       m.text = r.str(kMaxString);
       break;
     case Message::Type::Tick: {
@@ -294,6 +297,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       m.otherHash = r.u64();
       break;
     case Message::Type::Ping:
+    case Message::Type::Bye:
       break;
     case Message::Type::RoomRequest: {
       m.version = r.str(kMaxString);

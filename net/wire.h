@@ -43,6 +43,8 @@ struct Message {
     Resume = 13,      // server -> a player back after a dropped line: the last of its ticks it has
     LadderAsk = 14,   // client -> server: the top of the ladder and this player's place
     Ladder = 15,      // server -> client: the answer
+    Elsewhere = 16,   // server -> client: the room is held by the server at `text` (HOST:PORT); ask there
+    Bye = 17,         // player -> server: the program closes; its seat need not wait for it
   };
   // Rejoin: a player whose line dropped takes its seat again (by the
   // room's code and the secret it chose when it first came).

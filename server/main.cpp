@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -14,6 +15,7 @@
 
 #include "server/enet_link.h"
 #include "server/match_server.h"
+#include "server/room_code.h"
 #include "server/sha256.h"
 #include "server/store.h"
 
@@ -56,7 +58,7 @@ std::string defaultDatabase() {
 int usage() {
   std::fprintf(stderr,
                "usage: rindel-server [--port N] [--bind ADDRESS] [--db FILE] [--max-rooms N] "
-               "[--max-spectators N] [--match ID]\n");
+               "[--max-spectators N] [--match ID] [--node LETTER --public HOST:PORT]\n");
   return 2;
 }
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
   std::string bind;
   std::string database = defaultDatabase();
   long long replayMatch = 0;
+  char node = 0;
+  std::string publicAddress;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -88,6 +92,15 @@ int main(int argc, char** argv) {
       // For load tests on one computer, where every client has one address.
       if (!parseInt(argv[++i], 1, 4095, n)) return usage();
       limits.maxPerAddress = static_cast<int>(n);
+    } else if (arg == "--node" && hasValue) {
+      // One of several processes sharing a PostgreSQL store: the letter its
+      // rooms' codes start with, and where clients reach it.
+      const std::string letter = argv[++i];
+      if (letter.size() != 1 || std::strchr(rindel::server::kCodeAlphabet, letter[0]) == nullptr) return usage();
+      node = letter[0];
+    } else if (arg == "--public" && hasValue) {
+      publicAddress = argv[++i];
+      if (publicAddress.size() > 60 || publicAddress.find(':') == std::string::npos) return usage();
     } else if (arg == "--match" && hasValue) {
       // Prints a stored match as a rindel-sim script that plays it again.
       if (!parseInt(argv[++i], 1, INT64_MAX, replayMatch)) return usage();
@@ -105,10 +118,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  const bool shared = database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+  if (node != 0 && (!shared || publicAddress.empty())) {
+    std::fprintf(stderr, "rindel-server: --node needs --public HOST:PORT and a postgresql:// --db\n");
+    return 2;
+  }
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(database).parent_path(), ec);
+  if (!shared) std::filesystem::create_directories(std::filesystem::path(database).parent_path(), ec);
   std::string error;
-  std::unique_ptr<rindel::server::Store> store = rindel::server::openSqliteStore(database, error);
+  std::unique_ptr<rindel::server::Store> store =
+      shared ? rindel::server::openPostgresStore(database, error) : rindel::server::openSqliteStore(database, error);
   if (!store) {
     std::fprintf(stderr, "rindel-server: %s\n", error.c_str());
     return 1;
@@ -159,6 +178,11 @@ int main(int argc, char** argv) {
     }
     return answer;
   };
+  if (node != 0) {
+    store->registerNode(node, publicAddress);
+    server.setNode(node);
+    server.nodeAddress = [&](char letter) { return store->nodeAddress(letter); };
+  }
   server.finished = [&](const rindel::server::MatchRecord& record) {
     std::string why;
     const int64_t id = store->recordMatch(record, why);
@@ -172,7 +196,8 @@ int main(int argc, char** argv) {
     logLine("room " + record.code + ": stored match " + std::to_string(id) + rated);
   };
   logLine("rindel-server " RINDEL_VERSION " listening on " + (bind.empty() ? std::string("*") : bind) + ":" +
-          std::to_string(port) + ", at most " + std::to_string(limits.maxRooms) + " rooms, matches kept in " + database);
+          std::to_string(port) + ", at most " + std::to_string(limits.maxRooms) + " rooms, matches kept in " +
+          (shared ? std::string("PostgreSQL") : database) + (node != 0 ? std::string(", node ") + node : std::string()));
   link.run(server, stopRequested);
   logLine("stopping: " + std::to_string(server.rooms()) + " rooms open");
   return 0;

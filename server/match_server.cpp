@@ -59,6 +59,7 @@ struct MatchServer::Room {
   std::array<std::string, 2> secrets;
   std::array<int64_t, 2> awaySince{-1, -1};  // since when a player's line is down (-1: it is up)
   std::array<int64_t, 2> players{0, 0};      // the store's ids (0: plays unrated)
+  std::array<bool, 2> leaving{false, false};  // said goodbye: its closing line is not waited for
 };
 
 bool validName(const std::string& name) {
@@ -211,8 +212,9 @@ void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, i
   }
   std::string code;
   for (int attempt = 0; attempt < 16 && code.empty(); ++attempt) {
-    const auto drawn = newRoomCode();
+    auto drawn = newRoomCode();
     if (!drawn) return refuse(id, "the server cannot make a room now");
+    if (node_ != 0) drawn->front() = node_;
     if (rooms_.count(*drawn) == 0) code = *drawn;
   }
   if (code.empty()) return refuse(id, "the server cannot make a room now");
@@ -239,6 +241,7 @@ void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, i
 }
 
 void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
   if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
   Room& room = *r->second;
@@ -284,6 +287,7 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
 // side's ticks it missed. Its game stood still meanwhile, so it goes on
 // where it was.
 void MatchServer::rejoinRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
   if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
   Room& room = *r->second;
@@ -328,7 +332,24 @@ void MatchServer::rejoinRoom(ConnectionId id, Connection& c, const Message& m, i
   log_("room " + room.code + ": " + sideName(side) + " (" + room.names[s] + ") is back from " + c.address);
 }
 
+bool MatchServer::sentElsewhere(ConnectionId id, const std::string& code) {
+  if (node_ == 0 || !wellFormedCode(code) || code.front() == node_ || !nodeAddress) return false;
+  const auto address = nodeAddress(code.front());
+  if (!address) return false;
+  Message on;
+  on.type = Message::Type::Elsewhere;
+  on.text = *address;
+  send(id, on, now_);
+  const auto c = connections_.find(id);
+  log_("sent " + (c != connections_.end() ? c->second.address : std::string("?")) + " on to " + *address +
+       " for the room " + code);
+  link_.close(id);
+  connections_.erase(id);
+  return true;
+}
+
 void MatchServer::watchRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
+  if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
   if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
   Room& room = *r->second;
@@ -442,6 +463,9 @@ void MatchServer::play(Room& room, int side, const Message& m, int64_t nowMs) {
       settle(room, nowMs);
       return;
     case Message::Type::Ping:
+      return;
+    case Message::Type::Bye:
+      room.leaving[s] = true;
       return;
     case Message::Type::Desync:
       // The players compare nothing between themselves here: the server's
@@ -590,7 +614,9 @@ void MatchServer::closed(ConnectionId id, int64_t nowMs) {
   room.seat[s] = 0;
   // A player who left the screen closes its line; the other's game still
   // needs the ticks up to the leaving one, which both sent already.
-  if (room.leftAt != 0 || !room.playing) return finish(room, room.leftAt != 0 ? "left" : "lost", nowMs);
+  if (room.leftAt != 0 || !room.playing || room.leaving[s]) {
+    return finish(room, room.leftAt != 0 ? "left" : "lost", nowMs);
+  }
   // A dropped line: the seat is kept for a while, the other player waits.
   room.awaySince[s] = nowMs;
   if (room.seat[1 - s] == 0) return finish(room, "lost", nowMs);

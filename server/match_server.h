@@ -82,6 +82,10 @@ class MatchServer {
   void poll(int64_t nowMs);
 
   void setVersion(std::string version) { version_ = std::move(version); }
+  // One of several processes: its rooms' codes start with `letter`, and a
+  // code of another's is answered with where that one is.
+  void setNode(char letter) { node_ = letter; }
+  std::function<std::optional<std::string>(char letter)> nodeAddress;
   // Every finished match, once (the store keeps it).
   std::function<void(const MatchRecord&)> finished;
   // The ladder, when the server keeps one. A player who sends its lasting
@@ -118,6 +122,8 @@ class MatchServer {
   std::function<void(const std::string&)> log_;
   std::string version_;
   int64_t now_ = 0;
+  char node_ = 0;
+  bool sentElsewhere(ConnectionId id, const std::string& code);
   std::map<ConnectionId, Connection> connections_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
 };

@@ -53,9 +53,16 @@ class Store {
   virtual std::optional<LadderRow> placeOf(const std::string& name) = 0;
   virtual std::optional<StoredMatch> match(int64_t id) = 0;
   virtual int64_t matchCount() = 0;
+  // Several server processes: the first letter of a room's code names the
+  // process that holds it; each says where clients reach it.
+  virtual void registerNode(char /*letter*/, const std::string& /*address*/) {}
+  virtual std::optional<std::string> nodeAddress(char /*letter*/) { return std::nullopt; }
 };
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, std::string& error);
+// `conninfo` as libpq takes it: "postgresql://user@host:port/dbname" or
+// "host=... port=... dbname=...".
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, std::string& error);
 
 // What a finished match does to the two players' ratings: rated when both
 // are known players, the match was not void and a round was decided; the

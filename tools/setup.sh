@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream dpkg-dev
   libenet-dev
-  libsqlite3-dev
+  libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()

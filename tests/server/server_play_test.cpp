@@ -326,12 +326,14 @@ TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
 // Nobody presses a key: side A's first countdown runs out, B wins the
 // round, and A leaves. Returns the room's code.
 std::string quietMatch(const TempDir& dir, int port, const std::string& tag, bool paced = false,
-                       std::unique_ptr<Process>* keepOwner = nullptr, std::unique_ptr<Process>* keepGuest = nullptr) {
+                       std::unique_ptr<Process>* keepOwner = nullptr, std::unique_ptr<Process>* keepGuest = nullptr,
+                       int guestPort = 0) {
   std::unique_ptr<Process> owner;
   const std::string pace = paced ? "net pace on\n" : "";
   const std::string code = createRoom(dir, "alice" + tag,
                                       opening(port, "alice") + pace + "room create\nprint\nstage 1\nwait 16000\ntitle\nwait 500\n", owner);
-  std::ofstream(dir.file("bob" + tag + ".txt")) << opening(port, "bob") + pace + "room join " + code + "\nwait 17000\n";
+  std::ofstream(dir.file("bob" + tag + ".txt")) << opening(guestPort != 0 ? guestPort : port, "bob") + pace + "room join " +
+                                                     code + "\nwait 17000\n";
   auto guest = std::make_unique<Process>(std::vector<std::string>{kSim, dir.file("bob" + tag + ".txt")}, dir.path.string(),
                                          dir.file("bob" + tag + ".out"), dir.file("bob" + tag + ".err"));
   if (keepOwner != nullptr) {
@@ -402,6 +404,99 @@ TEST(ServerStore, KilledAtAnyMomentTheStoreKeepsEveryFinishedMatchWhole) {
   EXPECT_EQ(ladder["own"]["name"], "alice");
   EXPECT_EQ(ladder["own"]["place"], 2);
   EXPECT_LT(ladder["own"]["rating"].get<int>(), 1500);
+}
+
+// A throwaway PostgreSQL cluster from Debian's package, in a folder of the
+// test's own, on a port of its own on 127.0.0.1, run as `nobody` when the
+// test runs as root (PostgreSQL refuses root).
+struct Postgres {
+  std::string bin, data, socketDir, runAs;
+  int port = 0;
+  bool up = false;
+
+  bool start(const TempDir& dir, int atPort, std::string& why) {
+    std::error_code ec;
+    for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+      if (std::filesystem::exists(version.path() / "bin" / "initdb")) bin = (version.path() / "bin").string();
+    }
+    if (bin.empty()) {
+      why = "no PostgreSQL server installed (/usr/lib/postgresql/*/bin/initdb)";
+      return false;
+    }
+    port = atPort;
+    socketDir = dir.file("pg");
+    data = socketDir + "/data";
+    std::filesystem::create_directories(socketDir);
+    if (getuid() == 0) {
+      runAs = "runuser -u nobody -- ";
+      if (std::system(("chown nobody " + socketDir).c_str()) != 0) {
+        why = "cannot hand the cluster's folder to nobody";
+        return false;
+      }
+    }
+    if (std::system((runAs + bin + "/initdb -D " + data + " -A trust -U rindel --no-sync -E UTF8 >" + socketDir +
+                     "/initdb.log 2>&1").c_str()) != 0) {
+      why = "initdb failed: " + readFile(socketDir + "/initdb.log");
+      return false;
+    }
+    const std::string options = "-p " + std::to_string(port) + " -k " + socketDir +
+                                " -c listen_addresses=127.0.0.1 -c fsync=off";
+    if (std::system((runAs + bin + "/pg_ctl -D " + data + " -o '" + options + "' -l " + socketDir + "/server.log -w start >/dev/null 2>&1").c_str()) != 0) {
+      why = "the cluster did not start: " + readFile(socketDir + "/server.log");
+      return false;
+    }
+    up = true;
+    return true;
+  }
+  std::string conninfo() const { return "postgresql://rindel@127.0.0.1:" + std::to_string(port) + "/postgres"; }
+  ~Postgres() {
+    if (up) std::system((runAs + bin + "/pg_ctl -D " + data + " -m fast -w stop >/dev/null 2>&1").c_str());
+  }
+};
+
+// Two server processes share one PostgreSQL: a room created on one is
+// joined by its code through the other, which sends the guest on; both
+// write one ladder.
+TEST(ServerShared, TwoServersShareRoomsByCodeAndOneLadder) {
+  TempDir dir("server-shared");
+  Postgres pg;
+  std::string why;
+  if (!pg.start(dir, testPort(8) + 1, why)) GTEST_SKIP() << why;
+  const int portA = testPort(8), portC = testPort(9);
+  auto args = [&](char node, int port) {
+    return std::vector<std::string>{"--db", pg.conninfo(), "--node", std::string(1, node), "--public",
+                                    "127.0.0.1:" + std::to_string(port), "--packets-per-second", "1000000"};
+  };
+  TempDir dirA("server-shared-a"), dirC("server-shared-c");
+  Server first(dirA, portA, args('A', portA));
+  Server second(dirC, portC, args('C', portC));
+  ASSERT_NE(readFile(first.log).find("node A"), std::string::npos) << readFile(first.log) << readFile(dirA.file("server.err"));
+
+  std::unique_ptr<Process> owner, guest;
+  const std::string code = quietMatch(dir, portA, "1", false, &owner, &guest, portC);
+  ASSERT_EQ(code.front(), 'A') << code;
+  EXPECT_EQ(guest->wait(30000), 0) << readFile(dir.file("bob1.err"));
+  EXPECT_EQ(owner->wait(30000), 0) << readFile(dir.file("alice1.err"));
+  EXPECT_NE(second.waitFor("sent 127.0.0.1 on to 127.0.0.1:" + std::to_string(portA) + " for the room " + code)
+                .find("for the room " + code),
+            std::string::npos);
+  EXPECT_NE(first.waitFor("stored match").find("room " + code + ": stored match 1, rated"), std::string::npos)
+      << readFile(first.log);
+
+  // The next match on the other server goes to the same ladder.
+  const std::string next = quietMatch(dir, portC, "2");
+  EXPECT_EQ(next.front(), 'C') << next;
+  EXPECT_NE(second.waitFor("stored match").find("stored match 2, rated"), std::string::npos) << readFile(second.log);
+  ASSERT_EQ(runSim(dir, "ask", opening(portA, "alice") + "ladder\nprint\n"), 0) << readFile(dir.file("ask.err"));
+  const json asked = readPrints(dir.file("ask.out")).at(0);
+  bool found = false;
+  for (const json& e : asked["events"]) {
+    if (e["event"] != "ladder") continue;
+    found = true;
+    EXPECT_EQ(e["own"]["name"], "alice");
+    EXPECT_EQ(e["own"]["rated"], 2);
+  }
+  EXPECT_TRUE(found) << asked.dump();
 }
 
 // A raw ENet client: connects, sends one request, reports the first answer.

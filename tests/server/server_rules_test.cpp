@@ -459,6 +459,28 @@ TEST_F(ServerFixture, ADroppedPlayersSeatWaitsForItsSecretThenTheMatchEndsWithou
   deliver(8, tick(4));
   EXPECT_EQ(link.last(1, Message::Type::Tick).tick, 4u);  // relayed to A as before
 
+  // A player whose program says goodbye is not waited for.
+  {
+    FakeLink other;
+    MatchServer quick(limits, other, [](const std::string&) {});
+    quick.setVersion("1.0");
+    int ended = 0;
+    quick.finished = [&](const MatchRecord&) { ++ended; };
+    quick.connected(1, "10.0.0.1", now);
+    const std::vector<uint8_t> create = net::encode(ask(Message::RoomAction::Create));
+    quick.received(1, create.data(), create.size(), now);
+    quick.connected(2, "10.0.0.2", now);
+    const std::vector<uint8_t> join = net::encode(ask(Message::RoomAction::Join, other.last(1, Message::Type::Room).code, "bob"));
+    quick.received(2, join.data(), join.size(), now);
+    Message bye;
+    bye.type = Message::Type::Bye;
+    const std::vector<uint8_t> goodbye = net::encode(bye);
+    quick.received(2, goodbye.data(), goodbye.size(), now);
+    quick.closed(2, now);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(quick.rooms(), 0u);
+  }
+
   server->closed(8, now);
   now += limits.reconnectMs - 1;
   server->poll(now);

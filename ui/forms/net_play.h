@@ -43,8 +43,16 @@ class TNetPlayForm : public QDialog {
   void start();
   void showStatus(const QString& text);
 
+  // Through a match server: create a room (its code shown large, to be read
+  // out), join or watch one by its code, or see the ladder.
+  enum class ServerAction { Create, Join, Watch };
+  void startViaServer(ServerAction action);
+  void showLadder();
+  void showRoomCode(const QString& code);
+
  private:
   void syncControls();
+  bool serverAddress(std::string& host, uint16_t& port);
 
   QRadioButton* hostChoice_;
   QRadioButton* joinChoice_;
@@ -54,6 +62,10 @@ class TNetPlayForm : public QDialog {
   QLabel* addresses_;
   QLabel* status_;
   QPushButton* start_;
+  QLineEdit* server_;
+  QLineEdit* name_;
+  QLineEdit* code_;
+  QLabel* roomCode_;
 };
 
 }  // namespace rindel::ui

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -81,7 +83,8 @@ bool Settings::read(Kept& kept, QString& why) {
   }
   QStringList known = {QStringLiteral("rindel/format"), QStringLiteral("progress/unlockedStages"),
                        QStringLiteral("progress/character"), QStringLiteral("window/scale"),
-                       QStringLiteral("opponent/A"), QStringLiteral("opponent/B")};
+                       QStringLiteral("opponent/A"), QStringLiteral("opponent/B"),
+                       QStringLiteral("server/address"), QStringLiteral("server/name"), QStringLiteral("server/token")};
   for (const char* key : kSwitchKeys) known << QString::fromLatin1(key);
   for (int i = 0; i < 50; ++i) known << QStringLiteral("customStage/") + QString::fromStdString(customName(i));
   for (int p = 0; p < kPlayers; ++p)
@@ -151,6 +154,13 @@ bool Settings::read(Kept& kept, QString& why) {
     opponent[side] = file.value(key).toString();
     if (opponent[side].size() > 16) return bad(key);
   }
+  const QString serverAddress = file.value(QStringLiteral("server/address")).toString();
+  if (serverAddress.size() > 128) return bad(QStringLiteral("server/address"));
+  const QString serverName = file.value(QStringLiteral("server/name")).toString();
+  if (serverName.toUtf8().size() > 24) return bad(QStringLiteral("server/name"));
+  const QString serverToken = file.value(QStringLiteral("server/token")).toString();
+  static const QRegularExpression kToken(QStringLiteral("^([0-9a-f]{32})?$"));
+  if (!kToken.match(serverToken).hasMatch()) return bad(QStringLiteral("server/token"));
   std::vector<std::pair<QString, QByteArray>> geometry;
   file.beginGroup(QStringLiteral("window/geometry"));
   for (const QString& window : file.childKeys()) geometry.emplace_back(window, file.value(window).toByteArray());
@@ -158,6 +168,9 @@ bool Settings::read(Kept& kept, QString& why) {
 
   scalePercent_ = scale;
   opponent_ = opponent;
+  serverAddress_ = serverAddress;
+  serverName_ = serverName;
+  serverToken_ = serverToken;
   geometry_ = geometry;
   return true;
 }
@@ -268,6 +281,26 @@ void Settings::setOpponent(int side, const QString& choice) {
   write();
 }
 
+void Settings::setServerAddress(const QString& address) {
+  if (address.left(128) == serverAddress_) return;
+  serverAddress_ = address.left(128);
+  write();
+}
+
+void Settings::setServerName(const QString& name) {
+  if (name == serverName_ || name.toUtf8().size() > 24) return;
+  serverName_ = name;
+  write();
+}
+
+QString Settings::serverToken() {
+  if (serverToken_.isEmpty()) {
+    for (int i = 0; i < 4; ++i) serverToken_ += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    write();
+  }
+  return serverToken_;
+}
+
 void Settings::write() {
   if (!kept()) return;
   QDir().mkpath(QFileInfo(path_).absolutePath());
@@ -296,6 +329,9 @@ void Settings::write() {
   for (const auto& [window, geometry] : geometry_) file.setValue(QStringLiteral("window/geometry/") + window, geometry);
   file.setValue(QStringLiteral("opponent/A"), opponent_[0]);
   file.setValue(QStringLiteral("opponent/B"), opponent_[1]);
+  if (!serverAddress_.isEmpty()) file.setValue(QStringLiteral("server/address"), serverAddress_);
+  if (!serverName_.isEmpty()) file.setValue(QStringLiteral("server/name"), serverName_);
+  if (!serverToken_.isEmpty()) file.setValue(QStringLiteral("server/token"), serverToken_);
   file.sync();
   if (file.status() != QSettings::NoError && !writeFailed_) {
     writeFailed_ = true;
