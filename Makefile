@@ -110,4 +110,5 @@ bench: build
 	@$(BUILD)/bench/engine_bench --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null > $(BUILD)/bench/engine.csv
 	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
 	@$(BUILD)/bench/opponent_bench
+	@$(BUILD)/bench/server_load $(BUILD)/server/rindel-server
 	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt
