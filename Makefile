@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build test run soak bench clean package
+.PHONY: setup configure build test run soak bench clean package package-server
 
 setup:
 	@bash tools/setup.sh
@@ -33,6 +33,11 @@ package: configure
 	@{ cmake --build $(BUILD) --target rindel rindel-icon rindel-docs && cd $(BUILD) && cpack -G DEB; } >$(BUILD)/package.log 2>&1 \
 	  || { cat $(BUILD)/package.log; exit 1; }
 	@ls $(BUILD)/rindel_*.deb
+
+# The match server's own package: $(BUILD)/rindel-server_<version>_<arch>.deb.
+package-server: configure
+	@cmake --build $(BUILD) --target rindel-server >$(BUILD)/package-server.log 2>&1 || { cat $(BUILD)/package-server.log; exit 1; }
+	@packaging/server/build_deb.sh $(BUILD)/server/rindel-server . $(BUILD) $$(sed -n 's/^project(Rindel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The long random-play run of the engine, on demand (RINDEL_SOAK_HOURS).
 soak: build
