@@ -258,6 +258,34 @@ void addNetPlayItem(QMenu* gameMenu) {
 }
 
 void startNetPlayFromArguments(const QStringList& arguments) {
+  // `--room create|join CODE|watch CODE` (with `--server HOST[:PORT]` and
+  // `--player NAME`): the same through a match server.
+  const int roomAt = arguments.indexOf(QStringLiteral("--room"));
+  if (roomAt >= 0) {
+    auto after = [&](const QString& flag) {
+      const int at = arguments.indexOf(flag);
+      return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    };
+    const QString what = after(QStringLiteral("--room"));
+    const QString code = roomAt + 2 < arguments.size() ? arguments[roomAt + 2] : QString();
+    const QString server = after(QStringLiteral("--server"));
+    const QString name = after(QStringLiteral("--player"));
+    if (what != QStringLiteral("create") && what != QStringLiteral("join") && what != QStringLiteral("watch")) {
+      showGameMessage(QCoreApplication::translate("TNetPlayForm", "コマンドラインの指定が正しくありません: %1 %2").arg(arguments[roomAt], what));
+      return;
+    }
+    QTimer::singleShot(700, [what, code, server, name] {
+      if (MenuForm == nullptr) return;
+      MenuForm->chooseVersus();
+      TNetPlayForm* form = TNetPlayForm::instance();
+      form->setServerRoom(server, name, what == QStringLiteral("create") ? QString() : code);
+      form->show();
+      form->startViaServer(what == QStringLiteral("create") ? TNetPlayForm::ServerAction::Create
+                           : what == QStringLiteral("join") ? TNetPlayForm::ServerAction::Join
+                                                            : TNetPlayForm::ServerAction::Watch);
+    });
+    return;
+  }
   const int hostAt = arguments.indexOf(QStringLiteral("--host"));
   const int joinAt = arguments.indexOf(QStringLiteral("--join"));
   if (hostAt < 0 && joinAt < 0) return;
@@ -421,6 +449,12 @@ void TNetPlayForm::setJoin(const QString& address, int port) {
 }
 
 void TNetPlayForm::showStatus(const QString& text) { status_->setText(text); }
+
+void TNetPlayForm::setServerRoom(const QString& server, const QString& name, const QString& code) {
+  if (!server.isEmpty()) server_->setText(server);
+  if (!name.isEmpty()) name_->setText(name);
+  code_->setText(code);
+}
 
 void TNetPlayForm::showRoomCode(const QString& code) {
   roomCode_->setText(code);

@@ -26,8 +26,9 @@ bool netTakesLeave(FormId screen);
 bool netShowsResultDialog(QDialog* dialog);
 // "ネット対戦(&N)..." at the end of the versus screen's game menu.
 void addNetPlayItem(QMenu* gameMenu);
-// `rindel --host PORT` / `rindel --join HOST:PORT`: opens the versus screen
-// and the network window and starts at once.
+// `rindel --host PORT` / `rindel --join HOST:PORT`, or `rindel --server
+// HOST[:PORT] --player NAME --room create|join CODE|watch CODE`: opens the
+// versus screen and the network window and starts at once.
 void startNetPlayFromArguments(const QStringList& arguments);
 
 // The network window: host (this computer's addresses on show) or join,
@@ -47,6 +48,7 @@ class TNetPlayForm : public QDialog {
   // out), join or watch one by its code, or see the ladder.
   enum class ServerAction { Create, Join, Watch };
   void startViaServer(ServerAction action);
+  void setServerRoom(const QString& server, const QString& name, const QString& code);
   void showLadder();
   void showRoomCode(const QString& code);
 
