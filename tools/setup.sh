@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fluidsynth
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fontconfig
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
   desktop-file-utils appstream dpkg-dev
   libenet-dev
   libsqlite3-dev libpq-dev postgresql
