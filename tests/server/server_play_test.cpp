@@ -331,7 +331,7 @@ std::string quietMatch(const TempDir& dir, int port, const std::string& tag, boo
   std::unique_ptr<Process> owner;
   const std::string pace = paced ? "net pace on\n" : "";
   const std::string code = createRoom(dir, "alice" + tag,
-                                      opening(port, "alice") + pace + "room create\nprint\nstage 1\nwait 16000\ntitle\nwait 500\n", owner);
+                                      opening(port, "alice") + pace + "room create\nprint\nstage 1\nwait 100\nprint\nwait 15900\ntitle\nwait 500\n", owner);
   std::ofstream(dir.file("bob" + tag + ".txt")) << opening(guestPort != 0 ? guestPort : port, "bob") + pace + "room join " +
                                                      code + "\nwait 17000\n";
   auto guest = std::make_unique<Process>(std::vector<std::string>{kSim, dir.file("bob" + tag + ".txt")}, dir.path.string(),
@@ -404,6 +404,12 @@ TEST(ServerStore, KilledAtAnyMomentTheStoreKeepsEveryFinishedMatchWhole) {
   EXPECT_EQ(ladder["own"]["name"], "alice");
   EXPECT_EQ(ladder["own"]["place"], 2);
   EXPECT_LT(ladder["own"]["rating"].get<int>(), 1500);
+  // Placed now: the next match shows each player its rating.
+  quietMatch(dir, port, "5");
+  const json during = readPrints(dir.file("alice5.out")).at(1)["net"];
+  EXPECT_EQ(during["rating"], ladder["own"]["rating"]) << during.dump();
+  const json before = readPrints(dir.file("alice1.out")).at(1)["net"];
+  EXPECT_FALSE(before.contains("rating")) << before.dump();  // not before placement
 }
 
 // A throwaway PostgreSQL cluster from Debian's package, in a folder of the
