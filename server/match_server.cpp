@@ -22,6 +22,16 @@ constexpr int64_t kCommonPeriodMs = 3000;
 
 const char* sideName(int side) { return side == 0 ? "A" : "B"; }
 
+// A client's text in a log line or a reply: printable ASCII only, so a
+// hostile one cannot forge lines of the log.
+std::string shown(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return out;
+}
+
 constexpr int kWatcher = 2;
 
 }  // namespace
@@ -179,7 +189,7 @@ void MatchServer::received(ConnectionId id, const uint8_t* data, size_t size, in
 
 void MatchServer::handshake(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
   if (m.type == Message::Type::LadderAsk) {
-    if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + m.version);
+    if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + shown(m.version));
     Message answer;
     if (ladder) answer = ladder(m.name);
     answer.type = Message::Type::Ladder;
@@ -191,7 +201,7 @@ void MatchServer::handshake(ConnectionId id, Connection& c, const Message& m, in
   if (m.type != Message::Type::RoomRequest) return drop(id, "first ask for a room");
   // An older or newer game would part from the others at the first
   // difference: it is told to update instead.
-  if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + m.version);
+  if (m.version != version_) return refuse(id, "update: the server runs " + version_ + ", this game " + shown(m.version));
   if (!validName(m.name)) return refuse(id, "a name of 1 to 24 printable characters, please");
   if (m.action != Message::RoomAction::Watch && m.secret.size() < 8) return refuse(id, "a request without its secret");
   if (m.action == Message::RoomAction::Rejoin) return rejoinRoom(id, c, m, nowMs);
@@ -243,7 +253,7 @@ void MatchServer::createRoom(ConnectionId id, Connection& c, const Message& m, i
 void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
   if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
-  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
+  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + shown(m.code));
   Room& room = *r->second;
   if (room.seat[1] != 0 || room.playing) return refuse(id, "the room " + m.code + " is full");
   if (!m.token.empty() && signIn) {
@@ -289,7 +299,7 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
 void MatchServer::rejoinRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
   if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
-  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
+  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + shown(m.code));
   Room& room = *r->second;
   int side = -1;
   for (int s = 0; s < 2; ++s) {
@@ -342,7 +352,7 @@ bool MatchServer::sentElsewhere(ConnectionId id, const std::string& code) {
   send(id, on, now_);
   const auto c = connections_.find(id);
   log_("sent " + (c != connections_.end() ? c->second.address : std::string("?")) + " on to " + *address +
-       " for the room " + code);
+       " for the room " + shown(code));
   link_.close(id);
   connections_.erase(id);
   return true;
@@ -351,7 +361,7 @@ bool MatchServer::sentElsewhere(ConnectionId id, const std::string& code) {
 void MatchServer::watchRoom(ConnectionId id, Connection& c, const Message& m, int64_t nowMs) {
   if (sentElsewhere(id, m.code)) return;
   const auto r = rooms_.find(m.code);
-  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + m.code);
+  if (!wellFormedCode(m.code) || r == rooms_.end()) return refuse(id, "no room with the code " + shown(m.code));
   Room& room = *r->second;
   if (room.watchers.size() >= static_cast<size_t>(limits_.maxSpectators)) {
     return refuse(id, "no more spectators fit in the room " + m.code);

@@ -209,6 +209,9 @@ TEST_F(ServerFixture, EveryWrongRequestIsRefusedWithItsReasonAndChangesNothing) 
   const Case cases[] = {
       {ask(Message::RoomAction::Join, "WXY479"), "no room with the code WXY479"},
       {ask(Message::RoomAction::Join, "wxy479"), "no room with the code"},
+      // A client's bytes never reach the log or a reply unprintable.
+      {ask(Message::RoomAction::Join, "AB\nCD\x01"), "no room with the code AB?CD?"},
+      {ask(Message::RoomAction::Join, code, "eve", "1.0\n2026 forged"), "this game 1.0?2026 forged"},
       {ask(Message::RoomAction::Join, code, "carol"), "is full"},
       {ask(Message::RoomAction::Create, "", "dave", "0.9"), "update: the server runs 1.0, this game 0.9"},
       {ask(Message::RoomAction::Create, "", "bad\x01name"), "a name of 1 to 24"},
