@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build test run soak bench clean package
+.PHONY: setup configure build test run soak bench clean package package-server
 
 setup:
 	@bash tools/setup.sh
@@ -33,6 +33,11 @@ package: configure
 	@{ cmake --build $(BUILD) --target rindel rindel-icon rindel-docs && cd $(BUILD) && cpack -G DEB; } >$(BUILD)/package.log 2>&1 \
 	  || { cat $(BUILD)/package.log; exit 1; }
 	@ls $(BUILD)/rindel_*.deb
+
+# The match server's own package: $(BUILD)/rindel-server_<version>_<arch>.deb.
+package-server: configure
+	@cmake --build $(BUILD) --target rindel-server >$(BUILD)/package-server.log 2>&1 || { cat $(BUILD)/package-server.log; exit 1; }
+	@packaging/server/build_deb.sh $(BUILD)/server/rindel-server . $(BUILD) $$(sed -n 's/^project(Rindel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The long random-play run of the engine, on demand (RINDEL_SOAK_HOURS).
 soak: build
@@ -113,6 +118,7 @@ bench: build
 	@$(BUILD)/bench/engine_bench --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null > $(BUILD)/bench/engine.csv
 	@tools/bench/engine_table.sh $(BUILD)/bench/engine.csv > $(BUILD)/bench/engine.txt
 	@$(BUILD)/bench/opponent_bench
+	@$(BUILD)/bench/server_load $(BUILD)/server/rindel-server
 	@tools/bench/desktop_bench.sh $(BUILD)/app/rindel media $(BUILD)/bench/engine.txt
 
 # The game in a web browser: the engine built with em++ (in $(WEB_BUILD)),

@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "  --join HOST:PORT   join a network versus game, e.g. --join 192.168.1.5:47100\n"
     "  --record FILE      write this session as a rindel-sim script to FILE\n"
     "  --replay FILE      play the recording FILE back, then go on\n"
+    "  --server HOST[:PORT] --player NAME --room create|join CODE|watch CODE\n"
+    "                     create, join or watch a room on a match server\n"
     "  -h, --help         show this help and exit\n"
     "  -v, --version      show the version and exit\n"
     "\n"
@@ -42,7 +44,10 @@ std::optional<int> answerWithoutDisplay(int argc, char** argv) {
   const QCommandLineOption replay(QStringLiteral("replay"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption host(QStringLiteral("host"), QString(), QStringLiteral("PORT"));
   const QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("HOST:PORT"));
-  parser.addOptions({help, version, record, replay, host, join});
+  const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("HOST:PORT"));
+  const QCommandLineOption player(QStringLiteral("player"), QString(), QStringLiteral("NAME"));
+  const QCommandLineOption room(QStringLiteral("room"), QString(), QStringLiteral("ACTION"));
+  parser.addOptions({help, version, record, replay, host, join, server, player, room});
   // Qt's own window-system options (-platform, -display...) reach Qt untouched.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   if (!parser.parse(arguments)) {

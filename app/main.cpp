@@ -83,6 +83,18 @@ int main(int argc, char** argv) {
   options.addOption(replay);
   options.addOption(host);
   options.addOption(join);
+  // Through a match server: --server HOST[:PORT] --player NAME --room create|join CODE|watch CODE
+  // (not --name: the toolkit takes that for the window system).
+  const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The match server for --room."),
+                                  QStringLiteral("HOST:PORT"));
+  const QCommandLineOption name(QStringLiteral("player"), QStringLiteral("This player's name on the match server."),
+                                QStringLiteral("NAME"));
+  const QCommandLineOption room(QStringLiteral("room"),
+                                QStringLiteral("create, or join CODE or watch CODE, a room on the match server."),
+                                QStringLiteral("ACTION"));
+  options.addOption(server);
+  options.addOption(name);
+  options.addOption(room);
   options.process(app);
 
   std::optional<QString> replayFile;

@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Virtual time costs real time: scripts that wait for more than a few
   // virtual minutes in all are not what this looks for (the bound on a
   // single wait is the simulator's own check).
-  // A recording is a file written where the script says: not here.
-  if (script.find("record") != std::string::npos) return -1;
+  // A recording is a file written where the script says, and the match
+  // server's commands reach out to a server: neither is what this is for.
+  for (const char* outward : {"record", "server", "room", "ladder"}) {
+    if (script.find(outward) != std::string::npos) return -1;
+  }
   std::istringstream words(script);
   std::string word;
   long long waited = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "core/match/side_keys.h"
 #include "net/state_hash.h"
@@ -65,10 +67,18 @@ Session::Session(Game& game) : game_(game), version_(RINDEL_VERSION) { saveSessi
 Session::~Session() { close(); }
 
 void Session::close() {
-  // Our last ticks go reliably, so that the other side can still run up to
-  // where this one stopped: ENet only says goodbye once they arrived.
   if (state_ == SessionState::Connected) {
-    sendStep(true);
+    if (viaServer_) {
+      // Through a server a closed line is kept waiting for a while: this
+      // one is not coming back. (Our ticks went reliably already.)
+      Message bye;
+      bye.type = Message::Type::Bye;
+      send(bye);
+    } else {
+      // Our last ticks go reliably, so that the other side can still run up
+      // to where this one stopped: ENet only says goodbye once they arrived.
+      sendStep(true);
+    }
     endNetworkMatch(game_);
   }
   if (state_ == SessionState::Connected || state_ == SessionState::Connecting) state_ = SessionState::Ended;
@@ -99,6 +109,36 @@ bool Session::join(const std::string& address, uint16_t port, std::string& error
   return true;
 }
 
+bool Session::viaServer(const std::string& address, uint16_t port, Message::RoomAction action,
+                        const std::string& code, const std::string& name, std::string& error) {
+  viaServer_ = true;
+  request_ = Message{};
+  request_.type = Message::Type::RoomRequest;
+  request_.action = action;
+  request_.code = code;
+  request_.name = name;
+  if (action != Message::RoomAction::Watch) request_.token = token_;
+  // The secret that takes this player's seat again after a dropped line.
+  std::random_device random;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int i = 0; i < 16; ++i) request_.secret += kLetters[random() % (sizeof kLetters - 1)];
+  if (action == Message::RoomAction::Create) {
+    if (delay_ < kMinDelay || delay_ > kMaxDelay) {
+      error = "the input delay must be 1..10 ticks";
+      return false;
+    }
+    request_.delay = static_cast<uint8_t>(delay_);
+    for (size_t i = 0; i < request_.grid.size(); ++i) request_.grid[i] = game_.custom.grid[i].substr(0, 1);
+    request_.psc = game_.custom.psc.substr(0, 5);
+    request_.ptm = game_.custom.ptm.substr(0, 2);
+  }
+  const bool joined = join(address, port, error);
+  // A spectator applies side A's inputs first, as the host does.
+  role_ = action == Message::RoomAction::Join ? Role::Guest : Role::Host;
+  watching_ = action == Message::RoomAction::Watch;
+  return joined;
+}
+
 void Session::fail(const std::string& message) {
   state_ = SessionState::Failed;
   message_ = message;
@@ -127,7 +167,12 @@ SessionState Session::pollStart(int waitMs) {
     const auto left = std::chrono::duration_cast<Ms>(until - Clock::now()).count();
     const Transport::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
     if (ev.kind == Transport::Event::Kind::Connected) {
-      if (role_ == Role::Guest) {
+      if (viaServer_) {
+        Message ask = request_;
+        ask.version = version_;
+        ask.clockMs = game_.scheduler().now();
+        send(ask);
+      } else if (role_ == Role::Guest) {
         Message hello;
         hello.type = Message::Type::Hello;
         hello.version = version_;
@@ -139,7 +184,7 @@ SessionState Session::pollStart(int waitMs) {
         transport_.drop(ev.from, false);
       }
     } else if (ev.kind == Transport::Event::Kind::Closed) {
-      if (role_ == Role::Guest) {
+      if (role_ == Role::Guest || viaServer_) {
         // Nobody answered yet (or the host is not up yet): try again until
         // our patience runs out.
         std::string error;
@@ -148,7 +193,16 @@ SessionState Session::pollStart(int waitMs) {
         std::erase_if(candidates_, [&](const Candidate& c) { return c.id == ev.from; });
       }
     } else if (ev.kind == Transport::Event::Kind::Received) {
-      receiveDuringStart(ev);
+      if (viaServer_) {
+        Message m;
+        if (auto why = decode(ev.data.data(), ev.data.size(), m)) {
+          dropped("a bad packet during the handshake: " + *why);
+        } else {
+          receiveServerStart(m);
+        }
+      } else {
+        receiveDuringStart(ev);
+      }
     }
     if (left <= 0) break;  // a front end on an event loop polls with no wait at all
   }
@@ -186,34 +240,71 @@ void Session::receiveDuringStart(const Transport::Event& ev) {
   }
   if (why) return dropped("a bad packet during the handshake: " + *why);
   if (m.type == Message::Type::Welcome) {
-    if (m.version != version_) {
-      fail("version mismatch: the host runs " + printable(m.version) + ", this computer " + version_);
-      return;
-    }
-    // The host's start lies ahead of both clocks, by less than the gap the
-    // host accepts and one common period.
-    const int64_t now = game_.scheduler().now();
-    if (m.clockMs < now || m.clockMs - now > kMaxClockGapMs + kCommonPeriodMs || m.clockMs % kCommonPeriodMs != 0) {
-      fail("the host's start time " + std::to_string(m.clockMs) + " ms does not fit this computer's clock (" +
-           std::to_string(now) + " ms)");
-      return;
-    }
-    // The host's custom stage is the one both play, for this game only: it
-    // must pass the editor's own check, and it never becomes this
-    // computer's own stage.
-    CustomStage hostStage;
-    if (auto why = takeHostStage(hostStage, m.grid, m.psc, m.ptm)) {
-      fail("the host's custom stage is not valid (" + *why + ")");
-      return;
-    }
-    delay_ = m.delay;
-    begin(m.clockMs, hostStage);
+    guestWelcome(m);
   } else if (m.type == Message::Type::Refuse) {
     fail("the host refused: " + printable(m.text));
   } else if (m.type != Message::Type::Step) {
     // Steps may overtake the Welcome; they come again once it is here.
     dropped("an unexpected message during the handshake");
   }
+}
+
+void Session::receiveServerStart(const Message& m) {
+  if (m.type == Message::Type::Room && role_ == Role::Host && !watching_ && room_.empty()) {
+    // The guest comes once the code has been read out: that takes longer
+    // than a connection.
+    room_ = printable(m.code);
+    deadline_ = Clock::now() + Ms(kRoomWaitMs);
+  } else if (m.type == Message::Type::Welcome) {
+    if (watching_ || role_ == Role::Guest) room_ = request_.code;
+    guestWelcome(m);
+  } else if (m.type == Message::Type::Elsewhere && redirects_ < kMaxRedirects) {
+    // Rooms live on one server process each; this one sends us on.
+    const size_t colon = m.text.rfind(':');
+    const long port = colon == std::string::npos ? 0 : std::strtol(m.text.c_str() + colon + 1, nullptr, 10);
+    if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535) {
+      return fail("the server sent us to \"" + printable(m.text) + "\"");
+    }
+    ++redirects_;
+    peerAddress_ = m.text.substr(0, colon);
+    peerPort_ = static_cast<uint16_t>(port);
+    std::string error;
+    if (!transport_.connect(peerAddress_, peerPort_, error)) fail(error);
+  } else if (m.type == Message::Type::Refuse) {
+    fail("the server refused: " + printable(m.text));
+  } else {
+    dropped("an unexpected message from the server during the handshake");
+  }
+}
+
+// The start, from the host (or, through a server, from the server to each
+// player and spectator).
+void Session::guestWelcome(const Message& m) {
+  const char* const from = viaServer_ ? "server" : "host";
+  if (m.version != version_) {
+    fail(std::string("version mismatch: the ") + from + " runs " + printable(m.version) + ", this computer " + version_);
+    return;
+  }
+  // The start lies ahead of both clocks, by less than the gap the host
+  // accepts and one common period; a spectator's lies behind its clock
+  // when it comes in the middle.
+  const int64_t now = game_.scheduler().now();
+  if ((m.clockMs < now && !watching_) || (m.clockMs > now && m.clockMs - now > kMaxClockGapMs + kCommonPeriodMs) ||
+      m.clockMs % kCommonPeriodMs != 0) {
+    fail(std::string("the ") + from + "'s start time " + std::to_string(m.clockMs) +
+         " ms does not fit this computer's clock (" + std::to_string(now) + " ms)");
+    return;
+  }
+  // The host's custom stage is the one both play, for this game only: it
+  // must pass the editor's own check, and it never becomes this
+  // computer's own stage.
+  CustomStage hostStage;
+  if (auto why = takeHostStage(hostStage, m.grid, m.psc, m.ptm)) {
+    fail("the host's custom stage is not valid (" + *why + ")");
+    return;
+  }
+  delay_ = m.delay;
+  begin(m.clockMs, hostStage);
 }
 
 void Session::hostHello(Transport::PeerId from, const Message& m) {
@@ -258,10 +349,11 @@ void Session::begin(int64_t startMs, const CustomStage& stage) {
   std::string digits;
   for (const std::string& cell : stage.grid) digits += cell;
   note(0, "netcustom " + digits);
-  lastTickAt_ = lastSealAt_ = lastStepSent_ = windowStart_ = Clock::now();
+  lastTickAt_ = lastSealAt_ = lastStepSent_ = windowStart_ = lastReceived_ = Clock::now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
+  if (watching_) return;
   sealThrough(static_cast<uint32_t>(delay_ - 1));
-  sendStep();
+  if (!viaServer_) sendStep();
 }
 
 // --- inputs ---
@@ -280,7 +372,7 @@ void Session::submit(Input in) {
   // More inputs in one tick than a message holds are more than any player
   // types in 100 ms; the extra ones are dropped rather than the message.
   // So is a second stage chosen in the same tick.
-  if (!active() || collecting_.size() >= kMaxInputsPerTick) return;
+  if (!active() || watching_ || collecting_.size() >= kMaxInputsPerTick) return;
   if (in.kind == Input::Kind::Stage &&
       std::any_of(collecting_.begin(), collecting_.end(), [](const Input& c) { return c.kind == Input::Kind::Stage; })) {
     return;
@@ -298,7 +390,17 @@ void Session::chooseStage(int n) {
   submit(std::move(in));
 }
 
-void Session::leave() { submit({Input::Kind::Leave, 0, {}}); }
+void Session::leave() {
+  if (watching_) {
+    // A spectator leaves on its own: the players go on.
+    if (!active()) return;
+    game_.leaveScreen(FormId::MainForm);
+    end(SessionState::Ended, "");
+    if (onLeave) onLeave();
+    return;
+  }
+  submit({Input::Kind::Leave, 0, {}});
+}
 
 void Session::resultDialogOpened() {
   dialogOpen_ = true;
@@ -307,7 +409,7 @@ void Session::resultDialogOpened() {
 }
 
 void Session::pressOk() {
-  if (!dialogOpen_ || okPressed_ || !active()) return;
+  if (!dialogOpen_ || okPressed_ || !active() || watching_) return;
   okPressed_ = true;
   submit({Input::Kind::DialogOk, 0, {}});
 }
@@ -385,12 +487,38 @@ void Session::pump() {
   for (;;) {
     const Transport::Event ev = transport_.poll(0);
     if (ev.kind == Transport::Event::Kind::None) break;
-    if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
-    if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+    if (reconnecting_) {
+      reconnectEvent(ev);
+    } else {
+      if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
+      if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+    }
     if (!active()) return;
   }
   if (!active()) return;
   flushReports();
+  if (viaServer_) {
+    // A line with nothing from the server (which pings) for a while is
+    // tried again; a spectator's is not. (A line the server closed is tried
+    // again only once the game needs what did not come: the server closes
+    // it after a match ends, too.)
+    if (mayReconnect() && !reconnecting_ && msSince(lastReceived_) >= kSilenceMs) startReconnect();
+    if (reconnecting_) {
+      if (Clock::now() >= reconnectUntil_) return end(SessionState::Lost, kLostText);
+      // An attempt through a line still down gets no answer: a fresh one
+      // now and then.
+      if (msSince(attemptedAt_) >= kAttemptMs) attemptReconnect();
+      return;
+    }
+    // The other player may be coming back for as long as its seat is kept;
+    // a server that keeps us waiting longer has lost it.
+    const uint32_t through = watching_ ? std::min(watchedA_, remoteThrough_) : remoteThrough_;
+    if (msSince(lastReceived_) >= kSilenceMs ||
+        (through <= executed_ && msSince(lastTickAt_) >= kReconnectMs + kSilenceMs)) {
+      end(SessionState::Lost, kLostText);
+    }
+    return;  // no Steps through a server
+  }
   // Waiting for a tick of theirs, with nothing new from them, and nothing
   // new from us they could be waiting on: the line is gone, whatever else
   // still arrives.
@@ -408,13 +536,74 @@ void Session::pump() {
 void Session::waitForPeer(int ms) {
   if (!active()) return;
   const Transport::Event ev = transport_.poll(ms);
+  if (reconnecting_) return reconnectEvent(ev);
   if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
   if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
 }
 
+// --- a dropped line to the match server ---
+
+bool Session::mayReconnect() const { return viaServer_ && !watching_ && !room_.empty(); }
+
+void Session::startReconnect() {
+  reconnecting_ = true;
+  ++reconnects_;
+  reconnectUntil_ = Clock::now() + Ms(kReconnectMs);
+  if (report) report("the line to the server dropped: trying again for " + std::to_string(kReconnectMs / 1000) + " s");
+  if (onReconnect) onReconnect(true);
+  attemptReconnect();
+}
+
+void Session::attemptReconnect() {
+  attemptedAt_ = Clock::now();
+  peerClosed_ = false;
+  std::string error;
+  if (!transport_.connect(peerAddress_, peerPort_, error) && report) report(error);
+}
+
+void Session::reconnectEvent(const Transport::Event& ev) {
+  if (ev.kind == Transport::Event::Kind::Connected) {
+    Message back = request_;
+    back.action = Message::RoomAction::Rejoin;
+    back.code = room_;
+    back.version = version_;
+    back.tick = remoteThrough_;
+    send(back);
+    return;
+  }
+  if (ev.kind == Transport::Event::Kind::Closed) return attemptReconnect();
+  if (ev.kind != Transport::Event::Kind::Received) return;
+  Message m;
+  if (decode(ev.data.data(), ev.data.size(), m)) return;
+  if (m.type == Message::Type::Refuse) {
+    if (report) report("the server refused to take this player back: " + printable(m.text));
+    return end(SessionState::Lost, kLostText);
+  }
+  if (m.type != Message::Type::Resume) return;
+  // The server has our ticks through m.tick: the rest go again.
+  if (m.tick > sealed_ || (m.tick < sealed_ && (sent_.empty() || sent_.front().first > m.tick + 1))) {
+    if (report) report("the server lacks ticks this computer no longer keeps");
+    return end(SessionState::Lost, kLostText);
+  }
+  reconnecting_ = false;
+  lastReceived_ = lastTickAt_ = Clock::now();
+  for (const auto& [tick, inputs] : sent_) {
+    if (tick <= m.tick) continue;
+    Message again;
+    again.type = Message::Type::Tick;
+    again.tick = tick;
+    again.inputs = inputs;
+    send(again);
+  }
+  if (report) report("back in the room");
+  if (onReconnect) onReconnect(false);
+}
+
 void Session::receive(const std::vector<uint8_t>& packet) {
+  lastReceived_ = Clock::now();
   Message m;
   if (auto why = decode(packet.data(), packet.size(), m)) return dropped(*why);
+  if (viaServer_) return receiveFromServer(m);
   switch (m.type) {
     case Message::Type::Step:
       receiveStep(m);
@@ -434,9 +623,117 @@ void Session::receive(const std::vector<uint8_t>& packet) {
       break;
     case Message::Type::Ping:
       break;
+    case Message::Type::Tick:
+    case Message::Type::Hash:
+    case Message::Type::Verdict:
+    case Message::Type::Status:
+    case Message::Type::Inputs:
+      dropped("a match server's message from the other computer");
+      break;
     default:
       dropped("a handshake message in the middle of the game");
   }
+}
+
+// Through a match server: the other side's ticks (a spectator: both sides'
+// inputs) and the server's own word.
+void Session::receiveFromServer(const Message& m) {
+  switch (m.type) {
+    case Message::Type::Tick:
+      if (watching_) return dropped("a player's message to a spectator");
+      receiveTick(m);
+      break;
+    case Message::Type::Inputs:
+      if (!watching_) return dropped("a spectator's message to a player");
+      receiveInputs(m);
+      break;
+    case Message::Type::Verdict: {
+      std::string text = kVoidText;
+      for (int side = 0; side < 2; ++side) {
+        if ((m.parted >> side & 1) == 0) continue;
+        text += std::string(" ") + (side == 0 ? "A" : "B");
+        if (!m.names[side].empty()) text += " (" + printable(m.names[side]) + ")";
+      }
+      end(SessionState::Desync, text);
+      break;
+    }
+    case Message::Type::Refuse:
+      // The server sent this computer away in the middle of the match.
+      if (report) report("the server ended the match: " + printable(m.text));
+      end(SessionState::Lost, kLostText);
+      break;
+    case Message::Type::Status:
+      spectators_ = m.spectators;
+      rating_ = m.rating;
+      break;
+    case Message::Type::Ping:
+      break;
+    default:
+      dropped("a message the server does not send during a match");
+  }
+}
+
+// The other player's tick, relayed by the server: reliably and in order, so
+// the next one or one sent again after a dropped line.
+void Session::receiveTick(const Message& m) {
+  if (m.tick <= remoteThrough_) return;  // sent again: we have it
+  if (m.tick != remoteThrough_ + 1) {
+    return dropped("inputs for tick " + std::to_string(m.tick) + " where tick " + std::to_string(remoteThrough_ + 1) +
+                   " was due");
+  }
+  if (m.tick > lastAcceptable()) {
+    return dropped("inputs for tick " + std::to_string(m.tick) + ", beyond tick " + std::to_string(lastAcceptable()));
+  }
+  for (const Input& in : m.inputs) {
+    const std::string why = unfit(in, role_ == Role::Guest, m.tick);
+    if (!why.empty()) return fault(why);
+  }
+  remote_[m.tick] = m.inputs;
+  remoteThrough_ = m.tick;
+  lastTickAt_ = Clock::now();
+}
+
+// A spectator's inputs of one side, through a tick: at the start all of the
+// match so far, then live.
+void Session::receiveInputs(const Message& m) {
+  uint32_t& through = m.side == 0 ? watchedA_ : remoteThrough_;
+  if (m.tick < through) {
+    return dropped("inputs through tick " + std::to_string(m.tick) + " after tick " + std::to_string(through));
+  }
+  if (m.tick > kMaxWatchedTick) return dropped("inputs through tick " + std::to_string(m.tick) + ", beyond 30 days");
+  for (const auto& [tick, in] : m.logged) {
+    if (tick <= through) return dropped("inputs for tick " + std::to_string(tick) + " again");
+    const std::string why = unfit(in, m.side == 0, tick);
+    if (!why.empty()) return fault(why);
+  }
+  if (m.logged.size() > kMaxWatchedInputs - watchedInputs_) {
+    return fault("more than " + std::to_string(kMaxWatchedInputs) + " inputs ahead of the game");
+  }
+  std::map<uint32_t, std::vector<Input>>& inputs = m.side == 0 ? local_ : remote_;
+  for (const auto& [tick, in] : m.logged) inputs[tick].push_back(in);
+  watchedInputs_ += m.logged.size();
+  if (m.tick > through) lastTickAt_ = Clock::now();
+  through = m.tick;
+}
+
+// Why an input of one side cannot be applied ("" when it can).
+std::string Session::unfit(const Input& in, bool fromHost, uint32_t t) const {
+  if (in.kind == Input::Kind::Key && !validKeyFor(fromHost, in.value)) {
+    return "the key " + std::to_string(in.value) + " at tick " + std::to_string(t) + " is not one of that side's keys";
+  }
+  if (in.kind == Input::Kind::Stage && !fromHost) return "a stage chosen by the guest at tick " + std::to_string(t);
+  // The host's custom stage must pass the editor's own check, as it did
+  // at the start: a grid the editor would refuse cannot be played.
+  if (in.kind == Input::Kind::Stage && in.value == 15) {
+    const CustomStage playing = game_.networkStage.value_or(CustomStage());
+    std::array<std::string, 48> grid;
+    std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
+    CustomStage stage;
+    if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
+      return "the host's custom stage is not valid (" + *why + ") at tick " + std::to_string(t);
+    }
+  }
+  return "";
 }
 
 // The last tick of theirs this computer takes now: they can be at most the
@@ -473,24 +770,8 @@ void Session::receiveStep(const Message& m) {
     const uint32_t t = m.tick + static_cast<uint32_t>(i);
     if (t <= remoteThrough_) continue;  // sent again: we have it
     for (const Input& in : m.ticks[i]) {
-      if (in.kind == Input::Kind::Key && !validKeyFor(peerIsHost, in.value)) {
-        return fault("the key " + std::to_string(in.value) + " at tick " + std::to_string(t) +
-                     " is not one of that side's keys");
-      }
-      if (in.kind == Input::Kind::Stage && !peerIsHost) {
-        return fault("a stage chosen by the guest at tick " + std::to_string(t));
-      }
-      // The host's custom stage must pass the editor's own check, as it did
-      // at the start: a grid the editor would refuse cannot be played.
-      if (in.kind == Input::Kind::Stage && in.value == 15) {
-        const CustomStage playing = game_.networkStage.value_or(CustomStage());
-        std::array<std::string, 48> grid;
-        std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
-        CustomStage stage;
-        if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
-          return fault("the host's custom stage is not valid (" + *why + ") at tick " + std::to_string(t));
-        }
-      }
+      const std::string why = unfit(in, peerIsHost, t);
+      if (!why.empty()) return fault(why);
     }
   }
   for (size_t i = 0; i < m.ticks.size(); ++i) {
@@ -514,10 +795,13 @@ void Session::receiveStep(const Message& m) {
 
 void Session::fault(const std::string& why) {
   if (report) report(std::string("ended the game: ") + why);
-  Message no;
-  no.type = Message::Type::Refuse;
-  no.text = why;
-  send(no);
+  // (A server checks what it relays itself and takes no Refuse in a match.)
+  if (!viaServer_) {
+    Message no;
+    no.type = Message::Type::Refuse;
+    no.text = why;
+    send(no);
+  }
   end(SessionState::Fault, kFaultText);
 }
 
@@ -530,12 +814,24 @@ void Session::sealThrough(uint32_t tick) {
     std::vector<Input> inputs;
     if (sealed_ == tick) inputs.swap(collecting_);
     local_[sealed_] = inputs;
-    unacked_[sealed_] = {std::move(inputs), Clock::now()};
     sealed = true;
+    if (viaServer_) {
+      // One reliable message a tick to the server; kept for a while, since
+      // a line that drops loses what was on its way.
+      Message m;
+      m.type = Message::Type::Tick;
+      m.tick = sealed_;
+      m.inputs = inputs;
+      send(m);
+      sent_.emplace_back(sealed_, std::move(inputs));
+      if (sent_.size() > kKeptTicks) sent_.pop_front();
+    } else {
+      unacked_[sealed_] = {std::move(inputs), Clock::now()};
+    }
   }
   if (sealed) {
     lastSealAt_ = Clock::now();
-    sendStep();
+    if (!viaServer_) sendStep();
   }
 }
 
@@ -579,9 +875,11 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
       return Progress::Reached;
     }
     // Whatever was typed before this tick goes out now, for tick next-1+d.
-    sealThrough(next - 1 + static_cast<uint32_t>(delay_));
-    if (remoteThrough_ < next) {
-      if (peerClosed_) {
+    if (!watching_) sealThrough(next - 1 + static_cast<uint32_t>(delay_));
+    if (remoteThrough_ < next || (watching_ && watchedA_ < next)) {
+      if (peerClosed_ && mayReconnect() && !reconnecting_) {
+        startReconnect();
+      } else if (peerClosed_ && !mayReconnect()) {
         end(SessionState::Lost, kLostText);
         return Progress::Over;
       }
@@ -615,6 +913,15 @@ void Session::followRealTime() {
 int64_t Session::realTimeTarget() {
   if (!realTime_) followRealTime();
   int64_t target = realBase_ + msSince(realStart_);
+  if (watching_) {
+    // A spectator who came in the middle catches up at engine speed, then
+    // follows a few seconds behind the players.
+    const int64_t latest = startMs_ + int64_t{std::min(watchedA_, remoteThrough_)} * kTickMs - kWatchBehindMs;
+    if (latest > target) {
+      realBase_ += latest - target;
+      target = latest;
+    }
+  }
   const int64_t behind = target - game_.scheduler().now();
   if (behind > kStallShownMs) {
     realBase_ -= behind - kStallShownMs;
@@ -650,6 +957,7 @@ void Session::applyThrough(uint32_t tick) {
     std::vector<Input> mine = std::move(local_[t]), theirs = std::move(remote_[t]);
     local_.erase(t);
     remote_.erase(t);
+    if (watching_) watchedInputs_ -= std::min(watchedInputs_, mine.size() + theirs.size());
     const std::vector<Input>& hostInputs = weAreHost ? mine : theirs;
     const std::vector<Input>& guestInputs = weAreHost ? theirs : mine;
     for (const Input& in : hostInputs) apply(in, true, t);
@@ -705,10 +1013,20 @@ void Session::afterTick(uint32_t tick) {
     dialogOpen_ = false;
     note(tick, "ok");  // it closes on both at this tick
   }
-  if (tick % kHashEvery != 0 || !active()) return;
+  if (tick % kHashEvery != 0 || !active() || watching_) return;
   // The forging fixture stands for a game truly out of step: this computer
   // believes the wrong hash too.
   const uint64_t hash = forgeHash_ ? ~stateHash(game_) : stateHash(game_);
+  if (viaServer_) {
+    // The server's own game is the measure: the hash goes to it alone.
+    forgeHash_ = false;
+    Message m;
+    m.type = Message::Type::Hash;
+    m.tick = tick;
+    m.hash = hash;
+    send(m);
+    return;
+  }
   forgeHash_ = false;
   localHashes_[tick] = hash;
   while (localHashes_.size() > kKeptHashes) localHashes_.erase(localHashes_.begin());
@@ -760,7 +1078,7 @@ void Session::end(SessionState state, const std::string& message) {
     record(now, std::string("netend ") + why);
   }
   endNetworkMatch(game_);
-  if (state != SessionState::Lost) sendStep(true);
+  if (state != SessionState::Lost && !viaServer_) sendStep(true);
   state_ = state;
   message_ = message;
   dialogOpen_ = false;

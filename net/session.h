@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,6 +27,9 @@ inline constexpr const char* kPeerLeftText = kNetPeerLeftText;
 inline constexpr const char* kWaitingText = "通信待ち";
 inline constexpr const char* kFaultText = kNetFaultText;
 inline constexpr const char* kRefusedText = kNetRefusedText;
+// Through a match server: the server's own copy of the game parted from a
+// player's; the names of the sides that parted follow.
+inline constexpr const char* kVoidText = "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:";
 
 // What a desync leaves behind for examination.
 struct DesyncReport {
@@ -95,6 +99,12 @@ class Session {
   void setPatienceMs(int ms) { patienceMs_ = ms; }  // how long to wait for the other side (30 s)
   bool host(uint16_t port, std::string& error);
   bool join(const std::string& address, uint16_t port, std::string& error);
+  // Through a match server at `address`: creates a room (this computer is
+  // the host, side A, and chooses the stage; room() gives the code once the
+  // server sent it) or joins one by its code (the guest, side B).
+  bool viaServer(const std::string& address, uint16_t port, Message::RoomAction action, const std::string& code,
+                 const std::string& name, std::string& error);
+  static constexpr int kRoomWaitMs = 600000;  // a created room waits this long for its guest
   // Runs the handshake on for up to `waitMs` of real time; Connecting until
   // it is Connected (both games now stand at the same start time) or Failed
   // (message() says why).
@@ -104,7 +114,7 @@ class Session {
   // A game key of either key set moves this computer's side; false for any
   // other key.
   bool key(char c);
-  bool canChooseStage() const { return role_ == Role::Host; }
+  bool canChooseStage() const { return role_ == Role::Host && !watching_; }
   void chooseStage(int n);
   void leave();
   // A result dialog opened (at the same tick on both sides); it closes once
@@ -147,6 +157,26 @@ class Session {
   int badPackets() const { return badPackets_; }
   // Why the last bad packet was dropped ("" when none was).
   const std::string& lastDropReason() const { return lastDropReason_; }
+  bool throughServer() const { return viaServer_; }
+  // A spectator of a room: both sides' inputs come from the server, none go out.
+  bool watching() const { return watching_; }
+  static constexpr int kWatchBehindMs = 3000;  // a spectator on the real clock follows this far behind
+  // A player whose line to the server dropped tries to come back for this
+  // long, meanwhile the game waits ("通信待ち"); then the round ends
+  // without a winner.
+  static constexpr int kReconnectMs = 30000;
+  // A spectator keeps at most this many inputs of the match ahead of its
+  // clock (the catch-up from the start of an hour's match holds far fewer).
+  static constexpr size_t kMaxWatchedInputs = 100000;
+  static constexpr uint32_t kMaxWatchedTick = static_cast<uint32_t>(kMaxClockMs / kTickMs);
+  bool reconnecting() const { return reconnecting_; }
+  int reconnects() const { return reconnects_; }
+  std::function<void(bool)> onReconnect;  // trying (true) or back (false)
+  const std::string& room() const { return room_; }  // the code, once the server gave it
+  int spectators() const { return spectators_; }
+  int rating() const { return rating_; }  // through a server: this player's rating, 0 until placed
+  // The player's lasting secret for the server's ladder (before viaServer).
+  void setToken(std::string token) { token_ = std::move(token); }
 
   // Test fixture: the next state hash sent is wrong.
   void forgeNextHash() { forgeHash_ = true; }
@@ -177,6 +207,12 @@ class Session {
   void receiveStep(const Message& m);
   void noteSequence(uint32_t sequence);
   bool lineTooLossy();
+  void receiveServerStart(const Message& m);
+  void guestWelcome(const Message& m);
+  void receiveFromServer(const Message& m);
+  void receiveTick(const Message& m);
+  void receiveInputs(const Message& m);
+  std::string unfit(const Input& in, bool fromHost, uint32_t tick) const;
   void pump();
   void begin(int64_t startMs, const CustomStage& stage);
   void sealThrough(uint32_t tick);
@@ -263,6 +299,29 @@ class Session {
   int unreported_ = 0;
   Clock::time_point lastReport_;
   bool reportedOnce_ = false;
+
+  bool viaServer_ = false;
+  Message request_;  // what the server is asked for
+  std::string room_;
+  int spectators_ = 0;
+  int rating_ = 0;
+  static constexpr int kMaxRedirects = 3;
+  int redirects_ = 0;
+  std::string token_;
+  bool watching_ = false;
+  static constexpr size_t kKeptTicks = 600;
+  static constexpr int kAttemptMs = 2000;
+  bool mayReconnect() const;
+  void startReconnect();
+  void attemptReconnect();
+  void reconnectEvent(const Transport::Event& ev);
+  bool reconnecting_ = false;
+  int reconnects_ = 0;
+  Clock::time_point reconnectUntil_, attemptedAt_;
+  std::deque<std::pair<uint32_t, std::vector<Input>>> sent_;  // our last ticks, through a server
+  size_t watchedInputs_ = 0;
+  Clock::time_point lastReceived_;  // through a server: anything from it (it pings)  // watching: inputs here not yet applied
+  uint32_t watchedA_ = 0;  // watching: the last tick of side A's inputs here (side B's: remoteThrough_)
 };
 
 }  // namespace rindel::net

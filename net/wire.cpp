@@ -12,8 +12,18 @@ constexpr size_t kMaxString = 64;
 class Writer {
  public:
   void u8(uint8_t v) { bytes.push_back(v); }
+  void u16(uint16_t v) {
+    u8(static_cast<uint8_t>(v >> 8));
+    u8(static_cast<uint8_t>(v));
+  }
   void u32(uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
+  }
+  void rank(const Message::Rank& r) {
+    u32(r.place);
+    str(r.name);
+    u16(r.rating);
+    u16(r.rated);
   }
   void u64(uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8) u8(static_cast<uint8_t>(v >> shift));
@@ -34,6 +44,18 @@ class Reader {
   uint8_t u8() {
     if (!need(1)) return 0;
     return data_[pos_++];
+  }
+  uint16_t u16() {
+    const uint16_t high = u8();
+    return static_cast<uint16_t>(high << 8 | u8());
+  }
+  Message::Rank rank() {
+    Message::Rank out;
+    out.place = u32();
+    out.name = str(kMaxNameBytes);
+    out.rating = u16();
+    out.rated = u16();
+    return out;
   }
   uint32_t u32() {
     uint32_t v = 0;
@@ -85,6 +107,27 @@ void writeGrid(Writer& w, const std::vector<std::string>& grid) {
   for (const std::string& cell : grid) w.str(cell);
 }
 
+// One input after its kind and value; false (the reader failed) when bad.
+bool readInput(Reader& r, Input& in) {
+  const uint8_t kind = r.u8();
+  in.value = r.u8();
+  if (kind < 1 || kind > 4) {
+    r.fail("unknown input kind " + std::to_string(kind));
+    return false;
+  }
+  in.kind = static_cast<Input::Kind>(kind);
+  if (in.kind == Input::Kind::Stage) {
+    if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
+    if (in.value == 15) {
+      in.customGrid.resize(48);
+      for (std::string& cell : in.customGrid) cell = r.str(1);
+    }
+  } else if (in.kind != Input::Kind::Key && in.value != 0) {
+    r.fail("an input with a stray value");
+  }
+  return !r.error;
+}
+
 void writeInputs(Writer& w, const std::vector<Input>& inputs) {
   w.u8(static_cast<uint8_t>(inputs.size()));
   for (const Input& in : inputs) {
@@ -101,24 +144,11 @@ std::vector<Input> readInputs(Reader& r) {
   bool stageChosen = false;
   for (size_t i = 0; i < count && !r.error; ++i) {
     Input in;
-    const uint8_t kind = r.u8();
-    in.value = r.u8();
-    if (kind < 1 || kind > 4) {
-      r.fail("unknown input kind " + std::to_string(kind));
-      break;
-    }
-    in.kind = static_cast<Input::Kind>(kind);
+    if (!readInput(r, in)) break;
     if (in.kind == Input::Kind::Stage) {
       // One choice of stage per tick keeps a tick, and so a Step, small.
       if (stageChosen) r.fail("two stages chosen in one tick");
       stageChosen = true;
-      if (in.value < 1 || in.value > 15) r.fail("stage " + std::to_string(in.value) + " out of 1..15");
-      if (in.value == 15) {
-        in.customGrid.resize(48);
-        for (std::string& cell : in.customGrid) cell = r.str(1);
-      }
-    } else if (in.kind != Input::Kind::Key && in.value != 0) {
-      r.fail("an input with a stray value");
     }
     inputs.push_back(std::move(in));
   }
@@ -151,6 +181,7 @@ std::vector<uint8_t> encode(const Message& m) {
       w.str(m.ptm);
       break;
     case Message::Type::Refuse:
+    case Message::Type::Elsewhere:
       w.str(m.text);
       break;
     case Message::Type::Step:
@@ -163,10 +194,69 @@ std::vector<uint8_t> encode(const Message& m) {
       w.u64(m.hash);
       break;
     case Message::Type::Desync:
+    case Message::Type::Hash:
       w.u32(m.tick);
       w.u64(m.hash);
       break;
+    case Message::Type::Tick:
+      w.u32(m.tick);
+      writeInputs(w, m.inputs);
+      break;
     case Message::Type::Ping:
+    case Message::Type::Bye:
+      break;
+    case Message::Type::RoomRequest:
+      w.str(m.version);
+      w.u64(static_cast<uint64_t>(m.clockMs));
+      w.u8(static_cast<uint8_t>(m.action));
+      w.str(m.code);
+      w.str(m.name);
+      w.str(m.secret);
+      w.str(m.token);
+      if (m.action == Message::RoomAction::Rejoin) w.u32(m.tick);
+      if (m.action == Message::RoomAction::Create) {
+        w.u8(m.delay);
+        for (const std::string& cell : m.grid) w.str(cell);
+        w.str(m.psc);
+        w.str(m.ptm);
+      }
+      break;
+    case Message::Type::Room:
+      w.str(m.code);
+      break;
+    case Message::Type::Verdict:
+      w.u32(m.tick);
+      w.u8(m.parted);
+      w.str(m.names[0]);
+      w.str(m.names[1]);
+      break;
+    case Message::Type::Status:
+      w.u16(m.spectators);
+      w.u16(m.rating);
+      break;
+    case Message::Type::LadderAsk:
+      w.str(m.version);
+      w.str(m.name);
+      break;
+    case Message::Type::Ladder:
+      w.u8(static_cast<uint8_t>(std::min(m.ranks.size(), kMaxRanks)));
+      for (size_t i = 0; i < m.ranks.size() && i < kMaxRanks; ++i) w.rank(m.ranks[i]);
+      w.rank(m.own);
+      break;
+    case Message::Type::Resume:
+      w.u32(m.tick);
+      break;
+    case Message::Type::Inputs:
+      w.u8(m.side);
+      w.u32(m.tick);
+      w.u8(static_cast<uint8_t>(std::min(m.logged.size(), kMaxLoggedPerMessage)));
+      for (size_t i = 0; i < m.logged.size() && i < kMaxLoggedPerMessage; ++i) {
+        const auto& [tick, in] = m.logged[i];
+        w.u32(tick);
+        w.u8(static_cast<uint8_t>(in.kind));
+        w.u8(in.value);
+        if (in.kind == Input::Kind::Stage && in.value == 15) writeGrid(w, in.customGrid);
+      }
       break;
   }
   return w.bytes;
@@ -178,7 +268,10 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
   Reader r(data + 4, size - 4);
   m = Message{};
   const uint8_t type = data[3];
-  if (type < 1 || type > 6) return "unknown message type " + std::to_string(type);
+  // Type 7 was a message of an earlier format and is no longer one.
+  if (type < 1 || type > static_cast<uint8_t>(Message::Type::Hash) || type == 7) {
+    return "unknown message type " + std::to_string(type);
+  }
   m.type = static_cast<Message::Type>(type);
   switch (m.type) {
     case Message::Type::Hello:
@@ -197,6 +290,7 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       m.ptm = r.str(2);
       break;
     case Message::Type::Refuse:
+    case Message::Type::Elsewhere:
       m.text = r.str(kMaxString);
       break;
     case Message::Type::Step: {
@@ -213,11 +307,84 @@ std::optional<std::string> decode(const uint8_t* data, size_t size, Message& m) 
       break;
     }
     case Message::Type::Desync:
+    case Message::Type::Hash:
       m.tick = r.u32();
       m.hash = r.u64();
       break;
-    case Message::Type::Ping:
+    case Message::Type::Tick:
+      m.tick = r.u32();
+      if (m.tick == 0) r.fail("inputs for tick 0");
+      m.inputs = readInputs(r);
       break;
+    case Message::Type::Ping:
+    case Message::Type::Bye:
+      break;
+    case Message::Type::RoomRequest: {
+      m.version = r.str(kMaxString);
+      m.clockMs = static_cast<int64_t>(r.u64());
+      if (m.clockMs < 0) r.fail("a negative clock");
+      const uint8_t action = r.u8();
+      if (action < 1 || action > 4) r.fail("unknown room action " + std::to_string(action));
+      m.action = static_cast<Message::RoomAction>(action);
+      m.code = r.str(kRoomCodeLength);
+      m.name = r.str(kMaxNameBytes);
+      m.secret = r.str(kMaxSecretBytes);
+      m.token = r.str(kMaxSecretBytes);
+      if (m.action == Message::RoomAction::Rejoin) m.tick = r.u32();
+      if (m.action == Message::RoomAction::Create && !r.error) {
+        m.delay = r.u8();
+        if (m.delay < kMinDelay || m.delay > kMaxDelay) r.fail("input delay " + std::to_string(m.delay) + " out of 1..10");
+        for (std::string& cell : m.grid) cell = r.str(1);
+        m.psc = r.str(5);
+        m.ptm = r.str(2);
+      }
+      break;
+    }
+    case Message::Type::Room:
+      m.code = r.str(kRoomCodeLength);
+      break;
+    case Message::Type::Verdict:
+      m.tick = r.u32();
+      m.parted = r.u8();
+      if (m.parted > 3) r.fail("a verdict on sides " + std::to_string(m.parted));
+      m.names[0] = r.str(kMaxNameBytes);
+      m.names[1] = r.str(kMaxNameBytes);
+      break;
+    case Message::Type::Status:
+      m.spectators = r.u16();
+      m.rating = r.u16();
+      break;
+    case Message::Type::LadderAsk:
+      m.version = r.str(kMaxString);
+      m.name = r.str(kMaxNameBytes);
+      break;
+    case Message::Type::Ladder: {
+      const size_t count = r.u8();
+      if (count > kMaxRanks) r.fail(std::to_string(count) + " places");
+      for (size_t i = 0; i < count && !r.error; ++i) m.ranks.push_back(r.rank());
+      m.own = r.rank();
+      break;
+    }
+    case Message::Type::Resume:
+      m.tick = r.u32();
+      break;
+    case Message::Type::Inputs: {
+      m.side = r.u8();
+      if (m.side > 1) r.fail("side " + std::to_string(m.side));
+      m.tick = r.u32();
+      const size_t count = r.u8();
+      if (count > kMaxLoggedPerMessage) r.fail(std::to_string(count) + " inputs in one message");
+      uint32_t previous = 0;
+      for (size_t i = 0; i < count && !r.error; ++i) {
+        const uint32_t at = r.u32();
+        if (at < previous || at > m.tick || at == 0) r.fail("an input at tick " + std::to_string(at) + " out of order");
+        previous = at;
+        Input in;
+        if (!readInput(r, in)) break;
+        m.logged.emplace_back(at, std::move(in));
+      }
+      break;
+    }
   }
   if (!r.error && !r.atEnd()) r.fail(std::to_string(r.left()) + " stray bytes after the message");
   return r.error;

@@ -1,10 +1,12 @@
 // rindel-sim's network commands: `net host PORT`, `net join HOST:PORT`,
 // `net delay D` and their test fixtures, and the clock and dialogs of a game
 // played in lockstep with another computer.
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <ostream>
 
+#include "net/ladder_query.h"
 #include "net/session.h"
 #include "net/session_round.h"
 #include "core/report/state_json.h"
@@ -26,7 +28,15 @@ struct NetPlay {
   bool paced = false;
   bool waitingShown = false;
   bool endHandled = false;
+  // Through a match server (`server URL`, `room ...`).
+  std::string serverHost;
+  uint16_t serverPort = 0;
+  std::string name = "player";
+  std::string token;  // the player's lasting secret for the ladder (empty: unrated)
 };
+
+// The port a match server listens on unless its address says otherwise.
+constexpr int64_t kServerPort = 7461;
 
 namespace {
 
@@ -41,14 +51,43 @@ bool Simulator::netActive() const { return net_ && net_->session && net_->sessio
 
 bool Simulator::netStarted() const { return net_ && net_->session; }
 
+bool Simulator::netStarting() const {
+  return net_ && net_->session && net_->session->state() == SessionState::Connecting;
+}
+
+// A room was created: whatever the script does next (but print, which shows
+// the code) waits for the guest to come. Once there, the command layer sees
+// the session as its network round.
+void Simulator::netAwaitStart() {
+  NetPlay& np = *net_;
+  Session& s = *np.session;
+  while (s.pollStart(1000) == SessionState::Connecting) {
+  }
+  if (s.state() != SessionState::Connected) {
+    *err_ << "line " << lineNumber_ << ": net: " << s.message() << "\n";
+    out_->flush();
+    throw Exit{3};
+  }
+  np.round = std::make_unique<net::SessionRound>(s);
+  commands_.attach(np.round.get());
+  log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
+             net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
+}
+
 std::string Simulator::netJson() const {
   if (!net_ || !net_->session) return "";
   const Session& s = *net_->session;
-  return ", \"net\": {\"role\": \"" + std::string(net::roleName(s.role())) + "\", \"tick\": " +
+  return ", \"net\": {\"role\": \"" + std::string(s.watching() ? "watcher" : net::roleName(s.role())) + "\", \"tick\": " +
          std::to_string(s.tick()) + ", \"delay\": " + std::to_string(s.delay()) + ", \"state\": \"" +
          net::stateName(s.state()) + "\", \"stalls\": " + std::to_string(s.stalls()) +
          ", \"longestStallMs\": " + std::to_string(s.longestStallMs()) + ", \"rttMs\": " +
-         std::to_string(s.roundTripMs()) + ", \"badPackets\": " + std::to_string(s.badPackets()) + "}";
+         std::to_string(s.roundTripMs()) + ", \"badPackets\": " + std::to_string(s.badPackets()) +
+         (s.throughServer() ? ", \"room\": " + (s.room().empty() ? std::string("null") : report::quote(s.room())) +
+                                  ", \"spectators\": " + std::to_string(s.spectators()) +
+                                  ", \"reconnects\": " + std::to_string(s.reconnects()) +
+                                  (s.rating() > 0 ? ", \"rating\": " + std::to_string(s.rating()) : std::string())
+                            : std::string()) +
+         "}";
 }
 
 void Simulator::netCommand(const std::vector<std::string>& tok) {
@@ -102,6 +141,88 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     commands_.attach(np.round.get());
     log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"net\", \"state\": \"connected\", \"role\": \"" +
           net::roleName(s.role()) + "\", \"delay\": " + std::to_string(s.delay()) + "}");
+  } else if (verb == "server") {
+    argc(1);
+    // HOST, HOST:PORT, or either after rindel://
+    std::string address = tok[2];
+    if (address.rfind("rindel://", 0) == 0) address = address.substr(9);
+    if (!address.empty() && address.back() == '/') address.pop_back();
+    int64_t port = kServerPort;
+    const size_t colon = address.rfind(':');
+    if (colon != std::string::npos) {
+      if (!parseNumber(address.substr(colon + 1), port) || port < 1 || port > 65535) fail("expected a port 1..65535");
+      address = address.substr(0, colon);
+    }
+    if (address.empty()) fail("expected HOST[:PORT]");
+    if (started) return refuse();
+    np.serverHost = address;
+    np.serverPort = static_cast<uint16_t>(port);
+  } else if (verb == "token") {
+    // The desktop keeps a random one in its settings; a script gives its own.
+    argc(1);
+    if (started) return refuse();
+    np.token = tok[2];
+  } else if (verb == "ladder") {
+    argc(0);
+    if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
+    net::Message answer;
+    std::string error;
+    if (!net::askLadder(np.serverHost, np.serverPort, np.version.empty() ? RINDEL_SIM_VERSION : np.version, np.name,
+                        5000, answer, error)) {
+      failNet(error);
+    }
+    auto rank = [](const net::Message::Rank& r) {
+      return "{\"place\": " + std::to_string(r.place) + ", \"name\": " + report::quote(r.name) + ", \"rating\": " +
+             std::to_string(r.rating) + ", \"rated\": " + std::to_string(r.rated) + "}";
+    };
+    std::string top;
+    for (const auto& r : answer.ranks) top += (top.empty() ? "" : ", ") + rank(r);
+    log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"ladder\", \"top\": [" + top + "], \"own\": " +
+               rank(answer.own) + "}");
+  } else if (verb == "name") {
+    // The name the server shows the other player.
+    argc(1);
+    if (started) return refuse();
+    np.name = tok[2];
+  } else if (verb == "room") {
+    const std::string action = tok.size() >= 3 ? tok[2] : "";
+    if (action != "create" && action != "join" && action != "watch") fail("expected create, join CODE or watch CODE");
+    if (tok.size() != (action == "create" ? 3u : 4u)) fail(action == "create" ? "expected no code" : "expected a room code");
+    if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
+    std::string code = action == "create" ? "" : tok[3];
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (started || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
+        isSet(game_.match.roundActive)) {
+      return refuse();
+    }
+    np.session = std::make_unique<Session>(game_);
+    Session& s = *np.session;
+    s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
+    s.onLeave = [this] { navigation_.backToTitle(); };
+    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
+    s.setDelay(np.delay);
+    s.setPatienceMs(np.patienceMs);
+    if (!np.version.empty()) s.setVersion(np.version);
+    s.setToken(np.token);
+    // The player is shown that the line dropped and that it is back.
+    s.onReconnect = [this](bool trying) {
+      log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"reconnect\", \"state\": \"" +
+                 (trying ? "trying" : "back") + "\"}");
+    };
+    std::string error;
+    const auto ask = action == "create"  ? net::Message::RoomAction::Create
+                     : action == "join" ? net::Message::RoomAction::Join
+                                        : net::Message::RoomAction::Watch;
+    if (!s.viaServer(np.serverHost, np.serverPort, ask, code, np.name, error)) failNet(error);
+    if (action == "create") {
+      while (s.pollStart(100) == SessionState::Connecting && s.room().empty()) {
+      }
+      if (s.state() == SessionState::Failed) failNet(s.message());
+      log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"room\", \"code\": " + report::quote(s.room()) + "}");
+      if (s.state() == SessionState::Connected) netAwaitStart();
+    } else {
+      netAwaitStart();
+    }
   } else if (verb == "delay") {
     argc(1);
     int64_t d = 0;

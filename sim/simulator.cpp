@@ -89,7 +89,9 @@ bool Simulator::loadHelpText(const std::string& path) { return failing_.count(ba
 
 // --- output ---
 
-void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take(), netJson()) << "\n"; }
+// Each print is flushed, so whoever drives the simulator reads it (a room's
+// code, say) while the game goes on.
+void Simulator::print() { *out_ << report::stateJson(game_, navigation_, log_.take(), netJson()) << std::endl; }
 
 // --- the script ---
 
@@ -130,6 +132,9 @@ void Simulator::fail(const std::string& why) {
 
 void Simulator::execute(const script::Command& command) {
   command_ = command.line;
+  // A room was created: whatever the script does next (but print, which
+  // shows the code) waits for its guest.
+  if (command.name != "print" && netStarting()) netAwaitStart();
   // A command the recording leaves out leaves its refusal out too.
   struct Hidden {
     bool& flag;
@@ -179,7 +184,7 @@ command::Outcome Simulator::frontEndCommand(const script::Command& c) {
     doStartDir(c);
   } else if (name == "print") {
     print();
-  } else if (name == "net") {
+  } else if (name == "net" || name == "server" || name == "room" || name == "ladder") {
     doNet(c);
   } else if (name == "record") {
     doRecord(c);
@@ -228,7 +233,7 @@ bool Simulator::recordsCommand(const script::Command& c) const {
   if (!recorder_.active()) return false;
   // Time, output and the network are the live run's own; a result dialog's
   // closing is written when it closes, however it closed.
-  static const char* const kNever[] = {"wait", "print", "dialogs", "net", "record", "end"};
+  static const char* const kNever[] = {"wait", "print", "dialogs", "net", "server", "room", "ladder", "record", "end"};
   for (const char* name : kNever) {
     if (c.name == name) return false;
   }
@@ -259,7 +264,10 @@ void Simulator::finishRecording() {
 }
 
 void Simulator::doNet(const script::Command& c) {
-  std::vector<std::string> tokens{c.name, c.args[0]};
+  // `server URL` and `room ...` are network commands too.
+  if (c.name == "ladder") return netCommand({"net", "ladder"});
+  std::vector<std::string> tokens{"net", c.args[0]};
+  if (c.name != "net") tokens = {"net", c.name, c.args[0]};
   if (!c.text.empty()) {
     size_t start = 0;
     for (;;) {

@@ -85,6 +85,8 @@ class Simulator : private Frontend, private command::Host {
   void netCommand(const std::vector<std::string>& tok);
   bool netActive() const;
   bool netStarted() const;  // a live network game was started (it may have ended)
+  bool netStarting() const;  // a room created, its guest not here yet
+  void netAwaitStart();
   bool netAdvance();
   void netRun(int64_t until, const std::function<bool()>& stop);
   void netDialog(FormId dialog);

@@ -11,10 +11,11 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fluidsynth
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fontconfig
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
   desktop-file-utils appstream dpkg-dev
   libenet-dev
   emscripten node-acorn binaryen chromium opus-tools
+  libsqlite3-dev libpq-dev postgresql
 )
 # The page's build tools come from npm (web/package-lock.json); Node itself
 # from Debian when the machine has none.

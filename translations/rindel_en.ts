@@ -524,6 +524,70 @@
 <context>
     <name>TNetPlayForm</name>
     <message>
+        <source>観戦しています。</source>
+        <translation>Watching.</translation>
+    </message>
+    <message>
+        <source>サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:</source>
+        <translation>This match is void: a game parted from the server's. The side that parted:</translation>
+    </message>
+    <message>
+        <source>部屋を作る</source>
+        <translation>Create a room</translation>
+    </message>
+    <message>
+        <source>部屋に入る</source>
+        <translation>Join a room</translation>
+    </message>
+    <message>
+        <source>観戦する</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>ランキング</source>
+        <translation>Ladder</translation>
+    </message>
+    <message>
+        <source>サーバー</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>プレイヤー名</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>部屋の番号</source>
+        <translation>Room code</translation>
+    </message>
+    <message>
+        <source>部屋の番号 %1 を相手に伝えてください。相手を待っています…</source>
+        <translation>Tell the other player the room code %1. Waiting for them…</translation>
+    </message>
+    <message>
+        <source>サーバーのアドレスが正しくありません。</source>
+        <translation>The server address is not valid.</translation>
+    </message>
+    <message>
+        <source>部屋の番号は6文字です。</source>
+        <translation>A room code has six characters.</translation>
+    </message>
+    <message>
+        <source>プレイヤー名を入れてください。</source>
+        <translation>Please enter a player name.</translation>
+    </message>
+    <message>
+        <source>ランキングを読めませんでした: %1</source>
+        <translation>Could not read the ladder: %1</translation>
+    </message>
+    <message>
+        <source>あなたは %1 位 (%2) です。</source>
+        <translation>You are number %1 (%2).</translation>
+    </message>
+    <message>
+        <source>順位はレート対戦をあと %1 回すると出ます。</source>
+        <translation>Your place shows after %1 more rated matches.</translation>
+    </message>
+    <message>
         <source>接続しました。ステージを選ぶと対戦が始まります。</source>
         <translation>Connected. Choose a stage to start.</translation>
     </message>
@@ -564,6 +628,10 @@
     <message>
         <source>対戦を終えました。</source>
         <translation>The network game is over.</translation>
+    </message>
+    <message>
+        <source>コマンドラインの指定が正しくありません: %1 %2</source>
+        <translation>Bad command line: %1 %2</translation>
     </message>
     <message>
         <source>Rindel Ver1.0 - ネット対戦</source>

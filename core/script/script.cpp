@@ -81,6 +81,9 @@ const std::vector<CommandRule>& rules() {
       {"relock", {}},
       {"character", {number(1, 2, "a character 1 or 2")}},
       {"net", {{Arg::AnyWord, 0, 0, {}, "a network command"}, {Arg::RestOfLine}}, true},
+      {"server", {{Arg::AnyWord, 0, 0, {}, "a server address HOST[:PORT]"}}},
+      {"room", {word({"create", "join", "watch"}, "create, join CODE or watch CODE"), {Arg::RestOfLine}}, true},
+      {"ladder", {}},
       {"switch", {word({"versus", "training"}, "versus or training"), word({"bon1", "boff1", "won1", "woff1"}, "a sound switch")}},
       // A network game as one computer's recording holds it (core/command/commands.h).
       {"netstart", {word({"host", "guest"}, "host or guest"), number(1, 10, "an input delay 1..10")}},

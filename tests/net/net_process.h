@@ -105,6 +105,10 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // Sends it a signal, without waiting.
+  void signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

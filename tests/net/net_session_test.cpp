@@ -428,5 +428,182 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
   }
 }
 
+// A raw match server on 127.0.0.1 that answers a session's request with a
+// Welcome and then relays what it likes.
+struct RawServer {
+  Frontend quiet;
+  Game game{quiet, "."};
+  Session client{game};
+  Transport server;
+  std::vector<Message> received;  // what the session sent the server
+  std::vector<std::string> recorded;
+
+  void start(int port, Message::RoomAction action) {
+    client.record = [&](int64_t, const std::string& line) { recorded.push_back(line); };
+    std::string error;
+    ASSERT_TRUE(server.listen(static_cast<uint16_t>(port), error)) << error;
+    ASSERT_TRUE(client.viaServer("127.0.0.1", static_cast<uint16_t>(port), action, "ACEFGH", "bob", error)) << error;
+    for (int i = 0; i < 400 && client.state() == SessionState::Connecting; ++i) {
+      client.pollStart(5);
+      const Transport::Event ev = server.poll(5);
+      Message m;
+      if (ev.kind != Transport::Event::Kind::Received || decode(ev.data.data(), ev.data.size(), m)) continue;
+      received.push_back(m);
+      if (m.type != Message::Type::RoomRequest) continue;
+      Message welcome;
+      welcome.type = Message::Type::Welcome;
+      welcome.version = RINDEL_TEST_VERSION;
+      welcome.clockMs = 6000;
+      welcome.delay = 2;
+      const CustomStage fine;
+      welcome.grid = fine.grid;
+      welcome.psc = fine.psc;
+      welcome.ptm = fine.ptm;
+      server.sendTo(ev.from, encode(welcome));
+      server.choose(ev.from);
+    }
+    ASSERT_EQ(client.state(), SessionState::Connected) << client.message();
+  }
+  static std::vector<uint8_t> tick(uint32_t t, std::vector<Input> inputs = {}) {
+    Message m;
+    m.type = Message::Type::Tick;
+    m.tick = t;
+    m.inputs = std::move(inputs);
+    return encode(m);
+  }
+  static std::vector<uint8_t> inputs(uint8_t side, uint32_t through, std::vector<std::pair<uint32_t, Input>> logged) {
+    Message m;
+    m.type = Message::Type::Inputs;
+    m.side = side;
+    m.tick = through;
+    m.logged = std::move(logged);
+    return encode(m);
+  }
+  // Sends `packet` (if any) and runs the session on to `to` until `done`.
+  void deliver(const std::vector<uint8_t>& packet, const std::function<bool()>& done, int64_t to = -1) {
+    if (!packet.empty()) server.send(packet);
+    for (int i = 0; i < 100 && !done(); ++i) {
+      client.advance(to < 0 ? game.scheduler().now() : to);
+      client.waitForPeer(5);
+      for (Transport::Event ev = server.poll(0); ev.kind != Transport::Event::Kind::None; ev = server.poll(0)) {
+        Message m;
+        if (ev.kind == Transport::Event::Kind::Received && !decode(ev.data.data(), ev.data.size(), m)) received.push_back(m);
+      }
+    }
+  }
+  int64_t at(uint32_t t) const { return client.startMs() + int64_t{t} * Session::kTickMs; }
+};
+
+// Through a server a player sends each tick once, reliably, and its hashes
+// to the server alone; what the server relays is held to the same bounds
+// as a peer's Steps.
+TEST(NetSession, ThroughAServerEveryTickGoesOnceAndWhatTheServerRelaysIsChecked) {
+  RawServer g;
+  g.start(testPort(0), Message::RoomAction::Join);
+  ASSERT_EQ(g.client.role(), Role::Guest);
+  // The guest has sealed tick 1: it takes the host's ticks up to 1 + 2 + the margin.
+  const uint32_t last = 1 + 2 + Session::kTickMargin;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packet;
+    std::string reason;
+  };
+  Message step;
+  step.type = Message::Type::Step;
+  const Case cases[] = {
+      {"a gap before the tick", RawServer::tick(5), "tick 5 where tick 1 was due"},
+      {"direct play's Step", encode(step), "does not send during a match"},
+      {"a spectator's inputs", RawServer::inputs(0, 1, {}), "a spectator's message to a player"},
+      {"a tick 0", {'R', 'N', kFormat, 18, 0, 0, 0, 0, 0}, "inputs for tick 0"},
+      {"a message type of no format", {'R', 'N', kFormat, 7}, "unknown message type 7"},
+  };
+  for (const Case& c : cases) {
+    const int before = g.client.badPackets();
+    g.deliver(c.packet, [&] { return g.client.badPackets() > before; });
+    EXPECT_EQ(g.client.badPackets(), before + 1) << c.what;
+    EXPECT_NE(g.client.lastDropReason().find(c.reason), std::string::npos) << c.what << ": " << g.client.lastDropReason();
+    EXPECT_EQ(g.client.state(), SessionState::Connected) << c.what;
+  }
+  // The host's ticks in order go through, up to the bound; one sent again
+  // is passed over; one beyond the bound is dropped.
+  const int before = g.client.badPackets();
+  const std::vector<Input> stage{{Input::Kind::Stage, 2, {}}}, right{{Input::Kind::Key, 'd', {}}};
+  for (uint32_t t = 1; t <= last; ++t) g.server.send(RawServer::tick(t, t == 1 ? stage : t == 4 ? right : std::vector<Input>{}));
+  g.server.send(RawServer::tick(2));
+  g.deliver(RawServer::tick(last + 1), [&] { return g.client.badPackets() > before; });
+  EXPECT_EQ(g.client.badPackets(), before + 1);
+  EXPECT_NE(g.client.lastDropReason().find("beyond tick " + std::to_string(last)), std::string::npos) << g.client.lastDropReason();
+  g.deliver({}, [&] { return g.client.tick() >= last; }, g.at(last));
+  EXPECT_EQ(g.client.tick(), last);
+  for (uint32_t t = last + 1; t <= 10; ++t) g.server.send(RawServer::tick(t));
+  g.deliver({}, [&] { return g.client.tick() >= 10; }, g.at(10));
+  ASSERT_EQ(g.client.tick(), 10u);
+  EXPECT_EQ(g.game.match.sideA.slotCursor, 4);  // the host's key, at its tick
+  const uint64_t hash = stateHash(g.game);
+  g.deliver({}, [&] { return g.received.back().type == Message::Type::Hash; });
+
+  std::vector<uint32_t> ticks;
+  std::vector<std::pair<uint32_t, uint64_t>> hashes;
+  for (const Message& m : g.received) {
+    EXPECT_NE(m.type, Message::Type::Step);
+    if (m.type == Message::Type::Tick) ticks.push_back(m.tick);
+    if (m.type == Message::Type::Hash) hashes.emplace_back(m.tick, m.hash);
+  }
+  ASSERT_FALSE(ticks.empty());
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], i + 1);
+  EXPECT_EQ(hashes, (std::vector<std::pair<uint32_t, uint64_t>>{{10, hash}}));
+
+  // A relayed tick with a key of this computer's own side ends the game,
+  // and nothing is sent back to the server about it.
+  RawServer f;
+  f.start(testPort(1), Message::RoomAction::Join);
+  const size_t sent = f.received.size();
+  f.deliver(RawServer::tick(1, {{Input::Kind::Key, '4', {}}}), [&] { return !f.client.active(); });
+  EXPECT_EQ(f.client.state(), SessionState::Fault);
+  EXPECT_EQ(f.client.message(), kFaultText);
+  ASSERT_FALSE(f.recorded.empty());
+  EXPECT_EQ(f.recorded.back(), "netend fault");
+  for (size_t i = sent; i < f.received.size(); ++i) EXPECT_NE(f.received[i].type, Message::Type::Refuse);
+}
+
+// A spectator takes both sides' inputs from the server, each side's only,
+// in order; it sends nothing of the game.
+TEST(NetSession, ASpectatorTakesEachSidesInputsOnceAndInOrder) {
+  RawServer g;
+  g.start(testPort(0), Message::RoomAction::Watch);
+  ASSERT_TRUE(g.client.watching());
+  const Input right{Input::Kind::Key, 'd', {}}, left{Input::Kind::Key, '4', {}};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packet;
+    std::string reason;  // "" when taken
+  };
+  const Case cases[] = {
+      {"side A through tick 5", RawServer::inputs(0, 5, {{1, {Input::Kind::Stage, 2, {}}}, {3, right}}), ""},
+      {"side A through an earlier tick", RawServer::inputs(0, 4, {}), "through tick 4 after tick 5"},
+      {"side A's tick 5 again", RawServer::inputs(0, 6, {{5, right}}), "for tick 5 again"},
+      {"a player's tick", RawServer::tick(1), "a player's message to a spectator"},
+      {"side B through tick 5", RawServer::inputs(1, 5, {{3, left}}), ""},
+  };
+  for (const Case& c : cases) {
+    const int before = g.client.badPackets();
+    const bool dropped = !c.reason.empty();
+    g.server.send(c.packet);
+    g.deliver({}, [&] { return g.client.badPackets() > before; });
+    EXPECT_EQ(g.client.badPackets(), before + (dropped ? 1 : 0)) << c.what;
+    if (dropped) {
+      EXPECT_NE(g.client.lastDropReason().find(c.reason), std::string::npos) << c.what << ": " << g.client.lastDropReason();
+    }
+  }
+  g.deliver({}, [&] { return g.client.tick() >= 5; }, g.at(5));
+  ASSERT_EQ(g.client.tick(), 5u);
+  EXPECT_EQ(g.game.match.sideA.slotCursor, 4);
+  EXPECT_EQ(g.game.match.sideB.slotCursor, 2);
+  // A key of the other side ends the spectator's game.
+  g.deliver(RawServer::inputs(1, 7, {{6, right}}), [&] { return !g.client.active(); });
+  EXPECT_EQ(g.client.state(), SessionState::Fault);
+  for (const Message& m : g.received) EXPECT_EQ(m.type, Message::Type::RoomRequest);
+}
+
 }  // namespace
 }  // namespace rindel::net

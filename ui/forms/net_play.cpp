@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +26,10 @@
 #include <memory>
 #include <vector>
 
+#include "net/ladder_query.h"
 #include "net/session.h"
 #include "net/session_round.h"
+#include "ui/settings/settings.h"
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/screen_set.h"
 #include "ui/forms/title_form.h"
@@ -45,6 +48,7 @@ using net::SessionState;
 // game on as both sides' inputs come in, and the "通信待ち" sign.
 class NetGame : public QObject {
  public:
+  // `host`: this computer chooses the stage (the host, or a room's owner).
   NetGame(Game& game, bool host) : session(game), host_(host) {
     session.report = [](const std::string& text) { qWarning("rindel: %s", text.c_str()); };
     session.onLeave = [this] { QTimer::singleShot(0, this, [this] { finish(); }); };
@@ -84,6 +88,10 @@ class NetGame : public QObject {
     if (screens == nullptr) return;
     if (!running_) {
       const SessionState state = session.pollStart(0);
+      if (!session.room().empty() && !codeShown_) {
+        codeShown_ = true;
+        TNetPlayForm::instance()->showRoomCode(QString::fromStdString(session.room()));
+      }
       if (state == SessionState::Connected) begin(*screens);
       if (state == SessionState::Failed) fail();
       return;
@@ -114,8 +122,9 @@ class NetGame : public QObject {
       screens.syncScreen(FormId::MainForm);
     }
     TNetPlayForm::instance()->showStatus(
-        host_ ? QCoreApplication::translate("TNetPlayForm", "接続しました。ステージを選ぶと対戦が始まります。")
-              : QCoreApplication::translate("TNetPlayForm", "接続しました。ホストがステージを選ぶと対戦が始まります。"));
+        session.watching() ? QCoreApplication::translate("TNetPlayForm", "観戦しています。")
+        : host_            ? QCoreApplication::translate("TNetPlayForm", "接続しました。ステージを選ぶと対戦が始まります。")
+                           : QCoreApplication::translate("TNetPlayForm", "接続しました。ホストがステージを選ぶと対戦が始まります。"));
   }
 
   // The guest's stage menu stays disabled whatever the screen's menus say.
@@ -153,7 +162,16 @@ class NetGame : public QObject {
     QString text;
     switch (session.state()) {
       case SessionState::Lost: text = QCoreApplication::translate("TNetPlayForm", "通信が切れました。この対戦は勝敗なしで終わります。"); break;
-      case SessionState::Desync: text = QCoreApplication::translate("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。"); break;
+      case SessionState::Desync: {
+        // Through a server, the server's own game names the side that parted.
+        const std::string& said = session.message();
+        const size_t lead = std::string(net::kVoidText).size();
+        text = session.throughServer() && said.size() >= lead
+                   ? QCoreApplication::translate("TNetPlayForm", "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:") +
+                         QString::fromStdString(said.substr(lead))
+                   : QCoreApplication::translate("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。");
+        break;
+      }
       case SessionState::Fault:
         text = session.message() == net::kFaultText
                    ? QCoreApplication::translate("TNetPlayForm", "相手から正しくない入力が届きました。この対戦を中止します。")
@@ -177,6 +195,7 @@ class NetGame : public QObject {
   bool host_;
   bool running_ = false;
   bool finished_ = false;
+  bool codeShown_ = false;
   QTimer timer_;
   QPointer<QLabel> waiting_;
   std::vector<QMetaObject::Connection> stageLocks_;
@@ -295,6 +314,34 @@ void addNetPlayItem(QMenu* gameMenu) {
 }
 
 void startNetPlayFromArguments(const QStringList& arguments) {
+  // `--room create|join CODE|watch CODE` (with `--server HOST[:PORT]` and
+  // `--player NAME`): the same through a match server.
+  const int roomAt = arguments.indexOf(QStringLiteral("--room"));
+  if (roomAt >= 0) {
+    auto after = [&](const QString& flag) {
+      const int at = arguments.indexOf(flag);
+      return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    };
+    const QString what = after(QStringLiteral("--room"));
+    const QString code = roomAt + 2 < arguments.size() ? arguments[roomAt + 2] : QString();
+    const QString server = after(QStringLiteral("--server"));
+    const QString name = after(QStringLiteral("--player"));
+    if (what != QStringLiteral("create") && what != QStringLiteral("join") && what != QStringLiteral("watch")) {
+      showGameMessage(QCoreApplication::translate("TNetPlayForm", "コマンドラインの指定が正しくありません: %1 %2").arg(arguments[roomAt], what));
+      return;
+    }
+    QTimer::singleShot(700, [what, code, server, name] {
+      if (MenuForm == nullptr) return;
+      MenuForm->chooseVersus();
+      TNetPlayForm* form = TNetPlayForm::instance();
+      form->setServerRoom(server, name, what == QStringLiteral("create") ? QString() : code);
+      form->show();
+      form->startViaServer(what == QStringLiteral("create") ? TNetPlayForm::ServerAction::Create
+                           : what == QStringLiteral("join") ? TNetPlayForm::ServerAction::Join
+                                                            : TNetPlayForm::ServerAction::Watch);
+    });
+    return;
+  }
   const int hostAt = arguments.indexOf(QStringLiteral("--host"));
   const int joinAt = arguments.indexOf(QStringLiteral("--join"));
   if (hostAt < 0 && joinAt < 0) return;
@@ -386,10 +433,59 @@ TNetPlayForm::TNetPlayForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(start_);
-  buttons->addWidget(close);
+
+  // Play through a match server: after the direct play above, which stays.
+  Settings* settings = ScreenSet::instance() != nullptr ? &ScreenSet::instance()->settings() : nullptr;
+  server_ = new QLineEdit(settings != nullptr && !settings->serverAddress().isEmpty() ? settings->serverAddress()
+                                                                                    : QStringLiteral("127.0.0.1"),
+                          this);
+  server_->setObjectName(QStringLiteral("server"));
+  name_ = new QLineEdit(settings != nullptr ? settings->serverName() : QString(), this);
+  name_->setObjectName(QStringLiteral("name"));
+  name_->setMaxLength(24);
+  code_ = new QLineEdit(this);
+  code_->setObjectName(QStringLiteral("code"));
+  code_->setMaxLength(6);
+  roomCode_ = new QLabel(this);
+  roomCode_->setObjectName(QStringLiteral("roomCode"));
+  roomCode_->setAlignment(Qt::AlignCenter);
+  roomCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  roomCode_->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; letter-spacing: 6px;"));
+  roomCode_->hide();
+  auto* create = new QPushButton(QCoreApplication::translate("TNetPlayForm", "部屋を作る"), this);
+  create->setObjectName(QStringLiteral("createRoom"));
+  auto* join = new QPushButton(QCoreApplication::translate("TNetPlayForm", "部屋に入る"), this);
+  join->setObjectName(QStringLiteral("joinRoom"));
+  auto* watch = new QPushButton(QCoreApplication::translate("TNetPlayForm", "観戦する"), this);
+  watch->setObjectName(QStringLiteral("watchRoom"));
+  auto* ladder = new QPushButton(QCoreApplication::translate("TNetPlayForm", "ランキング"), this);
+  ladder->setObjectName(QStringLiteral("ladder"));
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  auto* serverForm = new QFormLayout;
+  serverForm->addRow(QCoreApplication::translate("TNetPlayForm", "サーバー"), server_);
+  serverForm->addRow(QCoreApplication::translate("TNetPlayForm", "プレイヤー名"), name_);
+  serverForm->addRow(QCoreApplication::translate("TNetPlayForm", "部屋の番号"), code_);
+  auto* serverButtons = new QHBoxLayout;
+  serverButtons->addWidget(create);
+  serverButtons->addWidget(join);
+  serverButtons->addWidget(watch);
+  serverButtons->addWidget(ladder);
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch();
+  closeRow->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);
+  layout->addWidget(separator);
+  layout->addLayout(serverForm);
+  layout->addLayout(serverButtons);
+  layout->addWidget(roomCode_);
+  layout->addLayout(closeRow);
+  connect(create, &QPushButton::clicked, this, [this] { startViaServer(ServerAction::Create); });
+  connect(join, &QPushButton::clicked, this, [this] { startViaServer(ServerAction::Join); });
+  connect(watch, &QPushButton::clicked, this, [this] { startViaServer(ServerAction::Watch); });
+  connect(ladder, &QPushButton::clicked, this, [this] { showLadder(); });
 
   connect(hostChoice_, &QRadioButton::toggled, this, [this] { syncControls(); });
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
@@ -414,6 +510,109 @@ void TNetPlayForm::setJoin(const QString& address, int port) {
 }
 
 void TNetPlayForm::showStatus(const QString& text) { status_->setText(text); }
+
+void TNetPlayForm::setServerRoom(const QString& server, const QString& name, const QString& code) {
+  if (!server.isEmpty()) server_->setText(server);
+  if (!name.isEmpty()) name_->setText(name);
+  code_->setText(code);
+}
+
+void TNetPlayForm::showRoomCode(const QString& code) {
+  roomCode_->setText(code);
+  roomCode_->setVisible(!code.isEmpty());
+  if (!code.isEmpty()) {
+    showStatus(QCoreApplication::translate("TNetPlayForm", "部屋の番号 %1 を相手に伝えてください。相手を待っています…").arg(code));
+  }
+}
+
+// "HOST" or "HOST:PORT" (the server's own port unless given); remembered.
+bool TNetPlayForm::serverAddress(std::string& host, uint16_t& port) {
+  QString text = server_->text().trimmed();
+  if (text.startsWith(QStringLiteral("rindel://"))) text = text.mid(9);
+  port = 7461;
+  const int colon = text.lastIndexOf(QLatin1Char(':'));
+  if (colon >= 0) {
+    bool ok = false;
+    const int p = text.mid(colon + 1).toInt(&ok);
+    if (!ok || p < 1 || p > 65535) return false;
+    port = static_cast<uint16_t>(p);
+    text = text.left(colon);
+  }
+  if (text.isEmpty()) return false;
+  host = text.toStdString();
+  if (ScreenSet* screens = ScreenSet::instance()) {
+    screens->settings().setServerAddress(server_->text().trimmed());
+    if (!name_->text().trimmed().isEmpty()) screens->settings().setServerName(name_->text().trimmed());
+  }
+  return true;
+}
+
+void TNetPlayForm::startViaServer(ServerAction action) {
+  ScreenSet* screens = ScreenSet::instance();
+  std::string host;
+  uint16_t port = 0;
+  const QString code = code_->text().trimmed().toUpper();
+  const QString name = name_->text().trimmed();
+  auto refuse = [this](const QString& why) {
+    showStatus(QCoreApplication::translate("TNetPlayForm", "接続できませんでした: %1").arg(why));
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦を始められませんでした。\n%1").arg(why));
+  };
+  if (!serverAddress(host, port)) return refuse(QCoreApplication::translate("TNetPlayForm", "サーバーのアドレスが正しくありません。"));
+  if (action != ServerAction::Create && code.size() != 6) {
+    return refuse(QCoreApplication::translate("TNetPlayForm", "部屋の番号は6文字です。"));
+  }
+  if (action != ServerAction::Watch && name.isEmpty()) return refuse(QCoreApplication::translate("TNetPlayForm", "プレイヤー名を入れてください。"));
+  if (current() != nullptr) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
+    return;
+  }
+  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
+      isSet(screens->game().match.roundActive)) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
+    return;
+  }
+  current() = std::make_unique<NetGame>(screens->game(), action == ServerAction::Create);
+  Session& s = current()->session;
+  s.setDelay(delay_->value());
+  if (action != ServerAction::Watch) s.setToken(screens->settings().serverToken().toStdString());
+  const auto ask = action == ServerAction::Create ? net::Message::RoomAction::Create
+                   : action == ServerAction::Join ? net::Message::RoomAction::Join
+                                                  : net::Message::RoomAction::Watch;
+  std::string error;
+  if (!s.viaServer(host, port, ask, code.toStdString(), name.isEmpty() ? "guest" : name.toStdString(), error)) {
+    current().reset();
+    return refuse(QString::fromStdString(error));
+  }
+  showRoomCode(QString());
+  showStatus(QCoreApplication::translate("TNetPlayForm", "%1:%2 に接続しています…").arg(QString::fromStdString(host)).arg(port));
+  current()->startPolling();
+}
+
+void TNetPlayForm::showLadder() {
+  std::string host;
+  uint16_t port = 0;
+  if (!serverAddress(host, port)) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "サーバーのアドレスが正しくありません。"));
+    return;
+  }
+  net::Message answer;
+  std::string error;
+  if (!net::askLadder(host, port, RINDEL_VERSION, name_->text().trimmed().toStdString(), 3000, answer, error)) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ランキングを読めませんでした: %1").arg(QString::fromStdString(error)));
+    return;
+  }
+  QString text = QCoreApplication::translate("TNetPlayForm", "ランキング") + QStringLiteral("\n");
+  for (const auto& r : answer.ranks) {
+    text += QStringLiteral("%1. %2  %3\n").arg(r.place).arg(QString::fromStdString(r.name)).arg(r.rating);
+  }
+  if (answer.own.place > 0) {
+    text += QStringLiteral("\n") + QCoreApplication::translate("TNetPlayForm", "あなたは %1 位 (%2) です。").arg(answer.own.place).arg(answer.own.rating);
+  } else if (!answer.own.name.empty()) {
+    text += QStringLiteral("\n") +
+            QCoreApplication::translate("TNetPlayForm", "順位はレート対戦をあと %1 回すると出ます。").arg(std::max(0, 3 - int{answer.own.rated}));
+  }
+  showGameMessage(text);
+}
 
 void TNetPlayForm::start() {
   ScreenSet* screens = ScreenSet::instance();

@@ -34,8 +34,9 @@ bool netTakesLeave(FormId screen);
 bool netShowsResultDialog(QDialog* dialog);
 // "ネット対戦(&N)..." at the end of the versus screen's game menu.
 void addNetPlayItem(QMenu* gameMenu);
-// `rindel --host PORT` / `rindel --join HOST:PORT`: opens the versus screen
-// and the network window and starts at once.
+// `rindel --host PORT` / `rindel --join HOST:PORT`, or `rindel --server
+// HOST[:PORT] --player NAME --room create|join CODE|watch CODE`: opens the
+// versus screen and the network window and starts at once.
 void startNetPlayFromArguments(const QStringList& arguments);
 
 // The network window: host (this computer's addresses on show) or join,
@@ -51,8 +52,17 @@ class TNetPlayForm : public QDialog {
   void start();
   void showStatus(const QString& text);
 
+  // Through a match server: create a room (its code shown large, to be read
+  // out), join or watch one by its code, or see the ladder.
+  enum class ServerAction { Create, Join, Watch };
+  void startViaServer(ServerAction action);
+  void setServerRoom(const QString& server, const QString& name, const QString& code);
+  void showLadder();
+  void showRoomCode(const QString& code);
+
  private:
   void syncControls();
+  bool serverAddress(std::string& host, uint16_t& port);
 
   QRadioButton* hostChoice_;
   QRadioButton* joinChoice_;
@@ -62,6 +72,10 @@ class TNetPlayForm : public QDialog {
   QLabel* addresses_;
   QLabel* status_;
   QPushButton* start_;
+  QLineEdit* server_;
+  QLineEdit* name_;
+  QLineEdit* code_;
+  QLabel* roomCode_;
 };
 
 }  // namespace rindel::ui

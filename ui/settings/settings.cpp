@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -221,7 +223,8 @@ bool Settings::read(const QString& path, Kept& kept, QString& why) {
     return false;
   }
   QStringList known = {QStringLiteral("rindel/format"), QStringLiteral("progress/unlockedStages"),
-                       QStringLiteral("progress/character"), QStringLiteral("window/scale")};
+                       QStringLiteral("progress/character"), QStringLiteral("window/scale"),
+                       QStringLiteral("server/address"), QStringLiteral("server/name"), QStringLiteral("server/token")};
   for (const char* key : kOpponentKeys) known << QString::fromLatin1(key);
   for (const char* key : kSwitchKeys) known << QString::fromLatin1(key);
   for (int i = 0; i < 50; ++i) known << QStringLiteral("customStage/") + QString::fromStdString(customName(i));
@@ -294,9 +297,19 @@ bool Settings::read(const QString& path, Kept& kept, QString& why) {
     opponent[seat] = file.value(key).toString();
     if (opponent[seat].size() > 16) return bad(key);
   }
+  const QString serverAddress = file.value(QStringLiteral("server/address")).toString();
+  if (serverAddress.size() > 128) return bad(QStringLiteral("server/address"));
+  const QString serverName = file.value(QStringLiteral("server/name")).toString();
+  if (serverName.toUtf8().size() > 24) return bad(QStringLiteral("server/name"));
+  const QString serverToken = file.value(QStringLiteral("server/token")).toString();
+  static const QRegularExpression kToken(QStringLiteral("^([0-9a-f]{32})?$"));
+  if (!kToken.match(serverToken).hasMatch()) return bad(QStringLiteral("server/token"));
 
   scalePercent_ = scale;
   opponent_ = opponent;
+  serverAddress_ = serverAddress;
+  serverName_ = serverName;
+  serverToken_ = serverToken;
   return true;
 }
 
@@ -401,6 +414,26 @@ void Settings::setOpponent(int seat, const QString& choice) {
   write();
 }
 
+void Settings::setServerAddress(const QString& address) {
+  if (address.left(128) == serverAddress_) return;
+  serverAddress_ = address.left(128);
+  write();
+}
+
+void Settings::setServerName(const QString& name) {
+  if (name == serverName_ || name.toUtf8().size() > 24) return;
+  serverName_ = name;
+  write();
+}
+
+QString Settings::serverToken() {
+  if (serverToken_.isEmpty()) {
+    for (int i = 0; i < 4; ++i) serverToken_ += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    write();
+  }
+  return serverToken_;
+}
+
 void Settings::write() {
   if (!saves()) return;
   const Found found = inspect(path_);
@@ -435,6 +468,9 @@ void Settings::write() {
       }
       file.setValue(QStringLiteral("window/scale"), scalePercent_);
       for (int seat = 0; seat < kSeats; ++seat) file.setValue(QString::fromLatin1(kOpponentKeys[seat]), opponent_[seat]);
+      if (!serverAddress_.isEmpty()) file.setValue(QStringLiteral("server/address"), serverAddress_);
+      if (!serverName_.isEmpty()) file.setValue(QStringLiteral("server/name"), serverName_);
+      if (!serverToken_.isEmpty()) file.setValue(QStringLiteral("server/token"), serverToken_);
       file.sync();
       if (file.status() != QSettings::NoError) problem = QCoreApplication::translate("Settings", "書き込めません");
     }

@@ -88,6 +88,16 @@ class Settings {
   QString opponent(int seat) const;
   void setOpponent(int seat, const QString& choice);
 
+  // The match server last used, this player's name there, and the lasting
+  // secret token that identifies the player on its ladder (drawn from the
+  // system's secure source the first time it is needed; the server keeps
+  // only its hash).
+  QString serverAddress() const { return serverAddress_; }
+  void setServerAddress(const QString& address);
+  QString serverName() const { return serverName_; }
+  void setServerName(const QString& name);
+  QString serverToken();
+
  private:
   struct Kept {
     std::array<bool, 15> unlocked{};       // index n: stage n (2..14 used)
@@ -108,6 +118,7 @@ class Settings {
   Kept saved_;
   int scalePercent_ = 0;
   std::array<QString, kSeats> opponent_;
+  QString serverAddress_, serverName_, serverToken_;
   std::vector<std::string> script_;
   bool writeFailed_ = false;
   bool saves_ = true;
