@@ -62,7 +62,8 @@ void pruneSessions(const QString& folder, int keep) {
   for (const QString& name : dir.entryList({QStringLiteral("rindel-*.txt")}, QDir::Files | QDir::NoSymLinks)) {
     if (!isSessionName(name)) continue;
     const QString moment = name.left(30);  // "rindel-yyyy-MM-dd_HH-mm-ss-zzz"
-    const QString number = name.mid(31).chopped(4);
+    // What follows the moment is ".txt" or "-N.txt".
+    const QString number = name.mid(30).chopped(4).mid(1);
     sessions.emplace_back(moment + QStringLiteral("%1").arg(number.isEmpty() ? 1 : number.toInt(), 6, 10, QLatin1Char('0')), name);
   }
   std::sort(sessions.begin(), sessions.end());
