@@ -293,12 +293,7 @@ void Simulator::netEnded() {
     np.waitingShown = false;
     log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"waiting\", \"shown\": 0, \"text\": \"\"}");
   }
-  if (s.state() == SessionState::Lost || s.state() == SessionState::Desync || s.state() == SessionState::Fault) {
-    // The round ends without a winner and both players are back at the title.
-    game_.leaveScreen(FormId::MainForm);
-    navigation_.backToTitle();
-  }
-  if (!s.message().empty()) frontend_.showMessage(s.message());
+  commands_.networkGameEnded(s.message());
 }
 
 void Simulator::netDialog(FormId dialog) {

@@ -230,12 +230,9 @@ Outcome Commands::networkLine(const script::Command& c) {
     // a computer player's press included.
     game_.keyPress(FormId::MainForm, c.args[0][0]);
   } else if (c.name == "netend") {
-    game_.leaveScreen(FormId::MainForm);
-    navigation_.backToTitle();
     endNetworkMatch(game_);
     replayed_.end();
     attach(nullptr);
-    host_.frontChanged();
     const std::string& why = c.args[0];
     const char* text = why == "peerleft"  ? kNetPeerLeftText
                        : why == "lost"    ? kNetLostText
@@ -243,9 +240,17 @@ Outcome Commands::networkLine(const script::Command& c) {
                        : why == "fault"   ? kNetFaultText
                        : why == "refused" ? kNetRefusedText
                                           : nullptr;
-    if (text != nullptr) game_.frontend.showMessage(text);
+    networkGameEnded(text != nullptr ? text : "");
   }
   return Outcome::done();
+}
+
+void Commands::networkGameEnded(const std::string& message) {
+  // Twice is the same as once: a player's leaving has already left the round.
+  game_.leaveScreen(FormId::MainForm);
+  navigation_.backToTitle();
+  host_.frontChanged();
+  if (!message.empty()) game_.frontend.showMessage(message);
 }
 
 }  // namespace rindel::command

@@ -112,6 +112,13 @@ class Commands {
   // computer alone.
   static bool isNetworkLine(const std::string& name);
 
+  // A network game ended, live or replayed from its `netend`: the round ends
+  // without a winner, this computer is back at the title, and the player
+  // reads `message` (nothing when this player left). Both front ends end a
+  // live game here, so that the end reaches the events and the screens as
+  // its replay does.
+  void networkGameEnded(const std::string& message);
+
  private:
   Outcome refuse(const script::Command& command, Refusal why);
   Outcome key(const script::Command& c);

@@ -7,11 +7,14 @@
 
 #include <QFile>
 
+#include <fstream>
+
 #include "core/match/restore.h"
 #include "core/match/pause.h"
 #include "net/session.h"
 #include "tests/net/net_process.h"
 #include "ui/forms/net_play.h"
+#include "ui/forms/window_commands.h"
 #include "ui/settings/settings.h"
 #include "ui_fixture.h"
 
@@ -98,17 +101,15 @@ TEST_F(NetPlayWindow, ALostHostEndsTheRoundWithOneMessageAndTheTitleComesBack) {
   joinThroughTheWindow(::rindel::testing::testPort(4));
   host_->chooseStage(1);
   ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive); }, 5000));
-  QStringList messages;
-  ModalWatch watch([&](QWidget* modal) {
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      messages << box->text();
-      box->done(QMessageBox::Ok);
-    }
-  });
   hostTimer_.stop();
   host_.reset();  // the other program ends
   ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->isVisible(); }, 10000));
+  // The game's one message box, which leaves the title usable; the message
+  // is among the game's events too, as rindel-sim's would be.
+  QStringList messages;
+  for (QMessageBox* box : openMessages()) messages << box->text();
   EXPECT_EQ(messages, QStringList{QStringLiteral("通信が切れました。この対戦は勝敗なしで終わります。")});
+  EXPECT_NE(screens_->stateJson().find("通信が切れました。"), std::string::npos);
   EXPECT_EQ(game().match.roundActive, 0);
   EXPECT_FALSE(MainForm->isVisible());
   // Back on its own, the program plays as before: the menu works again.
@@ -239,6 +240,90 @@ TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
   // Both computers leave, so no network game outlives the test.
   MainForm->item(QStringLiteral("title1"))->trigger();
   ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
+}
+
+// The window hosts a network game against rindel-sim on the other
+// computer: keys of both sides, a result dialog both players close, and an
+// end by either player. The window's recording holds all of it at its ticks,
+// so rindel-sim and a fresh window each replay it to exactly its final state.
+TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywhere) {
+  struct Case {
+    const char* what;
+    bool windowLeaves;        // else the other computer's player leaves
+    const char* end;          // the end as this computer's recording holds it
+    const char* message;      // what the window's player then reads, if anything
+  };
+  const Case cases[] = {
+      {"the window's player leaves", true, "netend left", nullptr},
+      {"the other player leaves", false, "netend peerleft", "相手が対戦をやめました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpWithout({});  // a fresh program: nothing of the last case's replay in its events
+    ::rindel::testing::TempDir dir("window-record");
+    const int port = ::rindel::testing::testPort(7);
+    std::string script;
+    screens_->startRecording();
+    screens_->recordingFinished = [&script](const std::string& s) { script = s; };
+    openVersus();
+    TNetPlayForm* form = TNetPlayForm::instance();
+    form->setHost(port);
+    form->start();
+
+    // The other computer joins, presses side B's keys, OK 700 ms after the
+    // dialog opened, and leaves once the round is long over, or stays until
+    // the window's player has left.
+    std::string other = "wait 500\nmode versus\nnet join 127.0.0.1:" + std::to_string(port) + "\ndialogs 700\n";
+    for (const char* key : {"4", "4", "5", "6", "5"}) other += std::string("wait 400\nkey ") + key + "\n";
+    other += c.windowLeaves ? "wait 60000\n" : "wait 12500\ntitle\nwait 1000\n";
+    other += "print\n";
+    std::ofstream(dir.file("other.txt")) << other;
+    ::rindel::testing::Process sim({RINDEL_SIM_PATH, dir.file("other.txt")}, dir.path.string(), dir.file("other.out"),
+                                   dir.file("other.err"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return netGameRuns(FormId::MainForm); }, 10000));
+
+    // The window's player presses OK at once; the dialog stays until the
+    // other player has pressed it too.
+    ModalWatch watch([](QWidget* modal) {
+      if (modal != nullptr && (modal == dialogOf(FormId::Mw1Form) || modal == dialogOf(FormId::Mw2Form))) {
+        static_cast<QDialog*>(modal)->done(QDialog::Accepted);
+      }
+    });
+    MainForm->item(QStringLiteral("stage1"))->trigger();
+    for (const char key : std::string("ads")) {
+      QTest::qWait(300);
+      QTest::keyClick(MainForm, key);
+    }
+    // The round runs out (about 10 s with no piece placed) in a result dialog.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return game().match.sideA.winCount + game().match.sideB.winCount == 1; },
+                                20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !screens_->navigation().modalOpen(); }, 15000));
+    if (c.windowLeaves) MainForm->item(QStringLiteral("title1"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 15000));
+    QTest::qWait(50);  // the network window lets go of the game
+    screens_->finishRecording();
+    EXPECT_EQ(sim.wait(30000), 0) << ::rindel::testing::readFile(dir.file("other.err"));
+
+    // Every input of both sides at its tick, the dialog's closing and the
+    // end; nothing of this computer's own after it.
+    for (const char* line : {"netstart host 2", "netstage 1", "netkey a", "netkey 4", "ok", c.end}) {
+      EXPECT_NE(script.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << script;
+    }
+    const size_t start = script.find("\nnetstart "), over = script.find("\nnetend ");
+    ASSERT_NE(over, std::string::npos) << script;
+    EXPECT_EQ(script.substr(start, over - start).find("\nkey "), std::string::npos) << script;
+    const size_t after = script.find('\n', over + 1);
+    EXPECT_EQ(script.substr(after).find("\nclose"), std::string::npos) << script;
+
+    const std::string final = finalState(script);
+    ASSERT_FALSE(final.empty()) << script;
+    EXPECT_NE(final.find("\"dialog\""), std::string::npos) << "a result dialog was played";
+    if (c.message != nullptr) {
+      EXPECT_NE(final.find(c.message), std::string::npos) << final;
+    }
+    EXPECT_EQ(simulatorOutput(script), final + "\n") << script;
+    EXPECT_EQ(replayInWindow(script), final) << script;
+  }
 }
 
 }  // namespace

@@ -182,10 +182,10 @@ class NetGame : public QObject {
         break;
     }
     TNetPlayForm::instance()->showStatus(text.isEmpty() ? QCoreApplication::translate("TNetPlayForm", "対戦を終えました。") : text);
-    if (session.state() != SessionState::Ended) screens->game().leaveScreen(FormId::MainForm);
+    // As in rindel-sim and the game's replay: the end and its message reach
+    // the events, and the versus screen closes with no `close` of its own.
+    screens->commands().networkGameEnded(session.message());
     screens->syncScreens();
-    if (!text.isEmpty()) showGameMessage(text);
-    if (MainForm.built() && MainForm->isVisible()) MainForm->close();
     QTimer::singleShot(0, [] { endNetGame(); });
   }
 

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/match/network_match.h"
 #include "ui/kit/kit.h"
 
 // The translation is built into the library; a static library's resources
@@ -283,6 +284,11 @@ QString localizedMessage(const QString& text) {
   if (const auto m = soundFile.match(text); m.hasMatch())
     return QCoreApplication::translate("Rindel", "サウンドファイル \"%1\" を開けません: %2。")
         .arg(m.captured(1), localizedProblem(m.captured(2)));
+  // How a network game ended: translated where the network window's own
+  // texts are.
+  for (const char* end : {kNetLostText, kNetDesyncText, kNetPeerLeftText, kNetFaultText, kNetRefusedText}) {
+    if (text == QString::fromUtf8(end)) return QCoreApplication::translate("TNetPlayForm", end);
+  }
   return text;
 }
 
