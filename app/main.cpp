@@ -11,6 +11,7 @@
 
 #include "ui/forms/replay_files.h"
 #include "ui/forms/replay_player.h"
+#include "ui/forms/replay_viewer.h"
 #include "ui/forms/net_play.h"
 #include "app/command_line.h"
 #include "app/probe.h"
@@ -26,19 +27,6 @@
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
-
-namespace {
-
-// After a replay the program goes on at the title screen.
-void backToTitle(rindel::ui::ScreenSet& screens) {
-  using namespace rindel;
-  if (ui::TPlayScreen* front = ui::playScreenOf(screens.navigation().front())) {
-    if (!screens.navigation().modalOpen()) front->title1Click();
-    front->close();
-  }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // --help, --version and a command line that cannot work need no display.
@@ -141,25 +129,37 @@ int main(int argc, char** argv) {
       };
     }
     std::unique_ptr<rindel::ui::ReplayPlayer> player;
+    std::unique_ptr<rindel::ui::ReplayViewer> viewer;
     if (replayFile) {
       player = std::make_unique<rindel::ui::ReplayPlayer>(screens, std::move(commands));
+      viewer = std::make_unique<rindel::ui::ReplayViewer>(*player);
+      player->onChanged = [&viewer] {
+        if (viewer) viewer->refresh();
+      };
       const bool askedFor = fromCommandLine;
-      player->onFinished = [&screens, askedFor] {
+      player->onFinished = [&screens, &player, &viewer, askedFor] {
         // Anyone can check a replay against its file: the state it reached,
         // as the recording's own last line states it.
-        if (askedFor) {
+        if (askedFor && player->ended()) {
           std::fputs(("# final " + rindel::replay::oneLine(screens.stateJson()) + "\n").c_str(), stdout);
           std::fflush(stdout);
         }
         screens.finishRecording();
-        backToTitle(screens);
+        player->returnToTitle();
+        // A replay that ended says so; one stopped is gone with its window.
+        if (!player->ended()) viewer->hide();
       };
       player->start();
     }
     rindel::app::installProbe();
     screens.showTitle();
+    if (viewer) {
+      viewer->show();
+      viewer->placeBeside(rindel::ui::MenuForm);
+    }
     if (!replayFile && fromCommandLine) rindel::ui::startNetPlayFromArguments(QApplication::arguments());
     const int status = QApplication::exec();
+    viewer.reset();
     player.reset();
     if (!nextReplay) return status;
     replayFile = nextReplay;

@@ -1055,4 +1055,51 @@ Press P to go on</translation>
         <translation>Watching a replay (Esc ends it)</translation>
     </message>
 </context>
+<context>
+    <name>ReplayViewer</name>
+    <message>
+        <source>リプレイ</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>10秒進む</source>
+        <translation>10 s on</translation>
+    </message>
+    <message>
+        <source>次のラウンドへ</source>
+        <translation>Next round</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>リプレイは終わりました</source>
+        <translation>The replay has ended</translation>
+    </message>
+    <message>
+        <source>リプレイを止めました</source>
+        <translation>The replay was stopped</translation>
+    </message>
+    <message>
+        <source>早送り中</source>
+        <translation>Fast forward</translation>
+    </message>
+    <message>
+        <source>一時停止中</source>
+        <translation>On pause</translation>
+    </message>
+    <message>
+        <source>再生中</source>
+        <translation>Playing</translation>
+    </message>
+    <message>
+        <source>再開</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>ポーズ</source>
+        <translation>Pause</translation>
+    </message>
+</context>
 </TS>

@@ -40,8 +40,30 @@ class GameClock : public QObject {
   // moved the game's clock on its own).
   void resumeFromGameTime();
 
+  // Watching a replay: the game time runs `rate` times as fast as the real
+  // time, or stands still while held, going on from where it stands now.
+  void setPace(int rate, bool held);
+  int rate() const { return rate_; }
+  bool held() const { return held_; }
+  // Replays: runs at once everything due up to `ms` (never past the
+  // ceiling); the paced time goes on from there.
+  void jumpTo(int64_t ms);
+  // How many real milliseconds from now the game time reaches `ms` at the
+  // pace chosen (0 when it already has; kNever while held).
+  int64_t realDelayUntil(int64_t ms) const;
+
+  // Tests: the real clock becomes a counter moved only by advanceWall(), so
+  // a replay watched at its own pace runs on virtual time as well (instead
+  // of the manual time, if that was chosen).
+  void useVirtualWall();
+  bool virtualWall() const { return virtualWall_; }
+  void advanceWall(int64_t ms);
+  // Called after advanceWall() moved the wall, instead of running what fell
+  // due (a replay runs it from its own timer then).
+  std::function<void()> afterWallMoved;
+
   // Real milliseconds since the start, whatever the game time.
-  int64_t realElapsed() const { return elapsed_.elapsed(); }
+  int64_t realElapsed() const { return virtualWall_ ? wall_ : elapsed_.elapsed(); }
 
   // How often the timer woke the program (for measuring idle cost).
   int64_t wakeUps() const { return wakeUps_; }
@@ -59,7 +81,14 @@ class GameClock : public QObject {
   QElapsedTimer elapsed_;
   QTimer timer_;
   bool manual_ = false;
-  int64_t offset_ = 0;  // added to the real clock after a network game moved the game on
+  // The game time is gameBase_ at the real moment realBase_, and runs on
+  // from there at rate_ (after a network game moved it, or a change of pace).
+  int64_t gameBase_ = 0;
+  int64_t realBase_ = 0;
+  int rate_ = 1;
+  bool held_ = false;
+  bool virtualWall_ = false;
+  int64_t wall_ = 0;
   int64_t ceiling_ = Scheduler::kNever;
   int64_t wakeUps_ = 0;
 };
