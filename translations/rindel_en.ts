@@ -1098,7 +1098,7 @@ Press P to go on</translation>
         <translation>Resume</translation>
     </message>
     <message>
-        <source>ポーズ</source>
+        <source>一時停止</source>
         <translation>Pause</translation>
     </message>
 </context>

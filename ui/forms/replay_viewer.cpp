@@ -113,7 +113,7 @@ void ReplayViewer::refresh() {
   } else {
     state_->setText(caption("再生中"));
   }
-  pause_->setText(player_.paused() ? caption("再開") : caption("ポーズ"));
+  pause_->setText(player_.paused() ? caption("再開") : caption("一時停止"));
   for (int i = 0; i < 4; ++i) {
     speeds_[i]->setChecked(player_.speed() == kSpeeds[i]);
     speeds_[i]->setEnabled(live);
