@@ -62,30 +62,16 @@ void Simulator::showResultDialog(FormId dialog) {
 }
 
 bool Simulator::openPlayer(PlayerId player, const std::string& path, std::string& error) {
-  const auto failing = failing_.find(baseName(path));
-  if (failing != failing_.end()) {
-    // The same words the desktop program's players use for a missing file,
-    // unless the script says what the window showed.
-    error = failing->second.empty() ? "Cannot open the sound file \"" + path + "\": the file does not exist."
-                                    : failing->second;
-    return false;
-  }
-  if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-  return true;
+  return media_.open(player, path, error);
 }
 
-void Simulator::rewindPlayer(PlayerId player) {
-  if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-}
+void Simulator::rewindPlayer(PlayerId player) { media_.rewound(player); }
 
-void Simulator::playPlayer(PlayerId player) {
-  // A tune that played to its end starts again from its beginning.
-  if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-}
+void Simulator::playPlayer(PlayerId player) { media_.played(player); }
 
-bool Simulator::playerAtEnd(PlayerId player) { return player == PlayerId::MediaBgm && musicAtEnd_; }
+bool Simulator::playerAtEnd(PlayerId player) { return media_.atEnd(player); }
 
-bool Simulator::loadHelpText(const std::string& path) { return failing_.count(baseName(path)) == 0; }
+bool Simulator::loadHelpText(const std::string& path) { return media_.helpTextLoads(path); }
 
 // --- output ---
 
@@ -172,14 +158,9 @@ void Simulator::endProgram() { throw Exit{0}; }
 
 command::Outcome Simulator::frontEndCommand(const script::Command& c) {
   const std::string& name = c.name;
+  if (media_.take(c)) return command::Outcome::done();
   if (name == "dialogs") {
     doDialogs(c);
-  } else if (name == "mediafail") {
-    failing_[c.args[0]] = c.text;
-  } else if (name == "mediaok") {
-    failing_.erase(c.args[0]);
-  } else if (name == "musicend") {
-    musicAtEnd_ = true;
   } else if (name == "startdir") {
     doStartDir(c);
   } else if (name == "print") {

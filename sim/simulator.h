@@ -13,6 +13,7 @@
 #include "core/replay/recorder.h"
 #include "core/report/event_log.h"
 #include "core/script/script.h"
+#include "core/script/stand_in_media.h"
 
 namespace rindel::sim {
 
@@ -103,8 +104,7 @@ class Simulator : private Frontend, private command::Host {
   int64_t dialogsMs_ = 0;
   bool dialogsHold_ = false;     // `dialogs hold`: result dialogs stay open until `ok`
   bool closeTopResultDialog_ = false;
-  std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
-  bool musicAtEnd_ = false;
+  script::StandInMedia media_;  // mediafail, mediaok, musicend
   std::shared_ptr<NetPlay> net_;
 
   replay::Recorder recorder_;

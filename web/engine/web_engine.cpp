@@ -21,6 +21,7 @@
 #include "core/report/event_log.h"
 #include "core/report/state_json.h"
 #include "core/script/script.h"
+#include "core/script/stand_in_media.h"
 #include "core/shell/shell.h"
 
 extern "C" {
@@ -177,25 +178,12 @@ class PageEngine final : private Frontend, private command::Host {
   }
 
   bool openPlayer(PlayerId player, const std::string& path, std::string& error) override {
-    const auto failing = failing_.find(baseName(path));
-    if (failing != failing_.end()) {
-      // What the desktop's players say of a missing file, unless the
-      // recording says what the window showed.
-      error = failing->second.empty() ? "Cannot open the sound file \"" + path + "\": the file does not exist."
-                                      : failing->second;
-      return false;
-    }
-    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-    return true;
+    return media_.open(player, path, error);
   }
-  void rewindPlayer(PlayerId player) override {
-    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-  }
-  void playPlayer(PlayerId player) override {
-    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
-  }
-  bool playerAtEnd(PlayerId player) override { return player == PlayerId::MediaBgm && musicAtEnd_; }
-  bool loadHelpText(const std::string& path) override { return failing_.count(baseName(path)) == 0; }
+  void rewindPlayer(PlayerId player) override { media_.rewound(player); }
+  void playPlayer(PlayerId player) override { media_.played(player); }
+  bool playerAtEnd(PlayerId player) override { return media_.atEnd(player); }
+  bool loadHelpText(const std::string& path) override { return media_.helpTextLoads(path); }
 
   // --- command::Host ---
 
@@ -207,13 +195,8 @@ class PageEngine final : private Frontend, private command::Host {
   // players (a file that failed, the tune at its end) is played alike.
   command::Outcome frontEndCommand(const script::Command& c) override {
     const std::string& name = c.name;
-    if (name == "mediafail") {
-      failing_[c.args[0]] = c.text;
-    } else if (name == "mediaok") {
-      failing_.erase(c.args[0]);
-    } else if (name == "musicend") {
-      musicAtEnd_ = true;
-    } else if (name == "startdir") {
+    if (media_.take(c)) return command::Outcome::done();
+    if (name == "startdir") {
       if (game_.shell.buttonsEnabled) return command::Outcome::fail("the start directory comes too late");
       game_.setStartDirectory(c.text);
     } else if (name == "dialogs") {
@@ -236,8 +219,7 @@ class PageEngine final : private Frontend, private command::Host {
 
   int64_t waitUntil_ = 0;
   bool closing_ = false;
-  std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
-  bool musicAtEnd_ = false;
+  script::StandInMedia media_;  // mediafail, mediaok, musicend
 
   bool touched_ = true;
   int revision_ = 0;
