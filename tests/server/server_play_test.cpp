@@ -265,8 +265,13 @@ TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
     const char* what;
     std::vector<std::string> serverArgs;
     bool comesBack;
+    // How long both play: when nobody comes back, well past the moment the
+    // seat is given up (the cut at 3 s, the server's noticing, its 4 s), so
+    // a loaded machine still ends the round before the players' scripts do.
+    int64_t duration;
   };
-  const Case cases[] = {{"seat kept 30 s", {}, true}, {"seat kept 4 s", {"--reconnect-seconds", "4"}, false}};
+  const Case cases[] = {{"seat kept 30 s", {}, true, 12000},
+                        {"seat kept 4 s", {"--reconnect-seconds", "4"}, false, 24000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir("server-cut");
@@ -274,7 +279,7 @@ TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
     Server server(dir, port, c.serverArgs);
     Process cutter({kCutter, std::to_string(cutterPort), std::to_string(port), "3000", "10000", "90"}, dir.path.string(),
                    dir.file("cutter.out"), dir.file("cutter.err"));
-    const int64_t duration = 12000;
+    const int64_t duration = c.duration;
     std::unique_ptr<Process> owner;
     const std::string code = createRoom(
         dir, "alice",
