@@ -103,6 +103,23 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     throw Exit{3};
   };
   const bool started = np.session != nullptr;
+  // A network game starts on the versus screen between rounds (and not
+  // inside one replayed from a recording), directly or through a server.
+  auto mayStart = [&] {
+    return !started && commands_.network() == nullptr && navigation_.front() == Screen::Versus &&
+           !navigation_.modalOpen() && !isSet(game_.match.roundActive);
+  };
+  auto newSession = [&]() -> Session& {
+    np.session = std::make_unique<Session>(game_);
+    Session& s = *np.session;
+    s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
+    s.onLeave = [this] { navigation_.backToTitle(); };
+    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
+    s.setDelay(np.delay);
+    s.setPatienceMs(np.patienceMs);
+    if (!np.version.empty()) s.setVersion(np.version);
+    return s;
+  };
 
   if (verb == "host" || verb == "join") {
     argc(1);
@@ -116,20 +133,8 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     }
     int64_t port = 0;
     if (!parseNumber(portText, port) || port < 1 || port > 65535) fail("expected a port 1..65535");
-    // A network game starts on the versus screen between rounds (and not
-    // inside one replayed from a recording).
-    if (started || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
-        isSet(game_.match.roundActive)) {
-      return refuse();
-    }
-    np.session = std::make_unique<Session>(game_);
-    Session& s = *np.session;
-    s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
-    s.onLeave = [this] { navigation_.backToTitle(); };
-    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
-    s.setDelay(np.delay);
-    s.setPatienceMs(np.patienceMs);
-    if (!np.version.empty()) s.setVersion(np.version);
+    if (!mayStart()) return refuse();
+    Session& s = newSession();
     std::string error;
     const bool ok = verb == "host" ? s.host(static_cast<uint16_t>(port), error)
                                    : s.join(address, static_cast<uint16_t>(port), error);
@@ -191,18 +196,8 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
     if (np.serverHost.empty()) failNet("no server chosen: first `server HOST[:PORT]`");
     std::string code = action == "create" ? "" : tok[3];
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (started || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
-        isSet(game_.match.roundActive)) {
-      return refuse();
-    }
-    np.session = std::make_unique<Session>(game_);
-    Session& s = *np.session;
-    s.report = [this](const std::string& text) { *err_ << "net: " << text << "\n"; };
-    s.onLeave = [this] { navigation_.backToTitle(); };
-    if (recorder_.active()) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
-    s.setDelay(np.delay);
-    s.setPatienceMs(np.patienceMs);
-    if (!np.version.empty()) s.setVersion(np.version);
+    if (!mayStart()) return refuse();
+    Session& s = newSession();
     s.setToken(np.token);
     // The player is shown that the line dropped and that it is back.
     s.onReconnect = [this](bool trying) {
