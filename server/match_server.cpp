@@ -272,14 +272,7 @@ void MatchServer::joinRoom(ConnectionId id, Connection& c, const Message& m, int
   const int64_t owner = room.ownerClock + std::max<int64_t>(0, nowMs - room.askedAt);
   const int64_t later = std::max(owner, m.clockMs) + kCommonPeriodMs;
   room.start.startMs = later - later % kCommonPeriodMs;
-  Message welcome;
-  welcome.type = Message::Type::Welcome;
-  welcome.version = version_;
-  welcome.clockMs = room.start.startMs;
-  welcome.delay = static_cast<uint8_t>(room.delay);
-  welcome.grid = room.start.grid;
-  welcome.psc = room.start.psc;
-  welcome.ptm = room.start.ptm;
+  const Message welcome = welcomeTo(room);
   room.verifier = std::make_unique<Verifier>(room.start);
   room.playing = true;
   // The first d - 1 ticks carry nothing on either side: nobody can have
@@ -377,9 +370,8 @@ void MatchServer::watchRoom(ConnectionId id, Connection& c, const Message& m, in
   }
 }
 
-// A spectator gets the start and every input so far, then follows live:
-// its game catches up at engine speed on its own computer.
-void MatchServer::catchUp(Room& room, ConnectionId watcher, int64_t nowMs) {
+// The start of a room's match, as the players and every spectator get it.
+Message MatchServer::welcomeTo(const Room& room) const {
   Message welcome;
   welcome.type = Message::Type::Welcome;
   welcome.version = version_;
@@ -388,6 +380,13 @@ void MatchServer::catchUp(Room& room, ConnectionId watcher, int64_t nowMs) {
   welcome.grid = room.start.grid;
   welcome.psc = room.start.psc;
   welcome.ptm = room.start.ptm;
+  return welcome;
+}
+
+// A spectator gets the start and every input so far, then follows live:
+// its game catches up at engine speed on its own computer.
+void MatchServer::catchUp(Room& room, ConnectionId watcher, int64_t nowMs) {
+  const Message welcome = welcomeTo(room);
   send(watcher, welcome, nowMs);
   for (int side = 0; side < 2; ++side) {
     // The side's inputs by tick: those already in the server's game, then

@@ -110,6 +110,7 @@ class MatchServer {
   void watchRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void rejoinRoom(ConnectionId id, Connection& c, const net::Message& m, int64_t nowMs);
   void catchUp(Room& room, ConnectionId watcher, int64_t nowMs);
+  net::Message welcomeTo(const Room& room) const;
   void tellCount(Room& room, int64_t nowMs);
   void play(Room& room, int side, const net::Message& m, int64_t nowMs);
   void feed(Room& room, int64_t nowMs);

@@ -239,6 +239,21 @@ bool netTakes(FormId screen, const std::string& line) {
   return true;
 }
 
+// One network game at a time, started on the versus screen between rounds;
+// otherwise the player is told why and nothing starts.
+bool mayStartGame(ScreenSet* screens) {
+  if (current() != nullptr) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
+    return false;
+  }
+  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
+      isSet(screens->game().match.roundActive)) {
+    showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QLabel* makeWaitingSign(QWidget* clientArea) {
@@ -562,15 +577,7 @@ void TNetPlayForm::startViaServer(ServerAction action) {
     return refuse(QCoreApplication::translate("TNetPlayForm", "部屋の番号は6文字です。"));
   }
   if (action != ServerAction::Watch && name.isEmpty()) return refuse(QCoreApplication::translate("TNetPlayForm", "プレイヤー名を入れてください。"));
-  if (current() != nullptr) {
-    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
-    return;
-  }
-  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
-      isSet(screens->game().match.roundActive)) {
-    showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
-    return;
-  }
+  if (!mayStartGame(screens)) return;
   current() = std::make_unique<NetGame>(screens->game(), action == ServerAction::Create);
   Session& s = current()->session;
   s.setDelay(delay_->value());
@@ -616,16 +623,7 @@ void TNetPlayForm::showLadder() {
 
 void TNetPlayForm::start() {
   ScreenSet* screens = ScreenSet::instance();
-  if (current() != nullptr) {
-    showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
-    return;
-  }
-  // A network game starts on the versus screen, between rounds.
-  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
-      isSet(screens->game().match.roundActive)) {
-    showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
-    return;
-  }
+  if (!mayStartGame(screens)) return;
   const bool host = hostChoice_->isChecked();
   current() = std::make_unique<NetGame>(screens->game(), host);
   // The program's end says goodbye to the other computer while Qt still runs.
