@@ -18,6 +18,9 @@ namespace {
 
 using Ms = std::chrono::milliseconds;
 
+// A message without blanks: how a game ended.
+rindel::Message said(MessageId id) { return {id, {}}; }
+
 // Every periodic task of the game has a period that divides this, so two
 // clocks that meet at one of its multiples run every task in step.
 constexpr int64_t kCommonPeriodMs = 3000;
@@ -300,7 +303,7 @@ void Session::guestWelcome(const Message& m) {
   // computer's own stage.
   CustomStage hostStage;
   if (auto why = takeHostStage(hostStage, m.grid, m.psc, m.ptm)) {
-    fail("the host's custom stage is not valid (" + *why + ")");
+    fail("the host's custom stage is not valid (" + messageText(*why) + ")");
     return;
   }
   delay_ = m.delay;
@@ -395,7 +398,7 @@ void Session::leave() {
     // A spectator leaves on its own: the players go on.
     if (!active()) return;
     game_.leaveScreen(FormId::MainForm);
-    end(SessionState::Ended, "");
+    end(SessionState::Ended, std::nullopt);
     if (onLeave) onLeave();
     return;
   }
@@ -504,7 +507,7 @@ void Session::pump() {
     // it after a match ends, too.)
     if (mayReconnect() && !reconnecting_ && msSince(lastReceived_) >= kSilenceMs) startReconnect();
     if (reconnecting_) {
-      if (Clock::now() >= reconnectUntil_) return end(SessionState::Lost, kLostText);
+      if (Clock::now() >= reconnectUntil_) return end(SessionState::Lost, said(MessageId::NetworkLost));
       // An attempt through a line still down gets no answer: a fresh one
       // now and then.
       if (msSince(attemptedAt_) >= kAttemptMs) attemptReconnect();
@@ -515,7 +518,7 @@ void Session::pump() {
     const uint32_t through = watching_ ? std::min(watchedA_, remoteThrough_) : remoteThrough_;
     if (msSince(lastReceived_) >= kSilenceMs ||
         (through <= executed_ && msSince(lastTickAt_) >= kReconnectMs + kSilenceMs)) {
-      end(SessionState::Lost, kLostText);
+      end(SessionState::Lost, said(MessageId::NetworkLost));
     }
     return;  // no Steps through a server
   }
@@ -523,11 +526,11 @@ void Session::pump() {
   // new from us they could be waiting on: the line is gone, whatever else
   // still arrives.
   if (remoteThrough_ <= executed_ && msSince(lastTickAt_) >= kSilenceMs && msSince(lastSealAt_) >= kSilenceMs) {
-    end(SessionState::Lost, kLostText);
+    end(SessionState::Lost, said(MessageId::NetworkLost));
     return;
   }
   if (sealed_ > peerAck_ + kMaxUnacked || lineTooLossy()) {
-    end(SessionState::Lost, kLostText);
+    end(SessionState::Lost, said(MessageId::NetworkLost));
     return;
   }
   if (msSince(lastStepSent_) >= kStepEveryMs) sendStep();
@@ -577,13 +580,13 @@ void Session::reconnectEvent(const Transport::Event& ev) {
   if (decode(ev.data.data(), ev.data.size(), m)) return;
   if (m.type == Message::Type::Refuse) {
     if (report) report("the server refused to take this player back: " + printable(m.text));
-    return end(SessionState::Lost, kLostText);
+    return end(SessionState::Lost, said(MessageId::NetworkLost));
   }
   if (m.type != Message::Type::Resume) return;
   // The server has our ticks through m.tick: the rest go again.
   if (m.tick > sealed_ || (m.tick < sealed_ && (sent_.empty() || sent_.front().first > m.tick + 1))) {
     if (report) report("the server lacks ticks this computer no longer keeps");
-    return end(SessionState::Lost, kLostText);
+    return end(SessionState::Lost, said(MessageId::NetworkLost));
   }
   reconnecting_ = false;
   lastReceived_ = lastTickAt_ = Clock::now();
@@ -619,7 +622,7 @@ void Session::receive(const std::vector<uint8_t>& packet) {
     }
     case Message::Type::Refuse:
       if (report) report("the other computer ended the game: " + printable(m.text));
-      end(SessionState::Fault, kRefusedText);
+      end(SessionState::Fault, said(MessageId::NetworkRefused));
       break;
     case Message::Type::Ping:
       break;
@@ -648,19 +651,19 @@ void Session::receiveFromServer(const Message& m) {
       receiveInputs(m);
       break;
     case Message::Type::Verdict: {
-      std::string text = kVoidText;
+      std::string sides;
       for (int side = 0; side < 2; ++side) {
         if ((m.parted >> side & 1) == 0) continue;
-        text += std::string(" ") + (side == 0 ? "A" : "B");
-        if (!m.names[side].empty()) text += " (" + printable(m.names[side]) + ")";
+        sides += std::string(" ") + (side == 0 ? "A" : "B");
+        if (!m.names[side].empty()) sides += " (" + printable(m.names[side]) + ")";
       }
-      end(SessionState::Desync, text);
+      end(SessionState::Desync, rindel::Message{MessageId::NetworkVoided, {sides}});
       break;
     }
     case Message::Type::Refuse:
       // The server sent this computer away in the middle of the match.
       if (report) report("the server ended the match: " + printable(m.text));
-      end(SessionState::Lost, kLostText);
+      end(SessionState::Lost, said(MessageId::NetworkLost));
       break;
     case Message::Type::Status:
       spectators_ = m.spectators;
@@ -730,7 +733,7 @@ std::string Session::unfit(const Input& in, bool fromHost, uint32_t t) const {
     std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
     CustomStage stage;
     if (auto why = takeHostStage(stage, grid, playing.psc, playing.ptm)) {
-      return "the host's custom stage is not valid (" + *why + ") at tick " + std::to_string(t);
+      return "the host's custom stage is not valid (" + messageText(*why) + ") at tick " + std::to_string(t);
     }
   }
   return "";
@@ -802,7 +805,7 @@ void Session::fault(const std::string& why) {
     no.text = why;
     send(no);
   }
-  end(SessionState::Fault, kFaultText);
+  end(SessionState::Fault, said(MessageId::NetworkFault));
 }
 
 // --- lockstep ---
@@ -880,7 +883,7 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
       if (peerClosed_ && mayReconnect() && !reconnecting_) {
         startReconnect();
       } else if (peerClosed_ && !mayReconnect()) {
-        end(SessionState::Lost, kLostText);
+        end(SessionState::Lost, said(MessageId::NetworkLost));
         return Progress::Over;
       }
       if (!stalled_) {
@@ -1001,7 +1004,7 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
       game_.leaveScreen(FormId::MainForm);
       dialogOpen_ = false;
       const bool weLeft = fromHost == (role_ == Role::Host);
-      end(SessionState::Ended, weLeft ? "" : kPeerLeftText);
+      end(SessionState::Ended, weLeft ? std::nullopt : std::optional(said(MessageId::NetworkPeerLeft)));
       if (onLeave) onLeave();
       break;
     }
@@ -1058,29 +1061,31 @@ void Session::enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool te
     send(m);
   }
   const DesyncReport report{role_, tick, mine, theirs, delay_, startMs_, inputLog_, replayScript(tick)};
-  end(SessionState::Desync, kDesyncText);
+  end(SessionState::Desync, said(MessageId::NetworkDesync));
   if (saveSession) saveSession(report);
 }
 
-void Session::end(SessionState state, const std::string& message) {
+void Session::end(SessionState state, const std::optional<rindel::Message>& message) {
   if (!active()) return;
   // The recording's end: a dialog the end closes on this computer, then how
   // the game ended, at this moment of this computer's clock.
   if (record) {
     const int64_t now = game_.scheduler().now();
     if (dialogOpen_) record(now, "ok");
-    const char* why = state == SessionState::Desync ? "desync"
-                      : state == SessionState::Fault ? (message == kFaultText ? "fault" : "refused")
-                      : state != SessionState::Ended ? "lost"
-                      : message.empty()              ? "left"
-                      : message == kPeerLeftText     ? "peerleft"
-                                                     : "lost";
+    const bool ourFault = message && message->id == MessageId::NetworkFault;
+    const char* why = state == SessionState::Desync               ? "desync"
+                      : state == SessionState::Fault              ? (ourFault ? "fault" : "refused")
+                      : state != SessionState::Ended              ? "lost"
+                      : !message                                  ? "left"
+                      : message->id == MessageId::NetworkPeerLeft ? "peerleft"
+                                                                  : "lost";
     record(now, std::string("netend ") + why);
   }
   endNetworkMatch(game_);
   if (state != SessionState::Lost && !viaServer_) sendStep(true);
   state_ = state;
-  message_ = message;
+  message_ = message ? messageText(*message) : std::string();
+  ended_ = message;
   dialogOpen_ = false;
   endStall();
   transport_.close(state == SessionState::Lost ? 0 : 500);

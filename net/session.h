@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,12 @@ enum class SessionState { Connecting, Connected, Lost, Desync, Fault, Ended, Fai
 const char* roleName(Role role);          // "host", "guest"
 const char* stateName(SessionState state);  // "connecting", "connected", "lost", ...
 
-// The texts a player reads when a network game ends by itself. The desktop
-// shows them through its translations, with these as the source strings.
-inline constexpr const char* kLostText = kNetLostText;
-inline constexpr const char* kDesyncText = kNetDesyncText;
-inline constexpr const char* kPeerLeftText = kNetPeerLeftText;
+// A network game that ends by itself says why with one of the engine's
+// messages (core/match/message.h): NetworkLost, NetworkDesync,
+// NetworkPeerLeft, NetworkFault, NetworkRefused, and through a match server
+// NetworkVoided (the server's own copy of the game parted from a player's;
+// the sides that parted fill its blank).
 inline constexpr const char* kWaitingText = "通信待ち";
-inline constexpr const char* kFaultText = kNetFaultText;
-inline constexpr const char* kRefusedText = kNetRefusedText;
-// Through a match server: the server's own copy of the game parted from a
-// player's; the names of the sides that parted follow.
-inline constexpr const char* kVoidText = "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:";
 
 // What a desync leaves behind for examination.
 struct DesyncReport {
@@ -150,8 +146,12 @@ class Session {
   int64_t startMs() const { return startMs_; }
   // The round trip from sealing a tick to its acknowledgement, smoothed.
   int roundTripMs() const { return static_cast<int>(roundTripMs_); }
-  // The one message for the player when the session ended or failed.
+  // The one message for the player when the session ended or failed, in
+  // the game's own words (a failure's is the reason in plain English).
   const std::string& message() const { return message_; }
+  // How the game ended, for the player to read: nothing when this player
+  // left it, or before it ended.
+  const std::optional<rindel::Message>& endMessage() const { return ended_; }
   int stalls() const { return stalls_; }
   int64_t longestStallMs() const { return longestStallMs_; }
   int badPackets() const { return badPackets_; }
@@ -225,7 +225,7 @@ class Session {
   void compareHashes(uint32_t tick);
   void enterDesync(uint32_t tick, uint64_t mine, uint64_t theirs, bool tellPeer);
   void fault(const std::string& why);
-  void end(SessionState state, const std::string& message);
+  void end(SessionState state, const std::optional<rindel::Message>& message);
   void send(const Message& m);
   void fail(const std::string& message);
   void dropped(const std::string& why);
@@ -239,6 +239,7 @@ class Session {
   SessionState state_ = SessionState::Connecting;
   std::string version_;
   std::string message_;
+  std::optional<rindel::Message> ended_;
   int delay_ = kDefaultDelay;
   int patienceMs_ = 30000;
   Clock::time_point deadline_;

@@ -288,7 +288,7 @@ void Simulator::netEnded() {
     np.waitingShown = false;
     log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"waiting\", \"shown\": 0, \"text\": \"\"}");
   }
-  commands_.networkGameEnded(s.message());
+  commands_.networkGameEnded(s.endMessage());
 }
 
 void Simulator::netDialog(FormId dialog) {

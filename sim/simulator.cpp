@@ -61,7 +61,7 @@ void Simulator::showResultDialog(FormId dialog) {
   navigation_.dialogClosed(dialog);
 }
 
-bool Simulator::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+bool Simulator::openPlayer(PlayerId player, const std::string& path, Message& error) {
   return media_.open(player, path, error);
 }
 

@@ -47,7 +47,7 @@ class Simulator : private Frontend, private command::Host {
 
   // Frontend: the stand-in players and the dialogs' own waiting.
   void showResultDialog(FormId dialog) override;
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
+  bool openPlayer(PlayerId player, const std::string& path, Message& error) override;
   void rewindPlayer(PlayerId player) override;
   void playPlayer(PlayerId player) override;
   bool playerAtEnd(PlayerId player) override;

@@ -90,6 +90,7 @@ struct MediaPlayer::Impl {
   int channel;
   MillisClock clock;
   std::string fileName;
+  std::string problem;  // of the last open
   Kind kind = Kind::None;
   std::string midiBytes;          // the synthesizer reads the tune from here
   std::unique_ptr<TuneRender> render;  // the tune rendered once to a file
@@ -319,6 +320,7 @@ struct MediaPlayer::Impl {
     } else if (readFile(fileName, wanted == Kind::Music ? kMaxTuneBytes : kMaxVoiceBytes, bytes, problem)) {
       ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
     }
+    this->problem = ok ? std::string() : problem;
     if (!ok) {
       close();
       error = "Cannot open the sound file \"" + fileName + "\": " + problem + ".";
@@ -337,6 +339,7 @@ MediaPlayer::~MediaPlayer() { impl_->close(); }
 void MediaPlayer::setFileName(const std::string& path) { impl_->fileName = path; }
 const std::string& MediaPlayer::fileName() const { return impl_->fileName; }
 bool MediaPlayer::open(std::string& error) { return impl_->openFile(error); }
+const std::string& MediaPlayer::problem() const { return impl_->problem; }
 void MediaPlayer::close() { impl_->close(); }
 bool MediaPlayer::isOpen() const { return impl_->open(); }
 MediaPlayer::Kind MediaPlayer::kind() const { return impl_->kind; }

@@ -36,6 +36,9 @@ class MediaPlayer {
   // does not parse) fails: the player stays closed and `error` names the
   // file and says what is wrong with it.
   bool open(std::string& error);
+  // What was wrong at the last open, without the file's name ("" when it
+  // opened): the engine's message names the file itself.
+  const std::string& problem() const;
   void close();
   bool isOpen() const;
   Kind kind() const;

@@ -25,6 +25,8 @@ bool SoundBank::open(rindel::PlayerId id, const std::string& path, std::string& 
   return p.open(error);
 }
 
+const std::string& SoundBank::problem(rindel::PlayerId id) const { return players_[static_cast<int>(id)]->problem(); }
+
 void SoundBank::rewind(rindel::PlayerId id) { player(id).rewind(); }
 void SoundBank::play(rindel::PlayerId id) { player(id).play(); }
 void SoundBank::stop(rindel::PlayerId id) { player(id).stop(); }

@@ -31,6 +31,8 @@ class SoundBank {
   // Sets the player's file and opens it (closing it first). On failure the
   // player is closed and `error` names the file and says what is wrong.
   bool open(rindel::PlayerId player, const std::string& path, std::string& error);
+  // What was wrong at the player's last open, without the file's name.
+  const std::string& problem(rindel::PlayerId player) const;
   void rewind(rindel::PlayerId player);
   void play(rindel::PlayerId player);
   void stop(rindel::PlayerId player);

@@ -151,7 +151,7 @@ Outcome Commands::ok(const script::Command& c) {
   const auto top = navigation_.top();
   if (c.name == "editor" && top != FormId::St15Form) {
     // The editor's OK without the editor open: only the validation runs.
-    if (auto error = game_.custom.validate()) game_.frontend.showMessage(*error);
+    if (const std::optional<Message> error = game_.custom.validate()) game_.frontend.showMessage(*error);
     return Outcome::done();
   }
   if (!top) return refuse(c, Refusal::NotNow);
@@ -234,23 +234,23 @@ Outcome Commands::networkLine(const script::Command& c) {
     replayed_.end();
     attach(nullptr);
     const std::string& why = c.args[0];
-    const char* text = why == "peerleft"  ? kNetPeerLeftText
-                       : why == "lost"    ? kNetLostText
-                       : why == "desync"  ? kNetDesyncText
-                       : why == "fault"   ? kNetFaultText
-                       : why == "refused" ? kNetRefusedText
-                                          : nullptr;
-    networkGameEnded(text != nullptr ? text : "");
+    std::optional<Message> message;
+    if (why == "peerleft") message = Message{MessageId::NetworkPeerLeft, {}};
+    if (why == "lost") message = Message{MessageId::NetworkLost, {}};
+    if (why == "desync") message = Message{MessageId::NetworkDesync, {}};
+    if (why == "fault") message = Message{MessageId::NetworkFault, {}};
+    if (why == "refused") message = Message{MessageId::NetworkRefused, {}};
+    networkGameEnded(message);
   }
   return Outcome::done();
 }
 
-void Commands::networkGameEnded(const std::string& message) {
+void Commands::networkGameEnded(const std::optional<Message>& message) {
   // Twice is the same as once: a player's leaving has already left the round.
   game_.leaveScreen(FormId::MainForm);
   navigation_.backToTitle();
   host_.frontChanged();
-  if (!message.empty()) game_.frontend.showMessage(message);
+  if (message) game_.frontend.showMessage(*message);
 }
 
 }  // namespace rindel::command

@@ -117,7 +117,7 @@ class Commands {
   // reads `message` (nothing when this player left). Both front ends end a
   // live game here, so that the end reaches the events and the screens as
   // its replay does.
-  void networkGameEnded(const std::string& message);
+  void networkGameEnded(const std::optional<Message>& message);
 
  private:
   Outcome refuse(const script::Command& command, Refusal why);

@@ -16,7 +16,10 @@ const char* refusalName(Refusal why) {
   return "?";
 }
 
-const char* refusalNote(Refusal why) { return why == Refusal::PauseInNetworkRound ? kNetworkPauseNote : nullptr; }
+std::optional<Message> refusalNote(Refusal why) {
+  if (why == Refusal::PauseInNetworkRound) return Message{MessageId::NetworkPause, {}};
+  return std::nullopt;
+}
 
 namespace network {
 

@@ -3,12 +3,13 @@
 #include <optional>
 #include <string_view>
 
+#include "core/match/message.h"
 #include "core/opponent/opponent.h"
 
 namespace rindel::command {
 
 // Why a command was refused. Front ends show or log the identifier and
-// translate the note; the engine never writes the player's words itself.
+// word the note; the engine never writes the player's words itself.
 enum class Refusal {
   NotNow,                // the control is not there now (no round, a modal screen in front, ...)
   PauseInNetworkRound,   // one computer cannot stop the clock of both
@@ -20,11 +21,9 @@ enum class Refusal {
 // "not-now", "network-pause", "other-side", "host-chooses-stage",
 // "network-fixture", "network-restore".
 const char* refusalName(Refusal why);
-// The note a player reads, in the game's own language (the window
-// translates it); null for a plain refusal, which shows nothing.
-const char* refusalNote(Refusal why);
-
-inline constexpr const char* kNetworkPauseNote = "ネット対戦中は一時停止できません";
+// The note a player reads (the window words it by its identifier); nothing
+// for a plain refusal, which shows nothing.
+std::optional<Message> refusalNote(Refusal why);
 
 // A network game as the command layer sees it: this computer's side, and
 // the inputs that go to both computers at the same tick instead of straight

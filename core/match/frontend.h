@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "core/match/message.h"
+
 namespace rindel {
 
 // The fifteen screens, in the order the program creates them. The number is
@@ -40,12 +42,13 @@ class Frontend {
   // Shows a result dialog modally and returns once the player has closed it;
   // the periodic tasks keep running meanwhile.
   virtual void showResultDialog(FormId /*dialog*/) {}
-  // A message box (error texts, validation); returns when it is closed.
-  virtual void showMessage(const std::string& /*text*/) {}
+  // A message box (a file error, the editor's refusal, a network game's
+  // end); returns when it is closed. The front end words it (message.h).
+  virtual void showMessage(const Message& /*message*/) {}
 
   // The media players. A failed open leaves the player closed and says why
   // in `error`, naming the file.
-  virtual bool openPlayer(PlayerId, const std::string& /*path*/, std::string& /*error*/) { return true; }
+  virtual bool openPlayer(PlayerId, const std::string& /*path*/, Message& /*error*/) { return true; }
   virtual void rewindPlayer(PlayerId) {}
   virtual void playPlayer(PlayerId) {}
   virtual void stopPlayer(PlayerId) {}

@@ -2,8 +2,8 @@
 
 namespace rindel {
 
-std::optional<std::string> takeHostStage(CustomStage& stage, const std::array<std::string, 48>& grid,
-                                         const std::string& psc, const std::string& ptm) {
+std::optional<Message> takeHostStage(CustomStage& stage, const std::array<std::string, 48>& grid,
+                                     const std::string& psc, const std::string& ptm) {
   stage = CustomStage();
   stage.normEnabled = true;  // the norm inputs are checked even while greyed out
   auto type = [&stage](const std::string& name, const std::string& text) {
@@ -11,9 +11,10 @@ std::optional<std::string> takeHostStage(CustomStage& stage, const std::array<st
     return stage.edit(name, text) && *stage.input(name) == text;
   };
   for (size_t i = 0; i < grid.size(); ++i) {
-    if (!type("pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1), grid[i])) return "範囲ﾁｪｯｸｴﾗｰ.";
+    if (!type("pa" + std::to_string(i / 8 + 1) + std::to_string(i % 8 + 1), grid[i]))
+      return Message{MessageId::OutOfRange, {}};
   }
-  if (!type("psc", psc) || !type("ptm", ptm)) return "範囲ﾁｪｯｸｴﾗｰ.";
+  if (!type("psc", psc) || !type("ptm", ptm)) return Message{MessageId::OutOfRange, {}};
   return stage.validate();
 }
 

@@ -10,24 +10,19 @@ namespace rindel {
 // What a network game does to this computer's game, written once for the
 // session that plays it and for the replay of its recording.
 
-// The texts a player reads when a network game ends by itself. The desktop
-// shows them through its translations, with these as the source strings.
-inline constexpr const char* kNetLostText = "通信が切れました。この対戦は勝敗なしで終わります。";
-inline constexpr const char* kNetDesyncText = "二台の対戦の状態が食い違いました。この対戦を中止します。";
-inline constexpr const char* kNetPeerLeftText = "相手が対戦をやめました。";
-// A tick from the other computer this one cannot apply (a key of this
-// computer's side, a stage chosen by the guest, a custom stage the editor
-// would refuse): this computer ends the game, and tells the other, which
-// shows the second text.
-inline constexpr const char* kNetFaultText = "相手から正しくない入力が届きました。この対戦を中止します。";
-inline constexpr const char* kNetRefusedText = "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。";
+// A network game that ends by itself tells the player why with one of the
+// messages NetworkLost, NetworkDesync, NetworkVoided, NetworkPeerLeft,
+// NetworkFault or NetworkRefused (message.h). A tick from the other computer
+// this one cannot apply (a key of this computer's side, a stage chosen by the
+// guest, a custom stage the editor would refuse) ends the game here with
+// NetworkFault, and tells the other, which shows NetworkRefused.
 
 // The host's custom stage as it came over the line, taken into `stage` the
 // way the editor takes its own inputs (each text as typed, then the editor's
 // check). The editor's message when it would refuse them: `stage` is then
 // unspecified and must not be used.
-std::optional<std::string> takeHostStage(CustomStage& stage, const std::array<std::string, 48>& grid,
-                                         const std::string& psc, const std::string& ptm);
+std::optional<Message> takeHostStage(CustomStage& stage, const std::array<std::string, 48>& grid,
+                                     const std::string& psc, const std::string& ptm);
 
 // Both computers start from the same fresh match: no wins carried over from
 // games played at this keyboard before, the sound switches kept. `stage` is

@@ -63,7 +63,7 @@ class Navigation {
   // closed by the front end that shows it; here it is only taken off.
   struct Closing {
     bool closed = false;
-    std::optional<std::string> message;  // the editor's validation message
+    std::optional<Message> message;  // the editor's validation message
   };
   Closing closeTop();
 

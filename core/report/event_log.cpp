@@ -53,12 +53,13 @@ void LoggedFrontend::showResultDialog(FormId dialog) {
   log_.closed(dialog);
 }
 
-void LoggedFrontend::showMessage(const std::string& text) {
-  log_.message(text);
-  inner_.showMessage(text);
+void LoggedFrontend::showMessage(const Message& message) {
+  // The log keeps the game's own words, whatever language a front end shows.
+  log_.message(messageText(message));
+  inner_.showMessage(message);
 }
 
-bool LoggedFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+bool LoggedFrontend::openPlayer(PlayerId player, const std::string& path, Message& error) {
   log_.sound(player, "open", baseName(path));
   return inner_.openPlayer(player, path, error);
 }

@@ -55,8 +55,8 @@ class LoggedFrontend : public Frontend {
 
   void boardRendered(FormId screen, int side) override { inner_.boardRendered(screen, side); }
   void showResultDialog(FormId dialog) override;
-  void showMessage(const std::string& text) override;
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
+  void showMessage(const Message& message) override;
+  bool openPlayer(PlayerId player, const std::string& path, Message& error) override;
   void rewindPlayer(PlayerId player) override;
   void playPlayer(PlayerId player) override;
   void stopPlayer(PlayerId player) override;

@@ -17,13 +17,13 @@ bool StandInMedia::take(const Command& c) {
   return true;
 }
 
-bool StandInMedia::open(PlayerId player, const std::string& path, std::string& error) {
+bool StandInMedia::open(PlayerId player, const std::string& path, Message& error) {
   const auto failing = failing_.find(baseName(path));
   if (failing != failing_.end()) {
     // The same words the desktop program's players use for a missing file,
     // unless the script says what the window showed.
-    error = failing->second.empty() ? "Cannot open the sound file \"" + path + "\": the file does not exist."
-                                    : failing->second;
+    error = failing->second.empty() ? Message{MessageId::CannotOpenSoundFile, {path, "the file does not exist"}}
+                                    : Message{MessageId::Shown, {failing->second}};
     return false;
   }
   restart(player);

@@ -18,7 +18,7 @@ class StandInMedia {
   // The three commands above; false for any other.
   bool take(const Command& command);
 
-  bool open(PlayerId player, const std::string& path, std::string& error);
+  bool open(PlayerId player, const std::string& path, Message& error);
   void rewound(PlayerId player) { restart(player); }
   void played(PlayerId player) { restart(player); }  // a tune that played to its end starts again
   bool atEnd(PlayerId player) const { return player == PlayerId::MediaBgm && musicAtEnd_; }

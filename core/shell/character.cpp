@@ -19,7 +19,7 @@ void Game::chooseCharacter(int character) {
   shell.playerFile[static_cast<int>(PlayerId::MediaP1sw)] = joinPath(shell.startDir, first ? "TOVA2.wav" : "LIRRA2.wav");
   shell.playerFile[static_cast<int>(PlayerId::MediaP1sl)] = joinPath(shell.startDir, first ? "TOVA3.wav" : "LIRRA3.wav");
   for (PlayerId player : {PlayerId::MediaP1sw, PlayerId::MediaP1sl}) {
-    std::string error;
+    Message error;
     if (!frontend.openPlayer(player, shell.playerFile[static_cast<int>(player)], error)) {
       frontend.showMessage(error);
       return;

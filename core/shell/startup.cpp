@@ -20,7 +20,7 @@ void Game::startupStep() {
   // A file that cannot be opened stops the step; it is tried again at the
   // next tick, so putting the file in place is enough to go on.
   for (int p = 0; p < kPlayerCount; ++p) {
-    std::string error;
+    Message error;
     if (!frontend.openPlayer(static_cast<PlayerId>(p), shell.playerFile[p], error)) {
       shell.startupFailed = true;
       frontend.showMessage(error);
@@ -30,7 +30,7 @@ void Game::startupStep() {
   const std::string helpFile = joinPath(shell.startDir, "Velmo.txt");
   if (!frontend.loadHelpText(helpFile)) {
     shell.startupFailed = true;
-    frontend.showMessage("ﾌｧｲﾙ " + helpFile + " は開けません");
+    frontend.showMessage({MessageId::CannotOpenFile, {helpFile}});
     return;
   }
   shell.buttonsEnabled = true;

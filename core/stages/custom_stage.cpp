@@ -22,10 +22,10 @@ int gridIndex(std::string_view name) {
   return (s - 1) * kQueueLength + (p - 1);
 }
 
-std::optional<std::string> check(const std::string& text, Range range) {
+std::optional<Message> check(const std::string& text, Range range) {
   const auto value = parseInteger(text);
-  if (!value) return "'" + text + "' は整数ではありません.";
-  if (*value < range.lo || *value > range.hi) return std::string("範囲ﾁｪｯｸｴﾗｰ.");
+  if (!value) return Message{MessageId::NotAnInteger, {text}};
+  if (*value < range.lo || *value > range.hi) return Message{MessageId::OutOfRange, {}};
   return std::nullopt;
 }
 
@@ -81,7 +81,7 @@ bool CustomStage::edit(std::string_view name, std::string_view text) {
   return true;
 }
 
-std::optional<std::string> CustomStage::validate() const {
+std::optional<Message> CustomStage::validate() const {
   // The first bad input in the order of the grid, then norm, then time, is
   // the one the player hears about; the norm and time are checked even while
   // greyed out.

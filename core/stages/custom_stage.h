@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/match/message.h"
 #include "core/stages/stages.h"
 
 namespace rindel {
@@ -28,9 +29,9 @@ struct CustomStage {
   // False when the input does not exist or is disabled.
   bool edit(std::string_view name, std::string_view text);
 
-  // The first bad input's message with its full stop, or nothing when every
-  // input holds an integer in its range.
-  std::optional<std::string> validate() const;
+  // The first bad input's message (NotAnInteger with what was typed, or
+  // OutOfRange), or nothing when every input holds an integer in its range.
+  std::optional<Message> validate() const;
 
   // The stage the inputs describe. Only called once they passed validation.
   StageData read() const;

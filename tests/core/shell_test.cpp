@@ -2,6 +2,7 @@
 // and the simulator's own contract.
 #include <gtest/gtest.h>
 
+#include "core/match/message.h"
 #include "tests/core/sim_harness.h"
 
 using rindel::testing::eventsOf;
@@ -179,6 +180,26 @@ TEST(SimContract, HelpScreenDoesNotPauseTheRound) {
   EXPECT_EQ(r[1]["modal"], nlohmann::json({"SousaForm"}));
   EXPECT_EQ(r[1]["versus"]["roundActive"], 0);
   EXPECT_EQ(r[2]["modal"], nlohmann::json::array());
+}
+
+// A message's blanks are filled once each, in one pass: what the player
+// typed or a file's name may hold a "%1" of its own, which stays as it is.
+TEST(MessageText, FillsEachBlankOnce) {
+  using rindel::fillBlanks;
+  const struct {
+    const char* pattern;
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {"'%1' は整数ではありません.", {"%2"}, "'%2' は整数ではありません."},
+      {"\"%1\": %2.", {"%2", "x"}, "\"%2\": x."},
+      {"%2 %1", {"a", "b"}, "b a"},
+      {"a %1", {}, "a "},                 // a blank with nothing to fill is left out
+      {"100% %0 %", {"x"}, "100% %0 %"},  // not a blank
+  };
+  for (const auto& c : cases) EXPECT_EQ(fillBlanks(c.pattern, c.args), c.expected) << c.pattern;
+  EXPECT_EQ(rindel::messageText({rindel::MessageId::CannotOpenFile, {"/a/Velmo.txt"}}),
+            "ﾌｧｲﾙ /a/Velmo.txt は開けません");
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST(NetSession, AnInputThatCannotBeAppliedEndsTheGameOnBoth) {
     g.start(testPort(2) + static_cast<int>(&c - cases));
     g.deliver(g.step(1, {{c.input}}), [&] { return g.refused; });
     EXPECT_EQ(g.host.state(), SessionState::Fault);
-    EXPECT_EQ(g.host.message(), kFaultText);
+    EXPECT_EQ(g.host.endMessage(), (rindel::Message{MessageId::NetworkFault, {}}));
     ASSERT_FALSE(g.recorded.empty());
     EXPECT_EQ(g.recorded.back(), "netend fault");
     EXPECT_EQ(g.host.tick(), 0u);
@@ -278,7 +278,7 @@ TEST(NetSession, AnInputThatCannotBeAppliedEndsTheGameOnBoth) {
   no.text = "key 52 is not one of that side's keys";
   g.deliver(encode(no), [&] { return !g.host.active(); });
   EXPECT_EQ(g.host.state(), SessionState::Fault);
-  EXPECT_EQ(g.host.message(), kRefusedText);
+  EXPECT_EQ(g.host.endMessage(), (rindel::Message{MessageId::NetworkRefused, {}}));
   ASSERT_FALSE(g.recorded.empty());
   EXPECT_EQ(g.recorded.back(), "netend refused");
 }
@@ -414,7 +414,7 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
         }
       }
       EXPECT_EQ(guest.state(), SessionState::Fault);
-      EXPECT_EQ(guest.message(), kFaultText);
+      EXPECT_EQ(guest.endMessage(), (rindel::Message{MessageId::NetworkFault, {}}));
       ASSERT_EQ(refuse.type, Message::Type::Refuse);
       EXPECT_NE(refuse.text.find(c.reason), std::string::npos) << refuse.text;
       ASSERT_FALSE(recorded.empty());
@@ -560,7 +560,7 @@ TEST(NetSession, ThroughAServerEveryTickGoesOnceAndWhatTheServerRelaysIsChecked)
   const size_t sent = f.received.size();
   f.deliver(RawServer::tick(1, {{Input::Kind::Key, '4', {}}}), [&] { return !f.client.active(); });
   EXPECT_EQ(f.client.state(), SessionState::Fault);
-  EXPECT_EQ(f.client.message(), kFaultText);
+  EXPECT_EQ(f.client.endMessage(), (rindel::Message{MessageId::NetworkFault, {}}));
   ASSERT_FALSE(f.recorded.empty());
   EXPECT_EQ(f.recorded.back(), "netend fault");
   for (size_t i = sent; i < f.received.size(); ++i) EXPECT_NE(f.received[i].type, Message::Type::Refuse);

@@ -36,13 +36,13 @@
 namespace rindel::ui::testing {
 
 // Players that only note what the game asked of them. A file opens when it
-// exists, as with the real players.
+// exists, as with the real players, and a missing one is refused in their words.
 class NotedSound : public MainSound {
  public:
-  bool open(PlayerId player, const std::string& path, std::string& error) override {
+  bool open(PlayerId player, const std::string& path, Message& error) override {
     calls.push_back(std::string("open ") + playerName(player) + " " + baseName(path));
     if (QFile::exists(QString::fromStdString(path))) return true;
-    error = "cannot open " + path;
+    error = {MessageId::CannotOpenSoundFile, {path, "the file does not exist"}};
     return false;
   }
   void rewind(PlayerId player) override { calls.push_back(std::string("rewind ") + playerName(player)); }

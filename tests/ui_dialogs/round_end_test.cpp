@@ -35,9 +35,9 @@ namespace {
 // Players without a sound device: every file in the start directory opens.
 class SilentSound : public MainSound {
  public:
-  bool open(PlayerId, const std::string& path, std::string& error) override {
+  bool open(PlayerId, const std::string& path, Message& error) override {
     if (QFile::exists(QString::fromStdString(path))) return true;
-    error = "cannot open " + path;
+    error = {MessageId::Shown, {"cannot open " + path}};
     return false;
   }
   void rewind(PlayerId) override {}

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QXmlStreamReader>
@@ -11,7 +14,9 @@
 #include <map>
 #include <set>
 
+#include "core/command/network_round.h"
 #include "tests/ui_lang/lang_fixture.h"
+#include "ui/forms/desktop_frontend.h"
 
 namespace rindel::ui::testing {
 namespace {
@@ -56,65 +61,117 @@ TEST(PhraseBook, EveryCaptionHasOneEnglishThatLeadsBack) {
 }
 
 struct MessageCase {
-  const char* said;
+  Message said;
   const char* japanese;
-  const char* english;
+  std::string english;
 };
 
 class Messages : public LanguageTest, public ::testing::WithParamInterface<MessageCase> {};
 
-// The game's own texts (the engine's and the sound layer's) in both
-// languages; the Japanese are the very texts the engine produces.
+// The engine's messages (and the sound layer's words inside one) in both
+// languages, worded by their identifiers.
 TEST_P(Messages, ReadInBothLanguages) {
   const MessageCase& c = GetParam();
-  const QString said = QString::fromUtf8(c.said);
   setLanguage(Language::Japanese);
-  EXPECT_EQ(localizedMessage(said), QString::fromUtf8(c.japanese));
+  EXPECT_EQ(localizedMessage(c.said), QString::fromUtf8(c.japanese));
   setLanguage(Language::English);
-  EXPECT_EQ(localizedMessage(said), QString::fromUtf8(c.english));
+  EXPECT_EQ(localizedMessage(c.said), QString::fromStdString(c.english));
+}
+
+// In English the window shows the game's own text of a sound file.
+MessageCase soundCase(const char* path, const char* problem, const char* japanese) {
+  const Message said{MessageId::CannotOpenSoundFile, {path, problem}};
+  return {said, japanese, messageText(said)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GameTexts, Messages,
     ::testing::Values(
-        MessageCase{"範囲ﾁｪｯｸｴﾗｰ.", "範囲ﾁｪｯｸｴﾗｰ.", "Out of range."},
-        MessageCase{"'a' は整数ではありません.", "'a' は整数ではありません.", "'a' is not an integer."},
-        MessageCase{"'' は整数ではありません.", "'' は整数ではありません.", "'' is not an integer."},
-        MessageCase{"'%1' は整数ではありません.", "'%1' は整数ではありません.", "'%1' is not an integer."},
-        MessageCase{"ﾌｧｲﾙ /home/p q/Velmo.txt は開けません", "ﾌｧｲﾙ /home/p q/Velmo.txt は開けません",
+        MessageCase{{MessageId::OutOfRange, {}}, "範囲ﾁｪｯｸｴﾗｰ.", "Out of range."},
+        MessageCase{{MessageId::NotAnInteger, {"a"}}, "'a' は整数ではありません.", "'a' is not an integer."},
+        MessageCase{{MessageId::NotAnInteger, {""}}, "'' は整数ではありません.", "'' is not an integer."},
+        // A blank typed into the input is not filled in again.
+        MessageCase{{MessageId::NotAnInteger, {"%1"}}, "'%1' は整数ではありません.", "'%1' is not an integer."},
+        MessageCase{{MessageId::CannotOpenFile, {"/home/p q/Velmo.txt"}},
+                    "ﾌｧｲﾙ /home/p q/Velmo.txt は開けません",
                     "Cannot open the file /home/p q/Velmo.txt"},
-        MessageCase{"Cannot open the sound file \"/g/TOVA1.wav\": the file does not exist.",
-                    "サウンドファイル \"/g/TOVA1.wav\" を開けません: ファイルがありません。",
-                    "Cannot open the sound file \"/g/TOVA1.wav\": the file does not exist."},
-        MessageCase{"Cannot open the sound file \"/g/a.wav\": the file cannot be read (Permission denied).",
-                    "サウンドファイル \"/g/a.wav\" を開けません: ファイルを読み込めません (Permission denied)。",
-                    "Cannot open the sound file \"/g/a.wav\": the file cannot be read (Permission denied)."},
-        MessageCase{"Cannot open the sound file \"/g/v.mid\": the MIDI synthesizer cannot play it (x); no General "
-                    "MIDI soundfont is installed (timgm6mb-soundfont).",
-                    "サウンドファイル \"/g/v.mid\" を開けません: MIDI シンセサイザーで再生できません (x); General MIDI "
-                    "のサウンドフォントがインストールされていません (timgm6mb-soundfont)。",
-                    "Cannot open the sound file \"/g/v.mid\": the MIDI synthesizer cannot play it (x); no General "
-                    "MIDI soundfont is installed (timgm6mb-soundfont)."},
-        MessageCase{"Cannot open the sound file \"/g/b.wav\": it is not a playable WAVE file (bad).",
-                    "サウンドファイル \"/g/b.wav\" を開けません: 再生できる WAVE ファイルではありません (bad)。",
-                    "Cannot open the sound file \"/g/b.wav\": it is not a playable WAVE file (bad)."},
+        soundCase("/g/TOVA1.wav", "the file does not exist",
+                  "サウンドファイル \"/g/TOVA1.wav\" を開けません: ファイルがありません。"),
+        soundCase("/g/a.wav", "the file cannot be read (Permission denied)",
+                  "サウンドファイル \"/g/a.wav\" を開けません: ファイルを読み込めません (Permission denied)。"),
+        soundCase(
+            "/g/v.mid",
+            "the MIDI synthesizer cannot play it (x); no General MIDI soundfont is installed (timgm6mb-soundfont)",
+            "サウンドファイル \"/g/v.mid\" を開けません: MIDI シンセサイザーで再生できません (x); General MIDI "
+            "のサウンドフォントがインストールされていません (timgm6mb-soundfont)。"),
+        soundCase("/g/b.wav", "it is not a playable WAVE file (bad)",
+                  "サウンドファイル \"/g/b.wav\" を開けません: 再生できる WAVE ファイルではありません (bad)。"),
         // A problem the desktop has no words for keeps the sound layer's.
-        MessageCase{"Cannot open the sound file \"/g/c.mid\": its time division is zero.",
-                    "サウンドファイル \"/g/c.mid\" を開けません: its time division is zero。",
-                    "Cannot open the sound file \"/g/c.mid\": its time division is zero."},
-        MessageCase{"不明なエラーです", "不明なエラーです", "Unknown error"},
-        MessageCase{"something else", "something else", "something else"}),
+        soundCase("/g/c.mid", "its time division is zero",
+                  "サウンドファイル \"/g/c.mid\" を開けません: its time division is zero。"),
+        MessageCase{{MessageId::NetworkVoided, {" A (ann) B"}},
+                    "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側: A (ann) B",
+                    "This match is void: a game parted from the server's. The side that parted: A (ann) B"},
+        MessageCase{
+            {MessageId::NetworkPause, {}}, "ネット対戦中は一時停止できません", "A network game cannot be paused"},
+        // A text from outside is shown as it came, in either language.
+        MessageCase{{MessageId::Shown, {"範囲ﾁｪｯｸｴﾗｰ."}}, "範囲ﾁｪｯｸｴﾗｰ.", "範囲ﾁｪｯｸｴﾗｰ."},
+        MessageCase{{MessageId::Shown, {"something else"}}, "something else", "something else"}),
     // Named by the case's place and its English, in letters and digits only.
     [](const ::testing::TestParamInfo<MessageCase>& info) {
       std::string name = std::to_string(info.index) + "_";
       bool wordStart = true;
-      for (const char* c = info.param.english; *c != '\0' && name.size() < 48; ++c) {
+      for (const char* c = info.param.english.c_str(); *c != '\0' && name.size() < 48; ++c) {
         const bool alnum = std::isalnum(static_cast<unsigned char>(*c)) != 0;
         if (alnum) name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
         wordStart = !alnum;
       }
       return name;
     });
+
+// Every message of the engine has its game text, and the window has words
+// for it: a Japanese source the phrase book translates, the same blanks as
+// the game text, and (but for the sound file, whose game text is already
+// English) the very text the engine writes.
+TEST(MessageTable, EveryMessageHasItsTextAndItsEnglish) {
+  std::map<QString, QString> english;
+  for (const Phrase& p : phraseBook()) {
+    if (p.finished) english[p.context + QStringLiteral("|") + p.source] = p.translation;
+  }
+  static const QRegularExpression blank(QStringLiteral("%\\d"));
+  auto blanks = [](const QString& text) {
+    std::multiset<QString> found;
+    for (auto it = blank.globalMatch(text); it.hasNext();) found.insert(it.next().captured());
+    return found;
+  };
+  std::set<std::string> names;
+  for (MessageId id : allMessageIds()) {
+    const std::string name = messageName(id);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(name).second) << "two messages named " << name;
+    const QString text = QString::fromUtf8(messageTemplate(id));
+    EXPECT_FALSE(text.isEmpty());
+    const auto source = messageSource(id);
+    if (id == MessageId::Shown) {
+      EXPECT_FALSE(source) << "a text from outside is not translated";
+      continue;
+    }
+    ASSERT_TRUE(source) << "the window has no words for it";
+    const QString japanese = QString::fromUtf8(source->second);
+    if (id == MessageId::NetworkVoided) {
+      // The sides that parted follow the translated lead.
+      EXPECT_EQ(japanese + QStringLiteral("%1"), text);
+    } else if (id != MessageId::CannotOpenSoundFile) {
+      EXPECT_EQ(japanese, text) << "the window translates another text than the engine's";
+    } else {
+      EXPECT_EQ(blanks(japanese), blanks(text));
+    }
+    const auto it = english.find(QString::fromUtf8(source->first) + QStringLiteral("|") + japanese);
+    ASSERT_NE(it, english.end()) << "no English in the phrase book";
+    EXPECT_NE(it->second, japanese);
+    EXPECT_EQ(blanks(it->second), blanks(japanese));
+  }
+}
 
 // The editor's refusal and the start-up's message boxes show the game's
 // text in the language shown.
@@ -132,6 +189,47 @@ TEST_F(Messages, EditorRefusalInEnglish) {
   });
   EXPECT_FALSE(St15Form->checkInputs());
   EXPECT_EQ(shown, QStringLiteral("'x' is not an integer."));
+}
+
+// A network round that runs without a network and takes whatever it is sent.
+class QuietRound : public command::NetworkRound {
+ public:
+  bool running() const override { return true; }
+  int ownSide() const override { return 0; }
+  bool choosesStage() const override { return true; }
+  void key(char) override {}
+  void stage(int) override {}
+  void leave() override {}
+  int64_t keyDelayMs() const override { return 200; }
+};
+
+// A control refused by the round and a file that fails to open show the
+// window's words for the engine's messages, and a switch of language words
+// them anew: the note over the boards and the open message box.
+TEST_F(Messages, RefusedPauseAndSoundFileInTheLanguageShown) {
+  setLanguage(Language::English);
+  SetUp();
+  startTitleNow();
+  openVersus();
+  QuietRound round;
+  screens_->commands().attach(&round);
+  QTest::keyClick(MainForm, 'p');
+  auto* note = MainForm->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QStringLiteral("A network game cannot be paused"));
+  setLanguage(Language::Japanese);
+  EXPECT_EQ(note->text(), QStringLiteral("ネット対戦中は一時停止できません"));
+  screens_->commands().attach(nullptr);
+
+  // The second character's voices are gone from the start directory.
+  const QString voice = QDir(QString::fromStdString(game().shell.startDir)).filePath(QStringLiteral("LIRRA2.wav"));
+  ASSERT_TRUE(QFile::remove(voice));
+  game().chooseSecondCharacter();
+  QMessageBox* box = screens_->frontend().messageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("サウンドファイル \"%1\" を開けません: ファイルがありません。").arg(voice));
+  setLanguage(Language::English);
+  EXPECT_EQ(box->text(), QStringLiteral("Cannot open the sound file \"%1\": the file does not exist.").arg(voice));
 }
 
 struct StartCase {

@@ -23,9 +23,8 @@
 namespace rindel::ui {
 
 void showGameMessage(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(text), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), text, QMessageBox::Ok);
   box.setObjectName(QStringLiteral("GameMessage"));
-  box.setProperty(kGameMessage, text);
   standInFront(&box);
   box.exec();
 }
@@ -84,13 +83,16 @@ QString startupMessage(const QString& path, const QString& detail) {
 // goes on at once, as in rindel-sim, and one box at a time shows the
 // newest text. The box leaves every window usable, so a player can still
 // close the title screen while the start-up step keeps retrying.
-void DesktopFrontend::showMessage(const std::string& text) {
-  QString shown = QString::fromStdString(text);
+void DesktopFrontend::showMessage(const Message& message) {
+  Message shown = message;
   // Before the title's buttons are on, a message can only come from the
   // start-up step: a file of the start directory could not be opened.
   if (!screens_.game().shell.buttonsEnabled && !failedFile_.isEmpty()) {
     if (MenuForm != nullptr) MenuForm->startupFailed();
-    shown = startupMessage(failedFile_, shown);
+    // The window's own words, already in the language shown, with the
+    // engine's text as the detail: the box shows them as they are.
+    shown = {MessageId::Shown,
+             {startupMessage(failedFile_, QString::fromStdString(messageText(message))).toStdString()}};
   }
   if (!messageBox_) {
     messageBox_ = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), QString(),
@@ -98,10 +100,9 @@ void DesktopFrontend::showMessage(const std::string& text) {
     messageBox_->setObjectName(QStringLiteral("GameMessage"));
     messageBox_->setWindowModality(Qt::NonModal);
   }
-  // The game's own words are kept with the box, so a switch of language
-  // shows them anew while it is open.
-  messageBox_->setProperty(kGameMessage, shown);
-  messageBox_->setText(localizedMessage(shown));
+  // The message is kept with the box, so a switch of language shows it
+  // anew while it is open.
+  showKeptMessage(messageBox_.get(), shown);
   if (!messageBox_->isVisible()) messageBox_->show();
   messageBox_->raise();
 }
@@ -110,6 +111,7 @@ void DesktopFrontend::showMessage(const std::string& text) {
 // the recording just before the tick that opened it, with the window's own
 // message, so the replay meets the same failure.
 void DesktopFrontend::noteOpen(const std::string& path, bool opened, const std::string& error) {
+  // The recording keeps the game's own words (messageText), as rindel-sim prints them.
   const std::string file = baseName(path);
   const int64_t now = screens_.game().scheduler().now();
   failedFile_ = opened ? QString() : QString::fromStdString(path);
@@ -121,15 +123,16 @@ void DesktopFrontend::noteOpen(const std::string& path, bool opened, const std::
   }
 }
 
-bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, Message& error) {
   if (player == PlayerId::MediaBgm) musicEnded_ = false;
   if (const auto forced = forcedFailures_.find(baseName(path)); forced != forcedFailures_.end()) {
-    error = forced->second;
+    // The recording's words, as the window showed them then.
+    error = {MessageId::Shown, {forced->second}};
     failedFile_ = QString::fromStdString(path);
     return false;
   }
   const bool opened = sound_.open(player, path, error);
-  noteOpen(path, opened, error);
+  noteOpen(path, opened, opened ? std::string() : messageText(error));
   return opened;
 }
 

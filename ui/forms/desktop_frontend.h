@@ -25,9 +25,9 @@ class DesktopFrontend : public Frontend {
 
   void boardRendered(FormId screen, int side) override;
   void showResultDialog(FormId dialog) override;
-  void showMessage(const std::string& text) override;
+  void showMessage(const Message& message) override;
 
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
+  bool openPlayer(PlayerId player, const std::string& path, Message& error) override;
   void rewindPlayer(PlayerId player) override;
   void playPlayer(PlayerId player) override;
   void stopPlayer(PlayerId player) override;

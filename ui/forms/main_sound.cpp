@@ -7,8 +7,11 @@ namespace {
 
 class SoundBankPlayers : public MainSound {
  public:
-  bool open(PlayerId player, const std::string& path, std::string& error) override {
-    return bank_.open(player, path, error);
+  bool open(PlayerId player, const std::string& path, Message& error) override {
+    std::string said;
+    if (bank_.open(player, path, said)) return true;
+    error = {MessageId::CannotOpenSoundFile, {path, bank_.problem(player)}};
+    return false;
   }
   void rewind(PlayerId player) override { bank_.rewind(player); }
   void play(PlayerId player) override { bank_.play(player); }

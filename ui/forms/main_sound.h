@@ -12,7 +12,8 @@ namespace rindel::ui {
 class MainSound {
  public:
   virtual ~MainSound() = default;
-  virtual bool open(PlayerId player, const std::string& path, std::string& error) = 0;
+  // A file that cannot be opened says why in `error`.
+  virtual bool open(PlayerId player, const std::string& path, Message& error) = 0;
   virtual void rewind(PlayerId player) = 0;
   virtual void play(PlayerId player) = 0;
   virtual void stop(PlayerId player) = 0;

@@ -1,6 +1,7 @@
 #include "ui/forms/net_play.h"
 
 #include "ui/forms/replay_files.h"
+#include "ui/kit/language.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -159,32 +160,14 @@ class NetGame : public QObject {
     ScreenSet* screens = ScreenSet::instance();
     if (screens == nullptr) return;
     screens->clock().resumeFromGameTime();
-    QString text;
-    switch (session.state()) {
-      case SessionState::Lost: text = QCoreApplication::translate("TNetPlayForm", "通信が切れました。この対戦は勝敗なしで終わります。"); break;
-      case SessionState::Desync: {
-        // Through a server, the server's own game names the side that parted.
-        const std::string& said = session.message();
-        const size_t lead = std::string(net::kVoidText).size();
-        text = session.throughServer() && said.size() >= lead
-                   ? QCoreApplication::translate("TNetPlayForm", "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:") +
-                         QString::fromStdString(said.substr(lead))
-                   : QCoreApplication::translate("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。");
-        break;
-      }
-      case SessionState::Fault:
-        text = session.message() == net::kFaultText
-                   ? QCoreApplication::translate("TNetPlayForm", "相手から正しくない入力が届きました。この対戦を中止します。")
-                   : QCoreApplication::translate("TNetPlayForm", "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。");
-        break;
-      default:
-        if (!session.message().empty()) text = QCoreApplication::translate("TNetPlayForm", "相手が対戦をやめました。");
-        break;
-    }
-    TNetPlayForm::instance()->showStatus(text.isEmpty() ? QCoreApplication::translate("TNetPlayForm", "対戦を終えました。") : text);
+    // How it ended, by the session's message (through a server, the
+    // server's own game names the side that parted).
+    const std::optional<Message>& ended = session.endMessage();
+    TNetPlayForm::instance()->showStatus(ended ? localizedMessage(*ended)
+                                               : QCoreApplication::translate("TNetPlayForm", "対戦を終えました。"));
     // As in rindel-sim and the game's replay: the end and its message reach
     // the events, and the versus screen closes with no `close` of its own.
-    screens->commands().networkGameEnded(session.message());
+    screens->commands().networkGameEnded(ended);
     screens->syncScreens();
     QTimer::singleShot(0, [] { endNetGame(); });
   }

@@ -76,13 +76,6 @@ void togglePauseOf(TPlayScreen* screen) {
   screen->sync();
 }
 
-QString refusalText(const char* note) {
-  if (std::string_view(note) == command::kNetworkPauseNote) {
-    return QCoreApplication::translate("TPlayScreen", "ネット対戦中は一時停止できません");
-  }
-  return QString::fromUtf8(note);
-}
-
 void showNote(TPlayScreen* screen, const QString& text, int64_t now) {
   // One note at a time, over the boards for a moment of the game's time;
   // the round goes on.

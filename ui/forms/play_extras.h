@@ -35,9 +35,8 @@ void addOptionExtras(TPlayScreen* screen, QMenu* optionMenu);
 // "記録を消去" after the player said yes: the stages won are forgotten.
 void clearRecord();
 
-// A refusal's note in the player's language, shown for a moment over the
+// A refusal's note (in the player's language), shown for a moment over the
 // boards of `screen`.
-QString refusalText(const char* note);
 constexpr int64_t kNoteShownMs = 2500;
 void showNote(TPlayScreen* screen, const QString& text, int64_t now);
 // Takes the note off once its time is over (the screen's sync).

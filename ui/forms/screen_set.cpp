@@ -23,6 +23,7 @@
 #include "ui/forms/window_commands.h"
 #include "ui/forms/window_front.h"
 #include "ui/input/gamepads.h"
+#include "ui/kit/language.h"
 #include "ui/kit/scaling.h"
 #include "ui/settings/settings.h"
 
@@ -142,13 +143,14 @@ command::Outcome ScreenSet::run(const script::Command& command) {
   command::Outcome outcome;
   input(command.line, [this, &command, &outcome] { outcome = commands_->run(command); });
   if (outcome.refused()) {
-    if (const char* note = command::refusalNote(outcome.why)) showRefusalNote(note);
+    if (const std::optional<Message> note = command::refusalNote(outcome.why)) showRefusalNote(*note);
   }
   return outcome;
 }
 
-void ScreenSet::showRefusalNote(const char* note) {
-  if (TPlayScreen* screen = playScreenOf(navigation_->front())) showNote(screen, refusalText(note), game_->scheduler().now());
+void ScreenSet::showRefusalNote(const Message& note) {
+  if (TPlayScreen* screen = playScreenOf(navigation_->front()))
+    showNote(screen, localizedMessage(note), game_->scheduler().now());
 }
 
 command::Outcome ScreenSet::run(const std::string& line) {

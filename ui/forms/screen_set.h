@@ -173,7 +173,7 @@ class ScreenSet {
 
  private:
   void restoreChoices();
-  void showRefusalNote(const char* note);
+  void showRefusalNote(const Message& note);
   bool networkGameWrites(const std::string& command) const;
   static unsigned screenBit(FormId form);
   void syncStaleScreens();

@@ -182,12 +182,10 @@ void TSt15Form::refresh() {
 }
 
 bool TSt15Form::checkInputs() {
-  const std::optional<std::string> error = game_.custom.validate();
+  const std::optional<Message> error = game_.custom.validate();
   if (!error) return true;
-  const QString message = QString::fromStdString(*error);
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), localizedMessage(message), QMessageBox::Ok,
-                  this);
-  box.setProperty(kGameMessage, message);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Rindel Ver1.0"), QString(), QMessageBox::Ok, this);
+  showKeptMessage(&box, *error);
   box.exec();
   return false;
 }

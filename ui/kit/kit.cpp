@@ -217,12 +217,8 @@ void GameForm::done(int result) {
 
 namespace {
 
-// The game's text is kept with the box, so a switch of language can show
-// it anew while the box is open.
 void showError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), localizedMessage(text),
-                  QMessageBox::Ok);
-  box.setProperty(kGameMessage, text);
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
   box.exec();
 }
 
@@ -234,7 +230,7 @@ void guarded(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     showError(QString::fromUtf8(error.what()));
   } catch (...) {
-    showError(QStringLiteral("不明なエラーです"));
+    showError(QCoreApplication::translate("Rindel", "不明なエラーです"));
   }
 }
 

@@ -52,8 +52,8 @@ class GameLabel : public QLabel {
 // anew, it fits again.
 void fitToCaption(GameLabel* label, int room = 0);
 inline constexpr const char* kFitsCaption = "fitsCaption";
-// A message box of the game keeps the game's own text here, so that it can
-// be shown again in another language.
+// A message box of the game keeps the engine's message here (its identifier
+// and arguments), so that it can be worded again in another language.
 inline constexpr const char* kGameMessage = "gameMessage";
 
 // A 32 x 24 (or any size) element that shows a copy of a catalogue picture.

@@ -11,17 +11,16 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
-#include "core/match/network_match.h"
 #include "ui/kit/kit.h"
 
 // The translation is built into the library; a static library's resources
@@ -101,6 +100,18 @@ const Phrases& phrases() {
   return book;
 }
 
+std::optional<Message> messageKept(const QVariant& kept) {
+  const QStringList parts = kept.toStringList();
+  if (parts.isEmpty()) return std::nullopt;
+  bool number = false;
+  const int id = parts.front().toInt(&number);
+  const std::vector<MessageId>& ids = allMessageIds();
+  if (!number || std::find(ids.begin(), ids.end(), static_cast<MessageId>(id)) == ids.end()) return std::nullopt;
+  Message message{static_cast<MessageId>(id), {}};
+  for (qsizetype i = 1; i < parts.size(); ++i) message.args.push_back(parts[i].toStdString());
+  return message;
+}
+
 // Every caption, title, hint and menu item of every widget, put into `to`.
 // Texts that are not captions of the game (numbers, names, paths, what the
 // game itself shows) are in neither table and stay as they are.
@@ -123,8 +134,8 @@ void recaptionAll(Language from, Language to) {
       recaption(label->caption(), [label](const QString& t) { label->setCaption(t); });
       if (const QVariant room = label->property(kFitsCaption); room.isValid()) fitToCaption(label, room.toInt());
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-      if (const QVariant raw = box->property(kGameMessage); raw.isValid())
-        box->setText(localizedMessage(raw.toString()));
+      if (const std::optional<Message> kept = messageKept(box->property(kGameMessage)))
+        box->setText(localizedMessage(*kept));
     } else if (auto* plain = qobject_cast<QLabel*>(w)) {
       recaption(plain->text(), [plain](const QString& t) { plain->setText(t); });
     }
@@ -266,30 +277,74 @@ QString localizedProblem(const QString& problem) {
   return parts.join(QStringLiteral("; "));
 }
 
+// How the window says each of the engine's messages: the context and the
+// source text of its translation (translations/rindel_en.ts). The sources
+// are the engine's own texts (core/match/message.cpp), but for the sound
+// file, whose game text is the sound layer's English.
+struct MessageWords {
+  MessageId id;
+  const char* context;
+  const char* source;
+};
+const MessageWords kMessageWords[] = {
+    {MessageId::CannotOpenFile, "Rindel", QT_TRANSLATE_NOOP("Rindel", "ﾌｧｲﾙ %1 は開けません")},
+    {MessageId::CannotOpenSoundFile, "Rindel",
+     QT_TRANSLATE_NOOP("Rindel", "サウンドファイル \"%1\" を開けません: %2。")},
+    {MessageId::NotAnInteger, "Rindel", QT_TRANSLATE_NOOP("Rindel", "'%1' は整数ではありません.")},
+    {MessageId::OutOfRange, "Rindel", QT_TRANSLATE_NOOP("Rindel", "範囲ﾁｪｯｸｴﾗｰ.")},
+    {MessageId::NetworkLost, "TNetPlayForm",
+     QT_TRANSLATE_NOOP("TNetPlayForm", "通信が切れました。この対戦は勝敗なしで終わります。")},
+    {MessageId::NetworkDesync, "TNetPlayForm",
+     QT_TRANSLATE_NOOP("TNetPlayForm", "二台の対戦の状態が食い違いました。この対戦を中止します。")},
+    // The sides that parted follow the translated lead as the server named them.
+    {MessageId::NetworkVoided, "TNetPlayForm",
+     QT_TRANSLATE_NOOP("TNetPlayForm", "サーバーの対戦と状態が食い違ったため、この対戦は無効です。食い違った側:")},
+    {MessageId::NetworkPeerLeft, "TNetPlayForm", QT_TRANSLATE_NOOP("TNetPlayForm", "相手が対戦をやめました。")},
+    {MessageId::NetworkFault, "TNetPlayForm",
+     QT_TRANSLATE_NOOP("TNetPlayForm", "相手から正しくない入力が届きました。この対戦を中止します。")},
+    {MessageId::NetworkRefused, "TNetPlayForm",
+     QT_TRANSLATE_NOOP("TNetPlayForm",
+                       "相手のコンピュータがこちらの入力を受け付けませんでした。この対戦を中止します。")},
+    {MessageId::NetworkPause, "TPlayScreen", QT_TRANSLATE_NOOP("TPlayScreen", "ネット対戦中は一時停止できません")},
+};
+
+// Fills the blanks of a translated text with the message's arguments, each once.
+QString filled(const QString& pattern, const std::vector<std::string>& args) {
+  return QString::fromStdString(fillBlanks(pattern.toStdString(), args));
+}
+
 }  // namespace
 
-QString localizedMessage(const QString& text) {
-  static const QRegularExpression cannotOpen(QStringLiteral("^ﾌｧｲﾙ (.*) は開けません$"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression notInteger(QStringLiteral("^'(.*)' は整数ではありません\\.$"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression soundFile(QStringLiteral("^Cannot open the sound file \"(.*)\": (.*)\\.$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-  if (text == QStringLiteral("範囲ﾁｪｯｸｴﾗｰ.")) return QCoreApplication::translate("Rindel", "範囲ﾁｪｯｸｴﾗｰ.");
-  if (text == QStringLiteral("不明なエラーです")) return QCoreApplication::translate("Rindel", "不明なエラーです");
-  if (const auto m = notInteger.match(text); m.hasMatch())
-    return QCoreApplication::translate("Rindel", "'%1' は整数ではありません.").arg(m.captured(1));
-  if (const auto m = cannotOpen.match(text); m.hasMatch())
-    return QCoreApplication::translate("Rindel", "ﾌｧｲﾙ %1 は開けません").arg(m.captured(1));
-  if (const auto m = soundFile.match(text); m.hasMatch())
-    return QCoreApplication::translate("Rindel", "サウンドファイル \"%1\" を開けません: %2。")
-        .arg(m.captured(1), localizedProblem(m.captured(2)));
-  // How a network game ended: translated where the network window's own
-  // texts are.
-  for (const char* end : {kNetLostText, kNetDesyncText, kNetPeerLeftText, kNetFaultText, kNetRefusedText}) {
-    if (text == QString::fromUtf8(end)) return QCoreApplication::translate("TNetPlayForm", end);
+std::optional<std::pair<const char*, const char*>> messageSource(MessageId id) {
+  for (const MessageWords& words : kMessageWords) {
+    if (words.id == id) return std::pair(words.context, words.source);
   }
-  return text;
+  return std::nullopt;
+}
+
+QString localizedMessage(const Message& message) {
+  const auto source = messageSource(message.id);
+  // A text from outside (a script's, a recording's) is shown as it came.
+  if (!source) return QString::fromStdString(messageText(message));
+  const QString said = QCoreApplication::translate(source->first, source->second);
+  if (message.id == MessageId::CannotOpenSoundFile) {
+    // The sound layer's words for what went wrong are put in the language too.
+    const QString path = message.args.empty() ? QString() : QString::fromStdString(message.args[0]);
+    const QString problem = message.args.size() < 2 ? QString() : QString::fromStdString(message.args[1]);
+    return said.arg(path, localizedProblem(problem));
+  }
+  if (message.id == MessageId::NetworkVoided) {
+    return said + (message.args.empty() ? QString() : QString::fromStdString(message.args[0]));
+  }
+  return filled(said, message.args);
+}
+
+void showKeptMessage(QMessageBox* box, const Message& message) {
+  // The identifier and the arguments, read back by messageKept.
+  QStringList kept{QString::number(static_cast<int>(message.id))};
+  for (const std::string& arg : message.args) kept << QString::fromStdString(arg);
+  box->setProperty(kGameMessage, kept);
+  box->setText(localizedMessage(message));
 }
 
 QString helpTextPath(const QString& japanesePath) {

@@ -1,8 +1,13 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/match/message.h"
 
 class QMenu;
+class QMessageBox;
 class QSettings;
 
 namespace rindel::ui {
@@ -33,9 +38,17 @@ void addLanguageMenu(QMenu* menu);
 // Where the player's choices are kept between runs.
 std::unique_ptr<QSettings> gameSettings();
 
-// A message of the game or of the sound layer in the language shown now.
-// Texts it does not know are shown as they are.
-QString localizedMessage(const QString& text);
+// One of the engine's messages in the language shown now, translated by its
+// identifier; a text from outside (MessageId::Shown) is shown as it came.
+QString localizedMessage(const Message& message);
+
+// The context and the Japanese source of a message's translation; nothing
+// for a text from outside.
+std::optional<std::pair<const char*, const char*>> messageSource(MessageId id);
+
+// Shows `message` in `box` and keeps it there, so a switch of language
+// words it anew while the box is open.
+void showKeptMessage(QMessageBox* box, const Message& message);
 
 // The how-to-play text for the language shown: "Velmo.en.txt" beside
 // `japanesePath` in English when that file is there, else `japanesePath`.

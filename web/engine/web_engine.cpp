@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -123,7 +124,7 @@ class PageEngine final : private Frontend, private command::Host {
     const auto& events = log_.events();
     if (events.size() < delivered_) delivered_ -= std::min(delivered_, report::EventLog::kMaxEvents / 2);
     std::string list;
-    for (size_t i = delivered_; i < events.size(); ++i) list += (list.empty() ? "" : ", ") + events[i];
+    for (size_t i = delivered_; i < events.size(); ++i) list += (list.empty() ? "" : ", ") + withWords(events[i]);
     delivered_ = events.size();
     return "[" + list + "]";
   }
@@ -177,7 +178,29 @@ class PageEngine final : private Frontend, private command::Host {
     navigation_.dialogClosed(dialog);
   }
 
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override {
+  // A message box: the log has just written its event with the game text.
+  // The page words the message by its identifier, so its copy of that event
+  // also carries the identifier, the text with its blanks and what fills
+  // them (the recording's final state keeps the log's own event).
+  void showMessage(const Message& message) override {
+    const auto& events = log_.events();
+    if (events.empty()) return;
+    if (worded_.size() >= kMaxWorded) worded_.pop_front();
+    worded_.push_back({events.back(), message});
+  }
+  std::string withWords(const std::string& event) {
+    const auto it = std::find_if(worded_.begin(), worded_.end(), [&](const auto& w) { return w.first == event; });
+    if (it == worded_.end() || event.empty() || event.back() != '}') return event;
+    const Message& m = it->second;
+    std::string args;
+    for (const std::string& arg : m.args) args += (args.empty() ? "" : ", ") + report::quote(arg);
+    std::string json = event.substr(0, event.size() - 1) + ", \"id\": \"" + messageName(m.id) +
+                       "\", \"pattern\": " + report::quote(messageTemplate(m.id)) + ", \"args\": [" + args + "]}";
+    worded_.erase(worded_.begin(), it + 1);
+    return json;
+  }
+
+  bool openPlayer(PlayerId player, const std::string& path, Message& error) override {
     return media_.open(player, path, error);
   }
   void rewindPlayer(PlayerId player) override { media_.rewound(player); }
@@ -226,6 +249,10 @@ class PageEngine final : private Frontend, private command::Host {
   std::string shown_;
   size_t shownTime_ = 0;
   size_t delivered_ = 0;
+  // The messages shown whose events the page has not read yet, with those
+  // events; a few at most between two frames.
+  static constexpr size_t kMaxWorded = 16;
+  std::deque<std::pair<std::string, Message>> worded_;
 };
 
 PageEngine* engine = nullptr;

@@ -851,9 +851,19 @@ function keySetupKey(event) {
 
 // --- the frame loop ---
 
+// One of the engine's messages in the language shown, by its identifier:
+// its text with blanks translated (the phrase book holds the Japanese), then
+// each blank filled once. A text from outside is shown as it came.
+function messageWords(e) {
+  if (!e.pattern || e.id === 'shown') return e.text;
+  const args = e.args ?? [];
+  return tr(e.pattern, 'Rindel').replace(/%([1-9])/g, (whole, n) => args[n - 1] ?? '');
+}
+
 function handleEvents(events) {
   for (const e of events) {
-    if (e.event === 'message') showMessage(e.text);
+    if (e.event === 'message')
+      showMessage(messageWords(e));
     else if (e.event === 'sound') sound.event(e);
   }
 }

@@ -290,6 +290,25 @@ describe('the custom stage editor', () => {
     assert.equal(s.editor.pa11, '3');
     await context.close();
   });
+
+  test('the editor\'s message is worded in the language shown, what was typed filling its blank', async () => {
+    const storage = JSON.stringify({ 'rindel/format': '1', 'window/language': 'en' });
+    const { page, context } = await openGame({ storage });
+    await startVersus(page);
+    await menu(page, 1, 'st15sl');
+    await page.fill('[data-name="pa11"]', '%');
+    await page.press('[data-name="pa11"]', 'Tab');
+    await page.click('[data-screen="St15Form"] [data-name="return1"]');
+    await page.waitForSelector('.message-layer');
+    assert.equal(await page.locator('.message p').textContent(), "'%' is not an integer.");
+    await page.click('.message button');
+    await page.fill('[data-name="pa11"]', '0');
+    await page.press('[data-name="pa11"]', 'Tab');
+    await page.click('[data-screen="St15Form"] [data-name="return1"]');
+    await page.waitForSelector('.message-layer');
+    assert.equal(await page.locator('.message p').textContent(), 'Out of range.');
+    await context.close();
+  });
 });
 
 describe('saved settings', () => {
