@@ -53,6 +53,7 @@ function refusalText(message, t) {
 
 export function createOnline({ getEngine, language, afterPoll, zoom }) {
   let socket = null;  // {ws, attempt}
+  let reached = false;  // the server answered once since the player asked
   let timer = 0;
   let window = null;
   const t = () => texts[language() === 'en' ? 'en' : 'ja'];
@@ -96,7 +97,7 @@ export function createOnline({ getEngine, language, afterPoll, zoom }) {
       engine.netEvent(attempt, kind, bytes);
       poll();
     };
-    ws.addEventListener('open', () => event(1));
+    ws.addEventListener('open', () => { reached = true; event(1); });
     ws.addEventListener('message', (e) => {
       // The server sends binary messages only; anything else ends the line.
       if (e.data instanceof ArrayBuffer) event(2, new Uint8Array(e.data));
@@ -130,6 +131,7 @@ export function createOnline({ getEngine, language, afterPoll, zoom }) {
 
   function start(lines) {
     const engine = getEngine();
+    reached = false;
     engine.send(...lines);
     // The engine refuses a start anywhere but between rounds of versus.
     if (status().state !== 'connecting') {
@@ -181,7 +183,8 @@ export function createOnline({ getEngine, language, afterPoll, zoom }) {
       closeWindow();
     } else if (s.state === 'failed') {
       const m = s.message || '';
-      setStatus(m.startsWith('the server refused') ? refusalText(m, words) : m.startsWith('could not connect') ? words.unreachable : m, true);
+      // A server that never answered is told apart from one that said no.
+      setStatus(m.startsWith('the server refused') ? refusalText(m, words) : !reached ? words.unreachable : m, true);
     } else if (s.state === 'lost') {
       setStatus(words.lost, true);
     }
