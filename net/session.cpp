@@ -25,10 +25,6 @@ rindel::Message said(MessageId id) { return {id, {}}; }
 // clocks that meet at one of its multiples run every task in step.
 constexpr int64_t kCommonPeriodMs = 3000;
 
-int64_t msSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t).count();
-}
-
 // A text from the peer, fit for a log line or a message box: no control
 // characters (a terminal would obey them).
 std::string printable(std::string text) {
@@ -65,7 +61,14 @@ const char* stateName(SessionState state) {
   return "?";
 }
 
-Session::Session(Game& game) : game_(game), version_(RINDEL_VERSION) { saveSession = writeReport; }
+Session::Session(Game& game, std::unique_ptr<Line> line)
+    : game_(game), line_(std::move(line)), transport_(*line_), version_(RINDEL_VERSION) {
+  saveSession = writeReport;
+}
+
+int64_t Session::msSince(Clock::time_point t) const {
+  return std::chrono::duration_cast<Ms>(transport_.now() - t).count();
+}
 
 Session::~Session() { close(); }
 
@@ -96,7 +99,7 @@ bool Session::host(uint16_t port, std::string& error) {
     error = "the input delay must be 1..10 ticks";
     return false;
   }
-  deadline_ = Clock::now() + Ms(patienceMs_);
+  deadline_ = transport_.now() + Ms(patienceMs_);
   if (!transport_.listen(port, error)) return false;
   state_ = SessionState::Connecting;
   return true;
@@ -106,7 +109,7 @@ bool Session::join(const std::string& address, uint16_t port, std::string& error
   role_ = Role::Guest;
   peerAddress_ = address;
   peerPort_ = port;
-  deadline_ = Clock::now() + Ms(patienceMs_);
+  deadline_ = transport_.now() + Ms(patienceMs_);
   if (!transport_.connect(address, port, error)) return false;
   state_ = SessionState::Connecting;
   return true;
@@ -149,10 +152,10 @@ void Session::fail(const std::string& message) {
 }
 
 SessionState Session::pollStart(int waitMs) {
-  const auto until = Clock::now() + Ms(waitMs);
+  const auto until = transport_.now() + Ms(waitMs);
   while (state_ == SessionState::Connecting) {
     flushReports();
-    if (Clock::now() >= deadline_) {
+    if (transport_.now() >= deadline_) {
       const std::string seconds = std::to_string(patienceMs_ / 1000);
       fail(role_ == Role::Host ? "no guest connected within " + seconds + " s"
                                : "could not connect to " + peerAddress_ + ":" + std::to_string(peerPort_) +
@@ -167,9 +170,9 @@ SessionState Session::pollStart(int waitMs) {
         ++i;
       }
     }
-    const auto left = std::chrono::duration_cast<Ms>(until - Clock::now()).count();
-    const Transport::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
-    if (ev.kind == Transport::Event::Kind::Connected) {
+    const auto left = std::chrono::duration_cast<Ms>(until - transport_.now()).count();
+    const Line::Event ev = transport_.poll(static_cast<int>(std::clamp<int64_t>(left, 0, 50)));
+    if (ev.kind == Line::Event::Kind::Connected) {
       if (viaServer_) {
         Message ask = request_;
         ask.version = version_;
@@ -181,12 +184,12 @@ SessionState Session::pollStart(int waitMs) {
         hello.version = version_;
         hello.clockMs = game_.scheduler().now();
         send(hello);
-      } else if (candidates_.size() < static_cast<size_t>(Transport::kMaxPeers)) {
-        candidates_.push_back({ev.from, Clock::now()});
+      } else if (candidates_.size() < static_cast<size_t>(Line::kMaxPeers)) {
+        candidates_.push_back({ev.from, transport_.now()});
       } else {
         transport_.drop(ev.from, false);
       }
-    } else if (ev.kind == Transport::Event::Kind::Closed) {
+    } else if (ev.kind == Line::Event::Kind::Closed) {
       if (role_ == Role::Guest || viaServer_) {
         // Nobody answered yet (or the host is not up yet): try again until
         // our patience runs out.
@@ -195,7 +198,7 @@ SessionState Session::pollStart(int waitMs) {
       } else {
         std::erase_if(candidates_, [&](const Candidate& c) { return c.id == ev.from; });
       }
-    } else if (ev.kind == Transport::Event::Kind::Received) {
+    } else if (ev.kind == Line::Event::Kind::Received) {
       if (viaServer_) {
         Message m;
         if (auto why = decode(ev.data.data(), ev.data.size(), m)) {
@@ -212,7 +215,7 @@ SessionState Session::pollStart(int waitMs) {
   return state_;
 }
 
-void Session::turnAway(Transport::PeerId id, const std::string& why, bool tell) {
+void Session::turnAway(Line::PeerId id, const std::string& why, bool tell) {
   if (tell) {
     Message no;
     no.type = Message::Type::Refuse;
@@ -228,7 +231,7 @@ void Session::turnAway(Transport::PeerId id, const std::string& why, bool tell) 
   flushReports();
 }
 
-void Session::receiveDuringStart(const Transport::Event& ev) {
+void Session::receiveDuringStart(const Line::Event& ev) {
   Message m;
   const auto why = decode(ev.data.data(), ev.data.size(), m);
   if (role_ == Role::Host) {
@@ -257,7 +260,7 @@ void Session::receiveServerStart(const Message& m) {
     // The guest comes once the code has been read out: that takes longer
     // than a connection.
     room_ = printable(m.code);
-    deadline_ = Clock::now() + Ms(kRoomWaitMs);
+    deadline_ = transport_.now() + Ms(kRoomWaitMs);
   } else if (m.type == Message::Type::Welcome) {
     if (watching_ || role_ == Role::Guest) room_ = request_.code;
     guestWelcome(m);
@@ -310,7 +313,7 @@ void Session::guestWelcome(const Message& m) {
   begin(m.clockMs, hostStage);
 }
 
-void Session::hostHello(Transport::PeerId from, const Message& m) {
+void Session::hostHello(Line::PeerId from, const Message& m) {
   if (m.version != version_) {
     return turnAway(from, "version mismatch: the host runs " + version_ + ", the guest " + printable(m.version), true);
   }
@@ -352,7 +355,7 @@ void Session::begin(int64_t startMs, const CustomStage& stage) {
   std::string digits;
   for (const std::string& cell : stage.grid) digits += cell;
   note(0, "netcustom " + digits);
-  lastTickAt_ = lastSealAt_ = lastStepSent_ = windowStart_ = lastReceived_ = Clock::now();
+  lastTickAt_ = lastSealAt_ = lastStepSent_ = windowStart_ = lastReceived_ = transport_.now();
   // The first d - 1 ticks carry nothing: nobody can have pressed a key for them.
   if (watching_) return;
   sealThrough(static_cast<uint32_t>(delay_ - 1));
@@ -439,7 +442,7 @@ void Session::flushReports() {
                                   lastReportText_);
   }
   unreported_ = 0;
-  lastReport_ = Clock::now();
+  lastReport_ = transport_.now();
   reportedOnce_ = true;
 }
 
@@ -482,19 +485,19 @@ bool Session::lineTooLossy() {
   }
   windowBase_ = highestSequence_;
   windowReceived_ = 0;
-  windowStart_ = Clock::now();
+  windowStart_ = transport_.now();
   return lossy;
 }
 
 void Session::pump() {
   for (;;) {
-    const Transport::Event ev = transport_.poll(0);
-    if (ev.kind == Transport::Event::Kind::None) break;
+    const Line::Event ev = transport_.poll(0);
+    if (ev.kind == Line::Event::Kind::None) break;
     if (reconnecting_) {
       reconnectEvent(ev);
     } else {
-      if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
-      if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+      if (ev.kind == Line::Event::Kind::Closed) peerClosed_ = true;
+      if (ev.kind == Line::Event::Kind::Received) receive(ev.data);
     }
     if (!active()) return;
   }
@@ -507,7 +510,7 @@ void Session::pump() {
     // it after a match ends, too.)
     if (mayReconnect() && !reconnecting_ && msSince(lastReceived_) >= kSilenceMs) startReconnect();
     if (reconnecting_) {
-      if (Clock::now() >= reconnectUntil_) return end(SessionState::Lost, said(MessageId::NetworkLost));
+      if (transport_.now() >= reconnectUntil_) return end(SessionState::Lost, said(MessageId::NetworkLost));
       // An attempt through a line still down gets no answer: a fresh one
       // now and then.
       if (msSince(attemptedAt_) >= kAttemptMs) attemptReconnect();
@@ -538,10 +541,10 @@ void Session::pump() {
 
 void Session::waitForPeer(int ms) {
   if (!active()) return;
-  const Transport::Event ev = transport_.poll(ms);
+  const Line::Event ev = transport_.poll(ms);
   if (reconnecting_) return reconnectEvent(ev);
-  if (ev.kind == Transport::Event::Kind::Closed) peerClosed_ = true;
-  if (ev.kind == Transport::Event::Kind::Received) receive(ev.data);
+  if (ev.kind == Line::Event::Kind::Closed) peerClosed_ = true;
+  if (ev.kind == Line::Event::Kind::Received) receive(ev.data);
 }
 
 // --- a dropped line to the match server ---
@@ -551,21 +554,21 @@ bool Session::mayReconnect() const { return viaServer_ && !watching_ && !room_.e
 void Session::startReconnect() {
   reconnecting_ = true;
   ++reconnects_;
-  reconnectUntil_ = Clock::now() + Ms(kReconnectMs);
+  reconnectUntil_ = transport_.now() + Ms(kReconnectMs);
   if (report) report("the line to the server dropped: trying again for " + std::to_string(kReconnectMs / 1000) + " s");
   if (onReconnect) onReconnect(true);
   attemptReconnect();
 }
 
 void Session::attemptReconnect() {
-  attemptedAt_ = Clock::now();
+  attemptedAt_ = transport_.now();
   peerClosed_ = false;
   std::string error;
   if (!transport_.connect(peerAddress_, peerPort_, error) && report) report(error);
 }
 
-void Session::reconnectEvent(const Transport::Event& ev) {
-  if (ev.kind == Transport::Event::Kind::Connected) {
+void Session::reconnectEvent(const Line::Event& ev) {
+  if (ev.kind == Line::Event::Kind::Connected) {
     Message back = request_;
     back.action = Message::RoomAction::Rejoin;
     back.code = room_;
@@ -574,8 +577,8 @@ void Session::reconnectEvent(const Transport::Event& ev) {
     send(back);
     return;
   }
-  if (ev.kind == Transport::Event::Kind::Closed) return attemptReconnect();
-  if (ev.kind != Transport::Event::Kind::Received) return;
+  if (ev.kind == Line::Event::Kind::Closed) return attemptReconnect();
+  if (ev.kind != Line::Event::Kind::Received) return;
   Message m;
   if (decode(ev.data.data(), ev.data.size(), m)) return;
   if (m.type == Message::Type::Refuse) {
@@ -589,7 +592,7 @@ void Session::reconnectEvent(const Transport::Event& ev) {
     return end(SessionState::Lost, said(MessageId::NetworkLost));
   }
   reconnecting_ = false;
-  lastReceived_ = lastTickAt_ = Clock::now();
+  lastReceived_ = lastTickAt_ = transport_.now();
   for (const auto& [tick, inputs] : sent_) {
     if (tick <= m.tick) continue;
     Message again;
@@ -603,7 +606,7 @@ void Session::reconnectEvent(const Transport::Event& ev) {
 }
 
 void Session::receive(const std::vector<uint8_t>& packet) {
-  lastReceived_ = Clock::now();
+  lastReceived_ = transport_.now();
   Message m;
   if (auto why = decode(packet.data(), packet.size(), m)) return dropped(*why);
   if (viaServer_) return receiveFromServer(m);
@@ -693,7 +696,7 @@ void Session::receiveTick(const Message& m) {
   }
   remote_[m.tick] = m.inputs;
   remoteThrough_ = m.tick;
-  lastTickAt_ = Clock::now();
+  lastTickAt_ = transport_.now();
 }
 
 // A spectator's inputs of one side, through a tick: at the start all of the
@@ -715,7 +718,7 @@ void Session::receiveInputs(const Message& m) {
   std::map<uint32_t, std::vector<Input>>& inputs = m.side == 0 ? local_ : remote_;
   for (const auto& [tick, in] : m.logged) inputs[tick].push_back(in);
   watchedInputs_ += m.logged.size();
-  if (m.tick > through) lastTickAt_ = Clock::now();
+  if (m.tick > through) lastTickAt_ = transport_.now();
   through = m.tick;
 }
 
@@ -782,7 +785,7 @@ void Session::receiveStep(const Message& m) {
     if (t <= remoteThrough_) continue;
     remote_[t] = m.ticks[i];
     remoteThrough_ = t;
-    lastTickAt_ = Clock::now();
+    lastTickAt_ = transport_.now();
   }
   if (m.hashTick != 0 && m.hashTick > lastCompared_) {
     if (m.hashTick % kHashEvery != 0) return dropped("a state hash for tick " + std::to_string(m.hashTick));
@@ -829,11 +832,11 @@ void Session::sealThrough(uint32_t tick) {
       sent_.emplace_back(sealed_, std::move(inputs));
       if (sent_.size() > kKeptTicks) sent_.pop_front();
     } else {
-      unacked_[sealed_] = {std::move(inputs), Clock::now()};
+      unacked_[sealed_] = {std::move(inputs), transport_.now()};
     }
   }
   if (sealed) {
-    lastSealAt_ = Clock::now();
+    lastSealAt_ = transport_.now();
     if (!viaServer_) sendStep();
   }
 }
@@ -857,7 +860,7 @@ void Session::sendStep(bool reliable) {
   m.hashTick = lastHashTick_;
   m.hash = lastHashSent_;
   transport_.send(encode(m), reliable);
-  lastStepSent_ = Clock::now();
+  lastStepSent_ = transport_.now();
 }
 
 Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop) {
@@ -888,7 +891,7 @@ Session::Progress Session::advance(int64_t ms, const std::function<bool()>& stop
       }
       if (!stalled_) {
         stalled_ = true;
-        stallSince_ = Clock::now();
+        stallSince_ = transport_.now();
       }
       return Progress::Waiting;
     }
@@ -908,7 +911,7 @@ void Session::endStall() {
 
 void Session::followRealTime() {
   realTime_ = true;
-  realStart_ = Clock::now();
+  realStart_ = transport_.now();
   realBase_ = game_.scheduler().now();
   behindShown_ = false;
 }

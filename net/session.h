@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,7 +85,10 @@ class Session {
   // Reports of bad packets: at most one line a second, with the count.
   static constexpr int kReportEveryMs = 1000;
 
+  // Over ENet (net/transport.h).
   explicit Session(Game& game);
+  // Over a line of the front end's own (the page's WebSocket).
+  Session(Game& game, std::unique_ptr<Line> line);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -194,16 +198,18 @@ class Session {
   std::function<void(int64_t ms, const std::string& line)> record;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = Line::Clock;
+  // Every timer reads the line's clock (in the browser, the page's).
+  int64_t msSince(Clock::time_point t) const;
   struct Candidate {  // a connection in the host's handshake
-    Transport::PeerId id;
+    Line::PeerId id;
     Clock::time_point since;
   };
   void submit(Input in);
   void receive(const std::vector<uint8_t>& packet);
-  void receiveDuringStart(const Transport::Event& ev);
-  void hostHello(Transport::PeerId from, const Message& m);
-  void turnAway(Transport::PeerId id, const std::string& why, bool tell);
+  void receiveDuringStart(const Line::Event& ev);
+  void hostHello(Line::PeerId from, const Message& m);
+  void turnAway(Line::PeerId id, const std::string& why, bool tell);
   void receiveStep(const Message& m);
   void noteSequence(uint32_t sequence);
   bool lineTooLossy();
@@ -234,7 +240,8 @@ class Session {
   static void writeReport(const DesyncReport& report);
 
   Game& game_;
-  Transport transport_;
+  std::unique_ptr<Line> line_;
+  Line& transport_;
   Role role_ = Role::Host;
   SessionState state_ = SessionState::Connecting;
   std::string version_;
@@ -243,7 +250,7 @@ class Session {
   int delay_ = kDefaultDelay;
   int patienceMs_ = 30000;
   Clock::time_point deadline_;
-  std::vector<Candidate> candidates_;  // at most Transport::kMaxPeers
+  std::vector<Candidate> candidates_;  // at most Line::kMaxPeers
   std::string peerAddress_;
   uint16_t peerPort_ = 0;
   bool peerClosed_ = false;
@@ -315,7 +322,7 @@ class Session {
   bool mayReconnect() const;
   void startReconnect();
   void attemptReconnect();
-  void reconnectEvent(const Transport::Event& ev);
+  void reconnectEvent(const Line::Event& ev);
   bool reconnecting_ = false;
   int reconnects_ = 0;
   Clock::time_point reconnectUntil_, attemptedAt_;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "net/line.h"
+
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -12,22 +14,10 @@ namespace rindel::net {
 // The host listens; while it waits, several connections may be in their
 // handshake at once (a silent or wrong one must not keep the real guest
 // out), and once it has chosen its guest every other one is turned away.
-class Transport {
+class Transport final : public Line {
  public:
-  // Who an event is about: a number of this transport's own, never reused.
-  using PeerId = uint32_t;
-  struct Event {
-    enum class Kind { None, Connected, Received, Closed };
-    Kind kind = Kind::None;
-    std::vector<uint8_t> data;
-    PeerId from = 0;
-  };
-  // Connections the host holds at once while it waits for its guest; more
-  // are refused by ENet itself.
-  static constexpr int kMaxPeers = 8;
-  // The largest packet either side takes; a peer that sends a larger one is
-  // dropped by ENet.
-  static constexpr size_t kMaxPacketBytes = 8192;
+  // Line::kMaxPeers connections at once while the host waits for its guest:
+  // more are refused by ENet itself, as is a packet over kMaxPacketBytes.
   // ENet's own pings are reliable, and a reliable packet's retransmissions
   // back off twice as long each time: on a line losing a fifth of its
   // packets, one ping in a few hundred would go unanswered for over ten
@@ -39,34 +29,34 @@ class Transport {
   static constexpr uint32_t kTimeoutMinimumMs = 10000, kTimeoutMaximumMs = 15000;
 
   Transport();
-  ~Transport();
+  ~Transport() override;
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
 
   // Host: listens on every address of this computer. False (and why) when
   // the port is taken or cannot be opened.
-  bool listen(uint16_t port, std::string& error);
+  bool listen(uint16_t port, std::string& error) override;
   // Guest: starts a connection attempt; poll() says when it is up.
-  bool connect(const std::string& host, uint16_t port, std::string& error);
+  bool connect(const std::string& host, uint16_t port, std::string& error) override;
 
   // Waits up to `timeoutMs` (0: does not wait) for the next event.
-  Event poll(int timeoutMs);
+  Event poll(int timeoutMs) override;
   // To the chosen peer (the guest's host): reliably and in order, or as one
   // datagram that may be lost, duplicated or overtaken.
-  void send(const std::vector<uint8_t>& packet, bool reliable = true);
+  void send(const std::vector<uint8_t>& packet, bool reliable = true) override;
   // Host, in the handshake: reliably to one connection.
-  void sendTo(PeerId peer, const std::vector<uint8_t>& packet);
+  void sendTo(PeerId peer, const std::vector<uint8_t>& packet) override;
   // Host: `peer` is the guest; every other connection is closed, and new
   // ones are turned away.
-  void choose(PeerId peer);
+  void choose(PeerId peer) override;
   // Host: closes one connection of the handshake, after what was sent to it
   // arrived (`afterSent`) or at once, freeing its place.
-  void drop(PeerId peer, bool afterSent);
+  void drop(PeerId peer, bool afterSent) override;
   // Sends what is queued and says goodbye, waiting up to `graceMs` for the
   // other side to confirm.
-  void close(int graceMs);
+  void close(int graceMs) override;
 
-  bool connected() const { return peer_ != nullptr && connected_; }
+  bool connected() const override { return peer_ != nullptr && connected_; }
   // The round trip time ENet measures, in milliseconds.
   int roundTripMs() const;
 

@@ -55,15 +55,17 @@ bool EnetLink::open(const std::string& bindAddress, uint16_t port, size_t peers,
   return true;
 }
 
-void EnetLink::run(MatchServer& server, const volatile std::sig_atomic_t& stop) {
+void EnetLink::run(MatchServer& server, const volatile std::sig_atomic_t& stop,
+                   const std::function<void()>& alsoEachRound) {
   ENetEvent ev;
   while (stop == 0) {
     int got = enet_host_service(host_, &ev, 10);
     while (got > 0) {
       switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
+          // (The WebSocket side's numbers have the high bit set.)
           const ConnectionId id = next_++;
-          if (next_ == 0) next_ = 1;
+          if (next_ == 0x80000000u) next_ = 1;
           ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
           enet_peer_timeout(ev.peer, 0, kPeerTimeoutMs, kPeerTimeoutMs);
           peers_[id] = ev.peer;
@@ -89,6 +91,7 @@ void EnetLink::run(MatchServer& server, const volatile std::sig_atomic_t& stop) 
       }
       got = enet_host_check_events(host_, &ev);
     }
+    if (alsoEachRound) alsoEachRound();
     server.poll(nowMs());
     enet_host_flush(host_);
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -22,8 +23,10 @@ class EnetLink : public Link {
   EnetLink& operator=(const EnetLink&) = delete;
 
   bool open(const std::string& bindAddress, uint16_t port, size_t peers, std::string& error);
-  // Serves until `stop` is set (by a signal handler).
-  void run(MatchServer& server, const volatile std::sig_atomic_t& stop);
+  // Serves until `stop` is set (by a signal handler); `alsoEachRound`
+  // (the WebSocket side) runs between ENet's waits of at most 10 ms.
+  void run(MatchServer& server, const volatile std::sig_atomic_t& stop,
+           const std::function<void()>& alsoEachRound = nullptr);
 
   void send(ConnectionId id, const std::vector<uint8_t>& packet) override;
   void close(ConnectionId id) override;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "server/enet_link.h"
+#include "server/ws_link.h"
 #include "server/match_server.h"
 #include "server/room_code.h"
 #include "server/sha256.h"
@@ -57,7 +58,7 @@ std::string defaultDatabase() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: rindel-server [--port N] [--bind ADDRESS] [--db FILE] [--max-rooms N] "
+               "usage: rindel-server [--port N] [--ws-port N] [--bind ADDRESS] [--db FILE] [--max-rooms N] "
                "[--max-spectators N] [--match ID] [--node LETTER --public HOST:PORT]\n");
   return 2;
 }
@@ -67,6 +68,7 @@ int usage() {
 int main(int argc, char** argv) {
   rindel::server::Limits limits;
   long long port = kDefaultPort;
+  long long wsPort = 0;  // no WebSocket listener unless asked for
   std::string bind;
   std::string database = defaultDatabase();
   long long replayMatch = 0;
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
     long long n = 0;
     if (arg == "--port" && hasValue) {
       if (!parseInt(argv[++i], 1, 65535, port)) return usage();
+    } else if (arg == "--ws-port" && hasValue) {
+      // The browser's page: the same rooms over WebSocket, on the same address.
+      if (!parseInt(argv[++i], 1, 65535, wsPort)) return usage();
     } else if (arg == "--bind" && hasValue) {
       bind = argv[++i];
     } else if (arg == "--db" && hasValue) {
@@ -155,7 +160,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rindel-server: %s\n", error.c_str());
     return 1;
   }
-  rindel::server::MatchServer server(limits, link, logLine);
+  rindel::server::WsLink ws;
+  if (wsPort != 0 && !ws.open(bind, static_cast<uint16_t>(wsPort), peers, error)) {
+    std::fprintf(stderr, "rindel-server: %s\n", error.c_str());
+    return 1;
+  }
+  rindel::server::Links links(link, wsPort != 0 ? &ws : nullptr);
+  rindel::server::MatchServer server(limits, links, logLine);
   server.signIn = [&](const std::string& name, const std::string& token, std::string& why) -> std::optional<int64_t> {
     const auto player = store->signIn(name, rindel::server::sha256Hex(token), why);
     if (!player) return std::nullopt;
@@ -196,9 +207,14 @@ int main(int argc, char** argv) {
     logLine("room " + record.code + ": stored match " + std::to_string(id) + rated);
   };
   logLine("rindel-server " RINDEL_VERSION " listening on " + (bind.empty() ? std::string("*") : bind) + ":" +
-          std::to_string(port) + ", at most " + std::to_string(limits.maxRooms) + " rooms, matches kept in " +
+          std::to_string(port) + (wsPort != 0 ? ", WebSocket on port " + std::to_string(wsPort) : std::string()) +
+          ", at most " + std::to_string(limits.maxRooms) + " rooms, matches kept in " +
           (shared ? std::string("PostgreSQL") : database) + (node != 0 ? std::string(", node ") + node : std::string()));
-  link.run(server, stopRequested);
+  if (wsPort != 0) {
+    link.run(server, stopRequested, [&] { ws.service(server); });
+  } else {
+    link.run(server, stopRequested);
+  }
   logLine("stopping: " + std::to_string(server.rooms()) + " rooms open");
   return 0;
 }

@@ -16,6 +16,7 @@ install -D -m 644 "$source/packaging/copyright" "$root/usr/share/doc/rindel-serv
 mkdir -p "$root/DEBIAN"
 install -m 755 "$source/packaging/server/postinst" "$source/packaging/server/prerm" "$root/DEBIAN/"
 depends=$(dpkg-query -W -f='libenet7 (>= ${Version}), ' libenet7 2>/dev/null || true)
+depends="${depends}$(dpkg-query -W -f='libwebsockets17 (>= ${Version}), ' libwebsockets17 2>/dev/null || echo 'libwebsockets17, ')"
 depends="${depends}libsqlite3-0, libpq5, libc6, libstdc++6, adduser"
 cat > "$root/DEBIAN/control" <<CONTROL
 Package: rindel-server

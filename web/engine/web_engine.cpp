@@ -7,6 +7,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -24,6 +27,9 @@
 #include "core/script/script.h"
 #include "core/script/stand_in_media.h"
 #include "core/shell/shell.h"
+#include "net/session.h"
+#include "net/session_round.h"
+#include "web/engine/web_line.h"
 
 extern "C" {
 // web/engine/lines.js: writes the next line the page sent into `buffer`
@@ -71,8 +77,15 @@ class PageEngine final : private Frontend, private command::Host {
     auto* command = std::get_if<script::Command>(&parsed);
     if (command == nullptr) return;
     touched_ = true;
-    if (recording_ && isInput(*command)) recorder_.note(now(), line);
-    if (command->name == "wait") return wait(command->numbers[0]);
+    // In a network game the session records what takes effect, at its tick.
+    if (recording_ && isInput(*command) && !netRunning()) recorder_.note(now(), line);
+    if (command->name == "wait") return netRunning() ? netRun() : wait(command->numbers[0]);
+    // The page's network lines are its own, taken in a network game too.
+    if (command->name == "net") {
+      const command::Outcome done = netCommand(*command);
+      if (!done.applied()) netNote("netrefused", done.error);
+      return;
+    }
     // A command takes no time of its own; a result dialog it opens stays
     // open (its loop reads on) and the clock stands until the next wait.
     const bool nested = navigation_.modalOpen();
@@ -88,6 +101,8 @@ class PageEngine final : private Frontend, private command::Host {
   // tune's loop. The other screens' tasks run at their own times all the
   // same, on the way to the next one (an input brings them up to date first).
   int64_t nextSeen() const {
+    // A network game is woken often: packets come and go between its ticks.
+    if (net_ && (net_->active() || net_->state() == net::SessionState::Connecting)) return now() + kNetWakeMs;
     const FormId front = navigation_.frontForm();
     const std::vector<FormId>& open = navigation_.modal();
     return game_.scheduler().nextDue([&](FormId form) {
@@ -143,7 +158,7 @@ class PageEngine final : private Frontend, private command::Host {
 
  private:
   static bool isInput(const script::Command& c) {
-    return c.name != "wait" && c.name != "print" && c.name != "dialogs" && c.name != "startdir";
+    return c.name != "wait" && c.name != "print" && c.name != "dialogs" && c.name != "startdir" && c.name != "net";
   }
 
   // `wait N`: the clock runs N ms. Inside a result dialog its own loop runs
@@ -164,6 +179,11 @@ class PageEngine final : private Frontend, private command::Host {
   // when it opened goes on with it open, then the page's lines are read here.
   void showResultDialog(FormId dialog) override {
     navigation_.dialogShown(dialog);
+    if (netRunning()) {
+      netDialog();
+      navigation_.dialogClosed(dialog);
+      return;
+    }
     Scheduler& clock = game_.scheduler();
     const auto closing = [this] { return closing_; };
     for (;;) {
@@ -225,12 +245,156 @@ class PageEngine final : private Frontend, private command::Host {
     } else if (name == "dialogs") {
       // The page's result dialogs stay open until the player closes them.
       if (c.args[0] != "hold") return command::Outcome::fail("result dialogs stay open in the page");
-    } else if (name == "net") {
-      return command::Outcome::fail("network play is not part of the page");
     }
     // `print`: the page reads the state whenever it likes.
     return command::Outcome::done();
   }
+
+  // --- network play through a match server ---
+ public:
+  static constexpr int kNetWakeMs = 20;
+  static constexpr int kNetPatienceMs = 10000;  // an address with nobody answering fails after this
+  bool netRunning() const { return net_ && net_->active(); }
+  web::WebLine* line() { return line_; }
+  // What the page shows of the network game, as JSON.
+  std::string netStatus() const {
+    if (!net_) return "{\"state\": \"none\"}";
+    const net::Session& s = *net_;
+    return "{\"state\": \"" + std::string(net::stateName(s.state())) + "\", \"role\": \"" +
+           (s.watching() ? "watcher" : net::roleName(s.role())) + "\", \"room\": " + report::quote(s.room()) +
+           ", \"message\": " + report::quote(s.message()) + ", \"tick\": " + std::to_string(s.tick()) +
+           ", \"waiting\": " + (s.waitingShown() ? "true" : "false") + ", \"reconnecting\": " +
+           (s.reconnecting() ? "true" : "false") + ", \"spectators\": " + std::to_string(s.spectators()) +
+           ", \"badPackets\": " + std::to_string(s.badPackets()) + ", \"start\": " + std::to_string(s.startMs()) + "}";
+  }
+
+ private:
+  command::Outcome netCommand(const script::Command& c) {
+    const std::string& verb = c.args[0];
+    std::string rest = c.text;
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    if (verb == "server") {
+      // HOST:PORT of the server's WebSocket listener.
+      const size_t colon = rest.rfind(':');
+      const long port = colon == std::string::npos ? 0 : std::strtol(rest.c_str() + colon + 1, nullptr, 10);
+      if (colon == std::string::npos || colon == 0 || port < 1 || port > 65535 || rest.size() > 255) {
+        return command::Outcome::fail("expected HOST:PORT");
+      }
+      serverHost_ = rest.substr(0, colon);
+      serverPort_ = static_cast<uint16_t>(port);
+    } else if (verb == "name") {
+      name_ = rest;
+    } else if (verb == "room") {
+      return netRoom(rest);
+    } else if (verb == "poll") {
+      netPoll();
+    } else if (verb == "cancel") {
+      // The player gave up waiting: the line closes, nothing else changes.
+      if (net_ && net_->state() == net::SessionState::Connecting) net_->close();
+    } else {
+      return command::Outcome::fail("unknown net command");
+    }
+    return command::Outcome::done();
+  }
+
+  command::Outcome netRoom(const std::string& rest) {
+    const size_t space = rest.find(' ');
+    const std::string action = rest.substr(0, space);
+    std::string code = space == std::string::npos ? "" : rest.substr(space + 1);
+    for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (action != "create" && action != "join" && action != "watch") return command::Outcome::fail("expected create, join CODE or watch CODE");
+    if ((action == "create") != code.empty()) return command::Outcome::fail("expected a room code");
+    if (serverHost_.empty()) return command::Outcome::fail("no server chosen");
+    // A network game starts on the versus screen between rounds, one at a time.
+    const bool busy = net_ && (net_->active() || net_->state() == net::SessionState::Connecting);
+    if (busy || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
+        isSet(game_.match.roundActive)) {
+      return command::Outcome::fail("a network game starts on the versus screen between rounds");
+    }
+    round_.reset();
+    net_.reset();
+    auto line = std::make_unique<web::WebLine>();
+    line_ = line.get();
+    net_ = std::make_unique<net::Session>(game_, std::move(line));
+    net::Session& s = *net_;
+    s.setPatienceMs(kNetPatienceMs);
+    s.report = [this](const std::string& text) { netNote("netreport", text); };
+    s.onLeave = [this] { navigation_.backToTitle(); };
+    s.saveSession = nullptr;  // the page has no working directory to write a report into
+    if (recording_) s.record = [this](int64_t ms, const std::string& line) { recorder_.note(ms, line); };
+    endHandled_ = false;
+    const auto ask = action == "create" ? net::Message::RoomAction::Create
+                     : action == "join" ? net::Message::RoomAction::Join
+                                        : net::Message::RoomAction::Watch;
+    std::string error;
+    if (!s.viaServer(serverHost_, serverPort_, ask, code, name_, error)) {
+      net_.reset();
+      line_ = nullptr;
+      return command::Outcome::fail(error);
+    }
+    return command::Outcome::done();
+  }
+
+  // The handshake on, or the game on towards the page's moment.
+  void netPoll() {
+    if (!net_) return;
+    net::Session& s = *net_;
+    if (s.state() == net::SessionState::Connecting) {
+      if (s.pollStart(0) == net::SessionState::Connected) {
+        round_ = std::make_unique<net::SessionRound>(s);
+        commands_.attach(round_.get());
+        s.followRealTime();
+      }
+      return;
+    }
+    if (s.active()) return netRun();
+    netEnded();
+  }
+
+  void netRun() {
+    net::Session& s = *net_;
+    const auto closed = [&s] { return !s.resultDialogOpen(); };
+    s.advance(s.realTimeTarget(), inNetDialog_ ? std::function<bool()>(closed) : nullptr);
+    if (!s.active() && !inNetDialog_) netEnded();
+  }
+
+  void netNote(const char* event, const std::string& text) {
+    log_.other("{\"t\": " + std::to_string(now()) + ", \"event\": \"" + event + "\", \"text\": " + report::quote(text) + "}");
+  }
+
+  void netEnded() {
+    if (endHandled_ || !net_ || round_ == nullptr) return;
+    endHandled_ = true;
+    commands_.networkGameEnded(net_->message());
+    commands_.attach(nullptr);
+  }
+
+  // A result dialog of a network game: it closes on both computers at the
+  // same tick, once both players pressed OK (or after 10 s).
+  void netDialog() {
+    net::Session& s = *net_;
+    s.resultDialogOpened();
+    inNetDialog_ = true;
+    closing_ = false;
+    while (s.active() && s.resultDialogOpen()) {
+      if (closing_) {
+        closing_ = false;
+        s.pressOk();
+      }
+      take(nextLine());
+    }
+    inNetDialog_ = false;
+    closing_ = false;
+  }
+
+  std::unique_ptr<net::Session> net_;
+  std::unique_ptr<net::SessionRound> round_;
+  web::WebLine* line_ = nullptr;  // net_'s
+  std::string serverHost_, name_ = "player";
+  uint16_t serverPort_ = 0;
+  bool inNetDialog_ = false;
+  bool endHandled_ = false;
 
   report::EventLog log_;
   report::LoggedFrontend frontend_;
@@ -284,6 +448,25 @@ EMSCRIPTEN_KEEPALIVE int rindel_events_waiting() { return engine->pendingEvents(
 // plays: until then the page need not wake.
 EMSCRIPTEN_KEEPALIVE double rindel_next_due() { return static_cast<double>(engine->nextSeen()); }
 EMSCRIPTEN_KEEPALIVE double rindel_now() { return static_cast<double>(engine->now()); }
+
+// Network play (web/engine/web_line.h): the page's clock before every line,
+// the WebSocket the line wants (its attempt and "HOST:PORT", "" for none),
+// what the page's socket did, the packets to send, and the game's state.
+EMSCRIPTEN_KEEPALIVE void rindel_net_clock(double ms) { web::WebLine::setClock(ms); }
+EMSCRIPTEN_KEEPALIVE int rindel_net_attempt() { return engine->line() ? engine->line()->attempt() : 0; }
+EMSCRIPTEN_KEEPALIVE const char* rindel_net_wanted() { return answer(engine->line() ? engine->line()->wanted() : ""); }
+EMSCRIPTEN_KEEPALIVE void rindel_net_event(int attempt, int kind, const uint8_t* data, int size) {
+  if (engine->line() == nullptr || size < 0 || kind < 1 || kind > 3) return;
+  engine->line()->pageEvent(attempt, static_cast<web::WebLine::PageEvent>(kind), data, static_cast<size_t>(size));
+}
+EMSCRIPTEN_KEEPALIVE int rindel_net_outgoing() { return engine->line() ? static_cast<int>(engine->line()->outbox().size()) : 0; }
+// The next packet to send: its bytes at rindel_net_packet(), rindel_net_packet_size() long, until rindel_net_sent().
+EMSCRIPTEN_KEEPALIVE const uint8_t* rindel_net_packet() { return engine->line()->outbox().front().data(); }
+EMSCRIPTEN_KEEPALIVE int rindel_net_packet_size() { return static_cast<int>(engine->line()->outbox().front().size()); }
+EMSCRIPTEN_KEEPALIVE void rindel_net_sent() {
+  if (engine->line() && !engine->line()->outbox().empty()) engine->line()->outbox().pop_front();
+}
+EMSCRIPTEN_KEEPALIVE const char* rindel_net_status() { return answer(engine->netStatus()); }
 
 // The session's recording up to now, ending with its final state, as the
 // desktop's recorder writes it; the recording itself goes on.

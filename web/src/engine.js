@@ -25,12 +25,17 @@ export async function createEngine({ record, onAbort } = {}) {
     }
   };
   const text = (pointer) => module.UTF8ToString(pointer);
-  call(() => module.feed([record ? `record ${record}` : 'watch']));
+  // The network session's timers read the page's clock, set before every line.
+  const feed = (lines) => {
+    module._rindel_net_clock(performance.now());
+    module.feed(lines);
+  };
+  call(() => feed([record ? `record ${record}` : 'watch']));
   let shownRevision = -1;
   return {
     // Sends command lines; they have all run when this returns.
     send(...lines) {
-      call(() => module.feed(lines));
+      call(() => feed(lines));
     },
     now: () => module._rindel_now(),
     // Lets virtual time pass up to `t` ms since the start. While no task
@@ -39,7 +44,7 @@ export async function createEngine({ record, onAbort } = {}) {
       const now = module._rindel_now();
       if (t < now + 1) return;
       if (!exactly && Math.floor(t) < module._rindel_next_due()) return;
-      call(() => module.feed([`wait ${Math.floor(t - now)}`]));
+      call(() => feed([`wait ${Math.floor(t - now)}`]));
     },
     nextDue: () => module._rindel_next_due(),
     // Whether what the page shows may have changed since changedState last
@@ -70,6 +75,29 @@ export async function createEngine({ record, onAbort } = {}) {
         module._free(pointer);
       }
     },
+    // Online play (web/src/online.js): the connection the engine wants, what
+    // the page's socket did (1 open, 2 a message, 3 closed), the packets to
+    // send, and the session's state.
+    netWanted: () => ({ attempt: module._rindel_net_attempt(), address: text(module._rindel_net_wanted()) }),
+    netEvent(attempt, kind, bytes = new Uint8Array(0)) {
+      const pointer = module._malloc(Math.max(1, bytes.length));
+      try {
+        module.HEAPU8.set(bytes, pointer);
+        call(() => module._rindel_net_event(attempt, kind, pointer, bytes.length));
+      } finally {
+        module._free(pointer);
+      }
+    },
+    netPackets() {
+      const out = [];
+      while (module._rindel_net_outgoing() > 0) {
+        const at = module._rindel_net_packet();
+        out.push(module.HEAPU8.slice(at, at + module._rindel_net_packet_size()));
+        module._rindel_net_sent();
+      }
+      return out;
+    },
+    netStatus: () => JSON.parse(text(call(() => module._rindel_net_status()))),
     get dead() {
       return dead;
     },

@@ -3,6 +3,7 @@
 // command lines. It decides nothing of the game itself.
 import translations from 'virtual:translations';
 import { createEngine } from './engine.js';
+import { createOnline } from './online.js';
 import { Color, helpItems, screens } from './layout.js';
 import * as store from './store.js';
 import { Sound } from './sound.js';
@@ -66,6 +67,22 @@ page.advanceBy = (ms) => {
   schedule();
 };
 globalThis.rindelPage = page;  // for the browser tests and the figures
+
+// Online play (online.js). A network game's clock jumps to the start both
+// computers agreed on, and it follows the session from there: the page's
+// clock is set to the engine's whenever a game starts or ends.
+page.online = { server: '', name: '' };
+const online = createOnline({
+  getEngine: () => page.engine,
+  language: () => language,
+  zoom: () => page.built.get(shownFront)?.frame.style.zoom ?? '1',
+  afterPoll(before, after) {
+    if (before.state !== after.state && !page.manualClock) page.startTime = performance.now() - page.engine.now();
+    frame(performance.now(), true);
+    schedule();
+  },
+});
+page.onlineWindow = online;
 
 const root = document.getElementById('rindel');
 const sound = new Sound();
@@ -437,6 +454,8 @@ function menus(front) {
     { name: 'erase', caption: '記録を消去', run: eraseRecord },
     { name: 'language', caption: 'Language / 言語', sub: [{ name: 'langja', caption: '日本語', check: true, run: () => setLanguage('ja'), plain: true },
       { name: 'langen', caption: 'English', check: true, run: () => setLanguage('en'), plain: true }] });
+  // Online play through a match server: the page's own window.
+  if (!training) option.push(null, { name: 'online', caption: language === 'en' ? 'Online play...' : 'オンライン対戦...', run: () => online.openWindow(page.online), plain: true });
   return [['ゲーム(&G)', game], ['オプション(&O)', option], ['ヘルプ(&H)', helpMenu()]];
 }
 
