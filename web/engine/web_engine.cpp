@@ -366,7 +366,7 @@ class PageEngine final : private Frontend, private command::Host {
   void netEnded() {
     if (endHandled_ || !net_ || round_ == nullptr) return;
     endHandled_ = true;
-    commands_.networkGameEnded(net_->message());
+    commands_.networkGameEnded(net_->endMessage());
     commands_.attach(nullptr);
   }
 
