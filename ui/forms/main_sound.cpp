@@ -7,16 +7,16 @@ namespace {
 
 class SoundBankPlayers : public MainSound {
  public:
-  bool open(PlayerId player, const std::string& path, Message& error) override {
+  bool open(SoundPlayer player, const std::string& path, Message& error) override {
     std::string said;
     if (bank_.open(player, path, said)) return true;
     error = {MessageId::CannotOpenSoundFile, {path, bank_.problem(player)}};
     return false;
   }
-  void rewind(PlayerId player) override { bank_.rewind(player); }
-  void play(PlayerId player) override { bank_.play(player); }
-  void stop(PlayerId player) override { bank_.stop(player); }
-  bool atEnd(PlayerId player) override { return bank_.atEnd(player); }
+  void rewind(SoundPlayer player) override { bank_.rewind(player); }
+  void play(SoundPlayer player) override { bank_.play(player); }
+  void stop(SoundPlayer player) override { bank_.stop(player); }
+  bool atEnd(SoundPlayer player) override { return bank_.atEnd(player); }
 
  private:
   sound::SoundBank bank_;

@@ -66,7 +66,7 @@ class PageEngine final : private Frontend, private command::Host {
         game_(frontend_, kStartDir),
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
-    game_.scheduler().afterTask = [this](FormId) { touched_ = true; };
+    game_.scheduler().afterTask = [this](Screen) { touched_ = true; };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
@@ -103,10 +103,10 @@ class PageEngine final : private Frontend, private command::Host {
   int64_t nextSeen() const {
     // A network game is woken often: packets come and go between its ticks.
     if (net_ && (net_->active() || net_->state() == net::SessionState::Connecting)) return now() + kNetWakeMs;
-    const FormId front = navigation_.frontForm();
-    const std::vector<FormId>& open = navigation_.modal();
-    return game_.scheduler().nextDue([&](FormId form) {
-      return form == front || form == FormId::UgokuForm || std::find(open.begin(), open.end(), form) != open.end();
+    const Screen front = navigation_.front();
+    const std::vector<Screen>& open = navigation_.modal();
+    return game_.scheduler().nextDue([&](Screen form) {
+      return form == front || form == Screen::Pictures || std::find(open.begin(), open.end(), form) != open.end();
     });
   }
 
@@ -177,7 +177,7 @@ class PageEngine final : private Frontend, private command::Host {
 
   // The dialog is open until the page's `ok`; the wait that was running
   // when it opened goes on with it open, then the page's lines are read here.
-  void showResultDialog(FormId dialog) override {
+  void showResultDialog(Screen dialog) override {
     navigation_.dialogShown(dialog);
     if (netRunning()) {
       netDialog();
@@ -220,17 +220,17 @@ class PageEngine final : private Frontend, private command::Host {
     return json;
   }
 
-  bool openPlayer(PlayerId player, const std::string& path, Message& error) override {
+  bool openPlayer(SoundPlayer player, const std::string& path, Message& error) override {
     return media_.open(player, path, error);
   }
-  void rewindPlayer(PlayerId player) override { media_.rewound(player); }
-  void playPlayer(PlayerId player) override { media_.played(player); }
-  bool playerAtEnd(PlayerId player) override { return media_.atEnd(player); }
+  void rewindPlayer(SoundPlayer player) override { media_.rewound(player); }
+  void playPlayer(SoundPlayer player) override { media_.played(player); }
+  bool playerAtEnd(SoundPlayer player) override { return media_.atEnd(player); }
   bool loadHelpText(const std::string& path) override { return media_.helpTextLoads(path); }
 
   // --- command::Host ---
 
-  void closeResultDialog(FormId) override { closing_ = true; }
+  void closeResultDialog(Screen) override { closing_ = true; }
   // The page's title has no end button of its own; the browser closes a tab.
   void endProgram() override {}
 
