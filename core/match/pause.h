@@ -5,7 +5,7 @@ namespace rindel {
 
 class Game;
 
-// The player's pause of a play screen (MainForm or SubForm). While paused,
+// The player's pause of a play screen (versus or training). While paused,
 // every periodic task of that screen holds on the game's clock (countdowns,
 // the stage clock, gravity, drops), and the players' keys do nothing; the
 // other screens go on, so the title's animation keeps moving. Resuming picks
@@ -17,9 +17,9 @@ class Game;
 
 // Pauses or resumes; false (nothing changes) when no round is in progress
 // or the screen is not a play screen.
-bool togglePause(Game& game, FormId screen);
-bool isPaused(const Game& game, FormId screen);
+bool togglePause(Game& game, Screen screen);
+bool isPaused(const Game& game, Screen screen);
 // Resumes when paused; does nothing otherwise.
-void endPause(Game& game, FormId screen);
+void endPause(Game& game, Screen screen);
 
 }  // namespace rindel
