@@ -212,7 +212,7 @@ Outcome Commands::networkLine(const script::Command& c) {
     // As at the live start: on the versus screen, between rounds, with no
     // other network game attached.
     if (round_ != nullptr || game_.networkStage || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
-        isSet(game_.match.roundActive)) {
+        game_.match.roundActive) {
       return refuse(c, Refusal::NotNow);
     }
     startNetworkMatch(game_, game_.custom);
