@@ -24,9 +24,10 @@ enum class Screen : int {
 };
 const char* formName(Screen form);  // "MainForm", ...
 
-// Music: MediaBgm; the win voices of player 1 and 2: MediaP1mw, MediaP2mw;
-// the training character's won and lost voices: MediaP1sw, MediaP1sl.
-enum class SoundPlayer : int { Music, Player1Won, Player2Won, TrainingWon, TrainingLost };
+// Music: MediaBgm. A player's voice, for its clears and its won round:
+// MediaP1mw, MediaP2mw; the training character's, for its clears and a won
+// stage: MediaP1sw; and for a lost stage: MediaP1sl.
+enum class SoundPlayer : int { Music, Player1Voice, Player2Voice, TrainingVoice, TrainingLostVoice };
 constexpr int kSoundPlayerCount = 5;
 const char* playerName(SoundPlayer player);  // "MediaBgm", ...
 

@@ -43,16 +43,14 @@ Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
 }
 
 Side Game::versusSide(int index) {
-  if (index == 0) {
-    return Side{boardHooks_,  Screen::Versus,         0, match.sideA, versusView.A, match,
-                &match.sideB, SoundPlayer::Player1Won};
-  }
-  return Side{boardHooks_, Screen::Versus, 1, match.sideB, versusView.B, match, &match.sideA, SoundPlayer::Player2Won};
+  const SoundPlayer voice = index == 0 ? SoundPlayer::Player1Voice : SoundPlayer::Player2Voice;
+  if (index == 0) return Side{boardHooks_, Screen::Versus, 0, match.sideA, versusView.A, match, &match.sideB, voice};
+  return Side{boardHooks_, Screen::Versus, 1, match.sideB, versusView.B, match, &match.sideA, voice};
 }
 
 Side Game::trainingSide() {
-  return Side{boardHooks_,    Screen::Training, 0,       training.side,
-              trainingView.A, training,         nullptr, SoundPlayer::TrainingWon};
+  const SoundPlayer voice = SoundPlayer::TrainingVoice;
+  return Side{boardHooks_, Screen::Training, 0, training.side, trainingView.A, training, nullptr, voice};
 }
 
 ModeFlags& Game::modeOf(Screen screen) {

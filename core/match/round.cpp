@@ -62,7 +62,7 @@ void Game::endRound() {
   SideState& winner = bLost ? match.sideA : match.sideB;
   SideState& loser = bLost ? match.sideB : match.sideA;
   stopMusic(match);
-  playEffect(match, bLost ? SoundPlayer::Player1Won : SoundPlayer::Player2Won);
+  playEffect(match, bLost ? SoundPlayer::Player1Voice : SoundPlayer::Player2Voice);
   ++winner.winCount;
   (bLost ? versusView.A : versusView.B).win = std::to_string(winner.winCount);
   match.boardsSettled = false;
@@ -90,7 +90,7 @@ void Game::endTrainingRound() {
   TrainingState& t = training;
   if (t.won) {
     stopMusic(t);
-    playEffect(t, SoundPlayer::TrainingWon);
+    playEffect(t, SoundPlayer::TrainingVoice);
     ++t.side.winCount;
     trainingView.A.win = std::to_string(t.side.winCount);
     t.boardsSettled = false;
@@ -99,7 +99,7 @@ void Game::endTrainingRound() {
     frontend.showResultDialog(Screen::TrainingWon);
   } else if (t.side.lost) {
     stopMusic(t);
-    playEffect(t, SoundPlayer::TrainingLost);
+    playEffect(t, SoundPlayer::TrainingLostVoice);
     ++t.loseCount;
     trainingView.B.win = std::to_string(t.loseCount);
     t.boardsSettled = false;

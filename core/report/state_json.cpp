@@ -189,8 +189,9 @@ std::string trainingJson(const Game& game) {
     << ", \"swface\": " << quote(picName(game.trainingResult.wonFace))
     << ", \"slface\": " << quote(picName(game.trainingResult.lostFace))
     << ", \"resultColor\": " << quote(colorName(game.trainingResult.resultBg))
-    << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingWon)], "TOVA2.wav"))
-    << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingLost)], "TOVA3.wav")) << "}";
+    << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingVoice)], "TOVA2.wav"))
+    << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingLostVoice)], "TOVA3.wav"))
+    << "}";
   return o.str();
 }
 

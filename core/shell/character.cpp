@@ -16,11 +16,11 @@ void Game::chooseCharacter(int character) {
   }
   shell.character = character;
   const bool first = character == 1;
-  shell.playerFile[static_cast<int>(SoundPlayer::TrainingWon)] =
+  shell.playerFile[static_cast<int>(SoundPlayer::TrainingVoice)] =
       joinPath(shell.startDir, first ? "TOVA2.wav" : "LIRRA2.wav");
-  shell.playerFile[static_cast<int>(SoundPlayer::TrainingLost)] =
+  shell.playerFile[static_cast<int>(SoundPlayer::TrainingLostVoice)] =
       joinPath(shell.startDir, first ? "TOVA3.wav" : "LIRRA3.wav");
-  for (SoundPlayer player : {SoundPlayer::TrainingWon, SoundPlayer::TrainingLost}) {
+  for (SoundPlayer player : {SoundPlayer::TrainingVoice, SoundPlayer::TrainingLostVoice}) {
     std::string error;
     if (!frontend.openPlayer(player, shell.playerFile[static_cast<int>(player)], error)) {
       frontend.showMessage(error);

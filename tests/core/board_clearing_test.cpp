@@ -28,7 +28,7 @@ TEST_F(BoardClearing, ColumnRunOnSideA) {
   EXPECT_EQ(pendingDrops(b()), dropsFrom("111111"));
   EXPECT_EQ(pendingDrops(a()), dropsFrom("000000"));
   EXPECT_EQ(a().pendingColumnWindow[3], 0);
-  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player1Won});
+  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player1Voice});
   EXPECT_EQ(frontend.renderedSides, std::vector<int>{0});
   EXPECT_EQ(game.match.boardsSettled, 0);
 }
@@ -44,7 +44,7 @@ TEST_F(BoardClearing, RowRunOnSideB) {
   EXPECT_EQ(game.versusView.B.score, "100");
   EXPECT_EQ(pendingDrops(a()), dropsFrom("001000"));
   EXPECT_EQ(b().pendingRowWindow[3], 0);
-  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player2Won});
+  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player2Voice});
   EXPECT_EQ(frontend.renderedSides, std::vector<int>{1});
 }
 
@@ -146,8 +146,12 @@ struct TrainingCase {
 // the training character's, and the clearing itself ends the pause.
 TEST_F(BoardClearing, TrainingClearing) {
   const std::vector<TrainingCase> cases = {
-      {"column run", columnRunPass, {"010000", "010000", "010000", "010000", "010000"}, 0, {SoundPlayer::TrainingWon}},
-      {"row run", rowRunPass, {"555555"}, 0, {SoundPlayer::TrainingWon}},
+      {"column run",
+       columnRunPass,
+       {"010000", "010000", "010000", "010000", "010000"},
+       0,
+       {SoundPlayer::TrainingVoice}},
+      {"row run", rowRunPass, {"555555"}, 0, {SoundPlayer::TrainingVoice}},
       {"silent with effects off", rowRunPass, {"555555"}, 1, {}},
   };
   for (const auto& tc : cases) {

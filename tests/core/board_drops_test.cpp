@@ -153,8 +153,8 @@ struct OverflowCase {
 // tick changes no result.
 TEST_F(BoardDrops, OverflowLosesTheRound) {
   const std::vector<OverflowCase> cases = {
-      {1, Screen::Player1Won, SoundPlayer::Player1Won},
-      {0, Screen::Player2Won, SoundPlayer::Player2Won},
+      {1, Screen::Player1Won, SoundPlayer::Player1Voice},
+      {0, Screen::Player2Won, SoundPlayer::Player2Voice},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.target == 1 ? "board B overflows" : "board A overflows");

@@ -52,12 +52,12 @@ TEST(HostileMedia, IsRefusedWithTheFileAndTheReason) {
   } cases[] = {
       {SoundPlayer::Music, sized("huge.mid", 200u << 20), "is 200 MB, larger than the 4 MB"},
       {SoundPlayer::Music, sized("big.mid", (4u << 20) + 1), "is 4096 KB, larger than the 4 MB"},
-      {SoundPlayer::Player1Won, sized("huge.wav", 50u << 20), "is 50 MB, larger than the 8 MB"},
+      {SoundPlayer::Player1Voice, sized("huge.wav", 50u << 20), "is 50 MB, larger than the 8 MB"},
       {SoundPlayer::Music, dir.path("loop-a.mid"), "loop of symbolic links"},
-      {SoundPlayer::Player1Won, dir.path("dangling.wav"), "does not exist"},
-      {SoundPlayer::Player1Won, dir.path("pipe.wav"), "not a plain file"},
-      {SoundPlayer::Player1Won, dir.write("nodata.wav", sineWav(0)), "holds no sound"},
-      {SoundPlayer::Player1Won, dir.write("fmtcut.wav", sineWav(50).substr(0, 30)), "format chunk is cut short"},
+      {SoundPlayer::Player1Voice, dir.path("dangling.wav"), "does not exist"},
+      {SoundPlayer::Player1Voice, dir.path("pipe.wav"), "not a plain file"},
+      {SoundPlayer::Player1Voice, dir.write("nodata.wav", sineWav(0)), "holds no sound"},
+      {SoundPlayer::Player1Voice, dir.write("fmtcut.wav", sineWav(50).substr(0, 30)), "format chunk is cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -89,8 +89,8 @@ TEST(HostileMedia, AWaveCutShortPlaysWhatItHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    ASSERT_TRUE(bank.open(SoundPlayer::Player1Won, dir.write(c.name, c.bytes), error)) << error;
-    EXPECT_NEAR(double(bank.lengthMs(SoundPlayer::Player1Won)), double(c.lengthMs), 1.0);
+    ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, dir.write(c.name, c.bytes), error)) << error;
+    EXPECT_NEAR(double(bank.lengthMs(SoundPlayer::Player1Voice)), double(c.lengthMs), 1.0);
   }
 }
 

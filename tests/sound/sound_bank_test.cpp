@@ -45,13 +45,13 @@ TEST_F(SoundBankTest, OpensEveryShippedFileInItsPlayer) {
     const char* file;
   } cases[] = {
       {SoundPlayer::Music, "Velmo.mid"},
-      {SoundPlayer::Player1Won, "TOVA1.wav"},
-      {SoundPlayer::Player2Won, "LIRRA1.wav"},
-      {SoundPlayer::TrainingWon, "TOVA2.wav"},
-      {SoundPlayer::TrainingLost, "TOVA3.wav"},
+      {SoundPlayer::Player1Voice, "TOVA1.wav"},
+      {SoundPlayer::Player2Voice, "LIRRA1.wav"},
+      {SoundPlayer::TrainingVoice, "TOVA2.wav"},
+      {SoundPlayer::TrainingLostVoice, "TOVA3.wav"},
       // The training character choice reopens the two training players.
-      {SoundPlayer::TrainingWon, "LIRRA2.wav"},
-      {SoundPlayer::TrainingLost, "LIRRA3.wav"},
+      {SoundPlayer::TrainingVoice, "LIRRA2.wav"},
+      {SoundPlayer::TrainingLostVoice, "LIRRA3.wav"},
   };
   EXPECT_FALSE(bank->soundFont().empty()) << "no General MIDI soundfont found";
   for (const auto& c : cases) {
@@ -88,24 +88,24 @@ TEST_F(SoundBankTest, RefusesBadFilesNamingThem) {
     SCOPED_TRACE(c.name);
     const std::string path = c.exists ? dir.write(c.name, c.bytes) : dir.path(c.name);
     // A player that was open before is closed by the failed open.
-    ASSERT_TRUE(open(SoundPlayer::Player1Won, media("TOVA1.wav"))) << error;
-    bank->play(SoundPlayer::Player1Won);
-    EXPECT_FALSE(open(SoundPlayer::Player1Won, path));
+    ASSERT_TRUE(open(SoundPlayer::Player1Voice, media("TOVA1.wav"))) << error;
+    bank->play(SoundPlayer::Player1Voice);
+    EXPECT_FALSE(open(SoundPlayer::Player1Voice, path));
     EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_FALSE(bank->isOpen(SoundPlayer::Player1Won));
-    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Won));
+    EXPECT_FALSE(bank->isOpen(SoundPlayer::Player1Voice));
+    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Voice));
     // A closed player takes every request quietly and is never "at end", so
     // the music loop leaves it alone.
-    bank->play(SoundPlayer::Player1Won);
-    bank->stop(SoundPlayer::Player1Won);
-    bank->rewind(SoundPlayer::Player1Won);
-    EXPECT_FALSE(bank->atEnd(SoundPlayer::Player1Won));
-    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Won));
+    bank->play(SoundPlayer::Player1Voice);
+    bank->stop(SoundPlayer::Player1Voice);
+    bank->rewind(SoundPlayer::Player1Voice);
+    EXPECT_FALSE(bank->atEnd(SoundPlayer::Player1Voice));
+    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Voice));
   }
   // A folder is not a file either.
   std::filesystem::create_directory(dir.path("folder.wav"));
-  EXPECT_FALSE(open(SoundPlayer::Player2Won, dir.path("folder.wav")));
+  EXPECT_FALSE(open(SoundPlayer::Player2Voice, dir.path("folder.wav")));
   EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
 
@@ -211,31 +211,31 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
   ScratchDir dir;
   SoundBank bank;
   std::string error;
-  ASSERT_TRUE(bank.open(SoundPlayer::Player1Won, dir.write("a.wav", sineWav(200)), error)) << error;
-  ASSERT_TRUE(bank.open(SoundPlayer::Player2Won, dir.write("b.wav", sineWav(200)), error)) << error;
-  EXPECT_EQ(bank.lengthMs(SoundPlayer::Player1Won), 200);
+  ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, dir.write("a.wav", sineWav(200)), error)) << error;
+  ASSERT_TRUE(bank.open(SoundPlayer::Player2Voice, dir.write("b.wav", sineWav(200)), error)) << error;
+  EXPECT_EQ(bank.lengthMs(SoundPlayer::Player1Voice), 200);
 
-  bank.play(SoundPlayer::Player1Won);
-  bank.play(SoundPlayer::Player2Won);
-  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Won));
-  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Won));
+  bank.play(SoundPlayer::Player1Voice);
+  bank.play(SoundPlayer::Player2Voice);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Voice));
   EXPECT_EQ(Mix_Playing(-1), 2);
 
   std::this_thread::sleep_for(80ms);
-  const int64_t before = bank.positionMs(SoundPlayer::Player1Won);
-  bank.play(SoundPlayer::Player1Won);  // the second run scored while the voice sounds
-  EXPECT_GE(bank.positionMs(SoundPlayer::Player1Won), before);
-  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Won));
+  const int64_t before = bank.positionMs(SoundPlayer::Player1Voice);
+  bank.play(SoundPlayer::Player1Voice);  // the second run scored while the voice sounds
+  EXPECT_GE(bank.positionMs(SoundPlayer::Player1Voice), before);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Voice));
 
   std::this_thread::sleep_for(350ms);
-  EXPECT_TRUE(bank.atEnd(SoundPlayer::Player1Won));
+  EXPECT_TRUE(bank.atEnd(SoundPlayer::Player1Voice));
   EXPECT_EQ(Mix_Playing(-1), 0);
-  bank.play(SoundPlayer::Player1Won);
-  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Won));
-  EXPECT_LT(bank.positionMs(SoundPlayer::Player1Won), 100);
-  bank.stop(SoundPlayer::Player1Won);
+  bank.play(SoundPlayer::Player1Voice);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+  EXPECT_LT(bank.positionMs(SoundPlayer::Player1Voice), 100);
+  bank.stop(SoundPlayer::Player1Voice);
   EXPECT_EQ(Mix_Paused(-1), 1);
-  bank.rewind(SoundPlayer::Player1Won);
+  bank.rewind(SoundPlayer::Player1Voice);
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
@@ -253,14 +253,14 @@ TEST(SoundBankWithoutDevice, FallsBackToTheDummyDriver) {
     EXPECT_FALSE(bank.deviceProblem().empty());
     std::string error;
     EXPECT_TRUE(bank.open(SoundPlayer::Music, media("Velmo.mid"), error)) << error;
-    EXPECT_TRUE(bank.open(SoundPlayer::Player1Won, media("TOVA1.wav"), error)) << error;
-    EXPECT_FALSE(bank.open(SoundPlayer::Player2Won, dir.write("x.wav", "not a wave"), error));
-    EXPECT_FALSE(bank.open(SoundPlayer::TrainingWon, dir.path("gone.wav"), error));
+    EXPECT_TRUE(bank.open(SoundPlayer::Player1Voice, media("TOVA1.wav"), error)) << error;
+    EXPECT_FALSE(bank.open(SoundPlayer::Player2Voice, dir.write("x.wav", "not a wave"), error));
+    EXPECT_FALSE(bank.open(SoundPlayer::TrainingVoice, dir.path("gone.wav"), error));
     bank.play(SoundPlayer::Music);
-    bank.play(SoundPlayer::Player1Won);
+    bank.play(SoundPlayer::Player1Voice);
     EXPECT_TRUE(bank.isPlaying(SoundPlayer::Music));
-    EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Won));
-    bank.play(SoundPlayer::Player2Won);  // failed to open: nothing happens
+    EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+    bank.play(SoundPlayer::Player2Voice);  // failed to open: nothing happens
     bank.rewind(SoundPlayer::Music);
   }
   if (saved) {
