@@ -233,7 +233,7 @@ class Session {
   void endStall();
   static void writeReport(const DesyncReport& report);
 
-  Game& game_;
+  NetworkGame game_;  // all the session reaches of the game
   Transport transport_;
   Role role_ = Role::Host;
   SessionState state_ = SessionState::Connecting;

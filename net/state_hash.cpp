@@ -54,17 +54,16 @@ void labels(Fnv& f, const SideView& view) {
 
 }  // namespace
 
-uint64_t stateHash(const Game& game) {
+uint64_t stateHash(const MatchState& m, const PlayView& versus) {
   Fnv f;
-  const MatchState& m = game.match;
   f.i64(m.stageNumber);
   f.i64(flag(m.roundActive));
   f.i64(flag(m.boardsSettled));
   side(f, m.sideA);
   side(f, m.sideB);
-  labels(f, game.versusView.A);
-  labels(f, game.versusView.B);
-  f.text(game.versusView.stage);
+  labels(f, versus.A);
+  labels(f, versus.B);
+  f.text(versus.stage);
   return f.value();
 }
 

@@ -197,6 +197,12 @@ bool Game::stageEnabled(Screen screen, int n) const {
   return view.menu.stageEnabled[n];
 }
 
+bool Game::takeNetworkGrid(const std::vector<std::string>& cells) {
+  if (!networkStage_) return false;
+  for (size_t i = 0; i < cells.size() && i < networkStage_->grid.size(); ++i) networkStage_->grid[i] = cells[i];
+  return true;
+}
+
 void Game::loadStage(Screen screen, int n) {
   if (!stageEnabled(screen, n)) return;
   endPause(*this, screen);
@@ -205,7 +211,7 @@ void Game::loadStage(Screen screen, int n) {
   for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;
   mode.stageNumber = n;
   view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
-  const CustomStage& own = screen == Screen::Versus && networkStage ? *networkStage : custom;
+  const CustomStage& own = screen == Screen::Versus && networkStage_ ? *networkStage_ : custom;
   const StageData stage = n == kCustomStage ? own.read() : builtInStage(n);
   opponents.roundStarting(*this, screen);  // a computer player chosen from the menu joins now
   if (screen == Screen::Training) {

@@ -34,8 +34,14 @@ class Game {
   CustomStage custom;
   // While a network game runs: the custom stage it plays, the host's, held
   // apart from the editor's inputs so that nothing of the other computer's
-  // ends up in this one's editor or saved settings.
-  std::optional<CustomStage> networkStage;
+  // ends up in this one's editor or saved settings. Set and cleared only by
+  // startNetworkMatch() and endNetworkMatch().
+  const std::optional<CustomStage>& networkStage() const { return networkStage_; }
+  // The host's custom grid as it came with its choice of the custom stage:
+  // the cells go into the network game's stage, as many as both hold. The
+  // caller has checked them (takeHostStage). False, changing nothing, when
+  // no network game runs.
+  bool takeNetworkGrid(const std::vector<std::string>& cells);
   ShellState shell;
   opponent::Opponents opponents;  // the computer players, off unless chosen
 
@@ -92,6 +98,9 @@ class Game {
   PlayView& viewOf(Screen screen);
 
  private:
+  friend void startNetworkMatch(Game& game, const CustomStage& stage);
+  friend void endNetworkMatch(Game& game);
+
   void buildTasks();
   void pressKey(Screen screen, char key, bool person);
   void chooseCharacter(int character);
@@ -114,6 +123,7 @@ class Game {
   };
 
   BoardHooks boardHooks_{*this};
+  std::optional<CustomStage> networkStage_;
   std::string initialStartDir_;  // the working directory when the title screen was created
   std::vector<Task> titleTasks_, ugokuTasks_, versusTasks_, trainingTasks_, none_;
   Scheduler scheduler_;

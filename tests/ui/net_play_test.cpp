@@ -175,7 +175,7 @@ TEST_F(NetPlayWindow, TheHostsCustomStageNeverReachesTheGuestsSettingsFile) {
     }
     EXPECT_EQ(game().custom.grid[0], "4");
     EXPECT_EQ(game().custom.psc, "1500");
-    EXPECT_FALSE(game().networkStage.has_value());
+    EXPECT_FALSE(game().networkStage().has_value());
     screens_->input([] {});
     EXPECT_EQ(readAll(path), before);
     hostTimer_.stop();
