@@ -85,7 +85,7 @@ void Session::close() {
       // to where this one stopped: ENet only says goodbye once they arrived.
       sendStep(true);
     }
-    endNetworkMatch(game_);
+    game_.end();
   }
   if (state_ == SessionState::Connected || state_ == SessionState::Connecting) state_ = SessionState::Ended;
   transport_.close(1000);
@@ -134,9 +134,9 @@ bool Session::viaServer(const std::string& address, uint16_t port, Message::Room
       return false;
     }
     request_.delay = static_cast<uint8_t>(delay_);
-    for (size_t i = 0; i < request_.grid.size(); ++i) request_.grid[i] = game_.custom.grid[i].substr(0, 1);
-    request_.psc = game_.custom.psc.substr(0, 5);
-    request_.ptm = game_.custom.ptm.substr(0, 2);
+    for (size_t i = 0; i < request_.grid.size(); ++i) request_.grid[i] = game_.editorStage().grid[i].substr(0, 1);
+    request_.psc = game_.editorStage().psc.substr(0, 5);
+    request_.ptm = game_.editorStage().ptm.substr(0, 2);
   }
   const bool joined = join(address, port, error);
   // A spectator applies side A's inputs first, as the host does.
@@ -336,19 +336,19 @@ void Session::hostHello(Line::PeerId from, const Message& m) {
   welcome.version = version_;
   welcome.clockMs = later - later % kCommonPeriodMs;
   welcome.delay = static_cast<uint8_t>(delay_);
-  for (size_t i = 0; i < welcome.grid.size(); ++i) welcome.grid[i] = game_.custom.grid[i].substr(0, 1);
-  welcome.psc = game_.custom.psc.substr(0, 5);
-  welcome.ptm = game_.custom.ptm.substr(0, 2);
+  for (size_t i = 0; i < welcome.grid.size(); ++i) welcome.grid[i] = game_.editorStage().grid[i].substr(0, 1);
+  welcome.psc = game_.editorStage().psc.substr(0, 5);
+  welcome.ptm = game_.editorStage().ptm.substr(0, 2);
   transport_.sendTo(from, encode(welcome));
   transport_.choose(from);
   candidates_.clear();
-  begin(welcome.clockMs, game_.custom);
+  begin(welcome.clockMs, game_.editorStage());
 }
 
 void Session::begin(int64_t startMs, const CustomStage& stage) {
   startMs_ = startMs;
   game_.scheduler().advanceTo(startMs);
-  startNetworkMatch(game_, stage);
+  game_.start(stage);
   state_ = SessionState::Connected;
   note(0, std::string("netstart ") + roleName(role_) + " " + std::to_string(delay_));
   // The custom stage both play is the host's.
@@ -389,9 +389,9 @@ void Session::submit(Input in) {
 void Session::chooseStage(int n) {
   if (!active() || !canChooseStage() || n < 1 || n > 15) return;
   // A custom stage the editor would refuse never goes to the other computer.
-  if (n == 15 && game_.custom.validate()) return;
+  if (n == 15 && game_.editorStage().validate()) return;
   Input in{Input::Kind::Stage, static_cast<uint8_t>(n), {}};
-  if (n == 15) in.customGrid.assign(game_.custom.grid.begin(), game_.custom.grid.end());
+  if (n == 15) in.customGrid.assign(game_.editorStage().grid.begin(), game_.editorStage().grid.end());
   for (std::string& cell : in.customGrid) cell = cell.substr(0, 1);
   submit(std::move(in));
 }
@@ -400,7 +400,7 @@ void Session::leave() {
   if (watching_) {
     // A spectator leaves on its own: the players go on.
     if (!active()) return;
-    game_.leaveScreen(Screen::Versus);
+    game_.leaveScreen();
     end(SessionState::Ended, std::nullopt);
     if (onLeave) onLeave();
     return;
@@ -731,7 +731,7 @@ std::string Session::unfit(const Input& in, bool fromHost, uint32_t t) const {
   // The host's custom stage must pass the editor's own check, as it did
   // at the start: a grid the editor would refuse cannot be played.
   if (in.kind == Input::Kind::Stage && in.value == 15) {
-    const CustomStage playing = game_.networkStage.value_or(CustomStage());
+    const CustomStage playing = game_.networkStage().value_or(CustomStage());
     std::array<std::string, 48> grid;
     std::copy_n(in.customGrid.begin(), std::min(in.customGrid.size(), grid.size()), grid.begin());
     CustomStage stage;
@@ -983,28 +983,25 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
         note(tick, std::string("netkey ") + static_cast<char>(in.value));
         // A key of this computer's side may come from its computer player;
         // which keys may be sent at all is the command layer's rule.
-        game_.keyPress(Screen::Versus, static_cast<char>(in.value));
+        game_.keyPress(static_cast<char>(in.value));
       }
       break;
     case Input::Kind::Stage:
       if (dialogOpen_ || !fromHost) break;
-      if (in.value == 15 && game_.networkStage) {
-        // Checked on arrival (or, for the host's own, before it went out).
+      // Checked on arrival (or, for the host's own, before it went out).
+      if (in.value == 15 && game_.takeHostGrid(in.customGrid)) {
         std::string digits;
-        for (size_t i = 0; i < in.customGrid.size() && i < game_.networkStage->grid.size(); ++i) {
-          game_.networkStage->grid[i] = in.customGrid[i];
-        }
-        for (const std::string& cell : game_.networkStage->grid) digits += cell;
+        for (const std::string& cell : game_.networkStage()->grid) digits += cell;
         note(tick, "netcustom " + digits);
       }
       note(tick, "netstage " + std::to_string(in.value));
-      game_.loadStage(Screen::Versus, in.value);
+      game_.loadStage(in.value);
       break;
     case Input::Kind::DialogOk:
       if (dialogOpen_) (fromHost ? hostOk_ : guestOk_) = true;
       break;
     case Input::Kind::Leave: {
-      game_.leaveScreen(Screen::Versus);
+      game_.leaveScreen();
       dialogOpen_ = false;
       const bool weLeft = fromHost == (role_ == Role::Host);
       end(SessionState::Ended, weLeft ? std::nullopt : std::optional(said(MessageId::NetworkPeerLeft)));
@@ -1022,7 +1019,8 @@ void Session::afterTick(uint32_t tick) {
   if (tick % kHashEvery != 0 || !active() || watching_) return;
   // The forging fixture stands for a game truly out of step: this computer
   // believes the wrong hash too.
-  const uint64_t hash = forgeHash_ ? ~stateHash(game_) : stateHash(game_);
+  const uint64_t own = stateHash(game_.match(), game_.versusView());
+  const uint64_t hash = forgeHash_ ? ~own : own;
   if (viaServer_) {
     // The server's own game is the measure: the hash goes to it alone.
     forgeHash_ = false;
@@ -1084,7 +1082,7 @@ void Session::end(SessionState state, const std::optional<rindel::Message>& mess
                                                                   : "lost";
     record(now, std::string("netend ") + why);
   }
-  endNetworkMatch(game_);
+  game_.end();
   if (state != SessionState::Lost && !viaServer_) sendStep(true);
   state_ = state;
   message_ = message ? messageText(*message) : std::string();

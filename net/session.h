@@ -239,7 +239,7 @@ class Session {
   void endStall();
   static void writeReport(const DesyncReport& report);
 
-  Game& game_;
+  NetworkGame game_;  // all the session reaches of the game
   std::unique_ptr<Line> line_;
   Line& transport_;
   Role role_ = Role::Host;

@@ -28,6 +28,8 @@ class Fnv {
   uint64_t h_ = 14695981039346656037ull;
 };
 
+int32_t flag(bool set) { return set ? 1 : 0; }
+
 void side(Fnv& f, const SideState& st) {
   f.all(st.board.cells);
   f.all(st.landingRow);
@@ -35,9 +37,10 @@ void side(Fnv& f, const SideState& st) {
   for (const auto& queue : st.supply.masterQueue) f.all(queue);
   f.all(st.supply.slotCount);
   f.all(st.supply.slotPiece);
-  for (int32_t v : {st.supply.refillForward, st.slotCursor, st.columnCursor, st.phase, st.selSlot, st.heldPiece,
-                    st.placeColumn, st.placeRow, st.pieceTaken, st.piecePlaced, st.whatTime, st.whereTime,
-                    st.whatRunning, st.whereRunning, st.score, st.lost, st.winCount}) {
+  // Flags hash as the 0 or 1 every peer has always hashed, in this order.
+  for (int32_t v : {flag(st.supply.refillForward), st.slotCursor, st.columnCursor, st.phase, st.selSlot, st.heldPiece,
+                    st.placeColumn, st.placeRow, flag(st.pieceTaken), flag(st.piecePlaced), st.whatTime, st.whereTime,
+                    flag(st.whatRunning), flag(st.whereRunning), st.score, flag(st.lost), st.winCount}) {
     f.i64(v);
   }
   f.all(st.pendingDrops);
@@ -51,17 +54,16 @@ void labels(Fnv& f, const SideView& view) {
 
 }  // namespace
 
-uint64_t stateHash(const Game& game) {
+uint64_t stateHash(const MatchState& m, const PlayView& versus) {
   Fnv f;
-  const MatchState& m = game.match;
   f.i64(m.stageNumber);
-  f.i64(m.roundActive);
-  f.i64(m.boardsSettled);
+  f.i64(flag(m.roundActive));
+  f.i64(flag(m.boardsSettled));
   side(f, m.sideA);
   side(f, m.sideB);
-  labels(f, game.versusView.A);
-  labels(f, game.versusView.B);
-  f.text(game.versusView.stage);
+  labels(f, versus.A);
+  labels(f, versus.B);
+  f.text(versus.stage);
   return f.value();
 }
 

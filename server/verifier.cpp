@@ -81,11 +81,7 @@ struct Verifier::Engine : Frontend {
         break;
       case Input::Kind::Stage:
         if (dialogOpen || !fromHost) break;
-        if (in.value == 15 && game.networkStage) {
-          for (size_t i = 0; i < in.customGrid.size() && i < game.networkStage->grid.size(); ++i) {
-            game.networkStage->grid[i] = in.customGrid[i];
-          }
-        }
+        if (in.value == 15) game.takeNetworkGrid(in.customGrid);
         game.loadStage(Screen::Versus, in.value);
         break;
       case Input::Kind::DialogOk:

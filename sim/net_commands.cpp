@@ -107,7 +107,7 @@ void Simulator::netCommand(const std::vector<std::string>& tok) {
   // inside one replayed from a recording), directly or through a server.
   auto mayStart = [&] {
     return !started && commands_.network() == nullptr && navigation_.front() == Screen::Versus &&
-           !navigation_.modalOpen() && !isSet(game_.match.roundActive);
+           !navigation_.modalOpen() && !game_.match.roundActive;
   };
   auto newSession = [&]() -> Session& {
     np.session = std::make_unique<Session>(game_);

@@ -6,7 +6,7 @@ namespace rindel {
 // when an overflow ends it, the columns after the overflowing one are still
 // served in the same tick, but no second loss can follow.
 void dropPass(Side& target) {
-  if (!isSet(target.mode.roundActive)) return;
+  if (!target.mode.roundActive) return;
   for (int c = 1; c <= kColumns; ++c) deliverDrop(target, c);
 }
 
@@ -17,8 +17,8 @@ void deliverDrop(Side& target, int c) {
   switch (position::deliver(positionOf(target), owed, c)) {
     case position::Drop::Overflow:
       target.renderBoard();
-      if (isSet(target.mode.roundActive)) {
-        target.st.lost = 1;
+      if (target.mode.roundActive) {
+        target.st.lost = true;
         target.view.roundEnd = RoundEnd::Overflow;
         target.endRound();
       }
@@ -39,7 +39,7 @@ void resumeIfNoDrops(Side& side) {
     for (int32_t n : s->pendingDrops)
       if (n != 0) return;
   }
-  side.mode.boardsSettled = 1;
+  side.mode.boardsSettled = true;
 }
 
 }  // namespace rindel

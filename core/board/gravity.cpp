@@ -3,7 +3,7 @@
 namespace rindel {
 
 void gravityPass(Side& side) {
-  if (!isSet(side.mode.roundActive)) return;
+  if (!side.mode.roundActive) return;
   for (int c = 1; c <= kColumns; ++c)
     for (int r = 1; r <= kTopPlayRow; ++r) settleCell(side, c, r);
 }
@@ -11,13 +11,13 @@ void gravityPass(Side& side) {
 // Each move is drawn at once; the board is busy only while it moves.
 void settleCell(Side& side, int c, int r) {
   if (!position::settle(positionOf(side), c, r)) return;
-  side.mode.boardsSettled = 0;
+  side.mode.boardsSettled = false;
   side.renderBoard();
-  side.mode.boardsSettled = 1;
+  side.mode.boardsSettled = true;
 }
 
 void landingRowCorrection(Side& side) {
-  if (!isSet(side.mode.roundActive)) return;
+  if (!side.mode.roundActive) return;
   for (int c = 1; c <= kColumns; ++c)
     for (int r = 1; r <= kTopPlayRow; ++r) lowerLandingRow(side, c, r);
 }

@@ -38,7 +38,7 @@ void recordClear(Side& side, int c0, int r0, int dc, int dr, int length) {
 void finishClearing(Side& side) {
   side.renderBoard();
   // With no opponent there is nothing to deliver that would end the pause.
-  if (side.training()) side.mode.boardsSettled = 1;
+  if (side.training()) side.mode.boardsSettled = true;
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ const Window& window(int number) { return kWindows[static_cast<size_t>(number - 
 int runPoints(int length, int piece) { return 10 * (length - 3) * weightTenths(piece); }
 
 void columnRunPass(Side& side) {
-  if (!isSet(side.mode.roundActive)) return;
+  if (!side.mode.roundActive) return;
   for (int c = 1; c <= kColumns; ++c) checkColumnRun(side, c);
 }
 
@@ -57,12 +57,12 @@ void checkColumnRun(Side& side, int c) {
   if (w == 0) return;
   side.st.score += runPoints(window(w).length(), side.st.board.at(c, window(w).first));
   side.st.pendingColumnWindow[c - 1] = w;
-  side.mode.boardsSettled = 0;
+  side.mode.boardsSettled = false;
   clearColumnRun(side, c);
 }
 
 void rowRunPass(Side& side) {
-  if (!isSet(side.mode.roundActive)) return;
+  if (!side.mode.roundActive) return;
   for (int r = 1; r <= kTopPlayRow; ++r) checkRowRun(side, r);
 }
 
@@ -71,7 +71,7 @@ void checkRowRun(Side& side, int r) {
   if (w == 0) return;
   side.st.score += runPoints(window(w).length(), side.st.board.at(window(w).first, r));
   side.st.pendingRowWindow[r - 1] = w;
-  side.mode.boardsSettled = 0;
+  side.mode.boardsSettled = false;
   clearRowRun(side, r);
 }
 

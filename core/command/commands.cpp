@@ -211,8 +211,8 @@ Outcome Commands::networkLine(const script::Command& c) {
   if (c.name == "netstart") {
     // As at the live start: on the versus screen, between rounds, with no
     // other network game attached.
-    if (round_ != nullptr || game_.networkStage || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
-        isSet(game_.match.roundActive)) {
+    if (round_ != nullptr || game_.networkStage() || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
+        game_.match.roundActive) {
       return refuse(c, Refusal::NotNow);
     }
     startNetworkMatch(game_, game_.custom);
@@ -220,9 +220,11 @@ Outcome Commands::networkLine(const script::Command& c) {
     attach(&replayed_);
     return Outcome::done();
   }
-  if (round_ != &replayed_ || !replayed_.running() || !game_.networkStage) return refuse(c, Refusal::NotNow);
+  if (round_ != &replayed_ || !replayed_.running() || !game_.networkStage()) return refuse(c, Refusal::NotNow);
   if (c.name == "netcustom") {
-    for (size_t i = 0; i < game_.networkStage->grid.size(); ++i) game_.networkStage->grid[i] = c.args[0].substr(i, 1);
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < game_.networkStage()->grid.size(); ++i) cells.push_back(c.args[0].substr(i, 1));
+    game_.takeNetworkGrid(cells);
   } else if (c.name == "netstage") {
     game_.loadStage(Screen::Versus, static_cast<int>(c.numbers[0]));
   } else if (c.name == "netkey") {

@@ -43,17 +43,14 @@ Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
 }
 
 Side Game::versusSide(int index) {
-  if (index == 0) {
-    return Side{boardHooks_,  Screen::Versus,           0, match.sideA, versusView.A, match,
-                &match.sideB, SoundPlayer::Player1Voice};
-  }
-  return Side{boardHooks_,  Screen::Versus,           1, match.sideB, versusView.B, match,
-              &match.sideA, SoundPlayer::Player2Voice};
+  const SoundPlayer voice = index == 0 ? SoundPlayer::Player1Voice : SoundPlayer::Player2Voice;
+  if (index == 0) return Side{boardHooks_, Screen::Versus, 0, match.sideA, versusView.A, match, &match.sideB, voice};
+  return Side{boardHooks_, Screen::Versus, 1, match.sideB, versusView.B, match, &match.sideA, voice};
 }
 
 Side Game::trainingSide() {
-  return Side{boardHooks_,    Screen::Training, 0,       training.side,
-              trainingView.A, training,         nullptr, SoundPlayer::TrainingVoice};
+  const SoundPlayer voice = SoundPlayer::TrainingVoice;
+  return Side{boardHooks_, Screen::Training, 0, training.side, trainingView.A, training, nullptr, voice};
 }
 
 ModeFlags& Game::modeOf(Screen screen) {
@@ -200,6 +197,12 @@ bool Game::stageEnabled(Screen screen, int n) const {
   return view.menu.stageEnabled[n];
 }
 
+bool Game::takeNetworkGrid(const std::vector<std::string>& cells) {
+  if (!networkStage_) return false;
+  for (size_t i = 0; i < cells.size() && i < networkStage_->grid.size(); ++i) networkStage_->grid[i] = cells[i];
+  return true;
+}
+
 void Game::loadStage(Screen screen, int n) {
   if (!stageEnabled(screen, n)) return;
   endPause(*this, screen);
@@ -208,7 +211,7 @@ void Game::loadStage(Screen screen, int n) {
   for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;
   mode.stageNumber = n;
   view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
-  const CustomStage& own = screen == Screen::Versus && networkStage ? *networkStage : custom;
+  const CustomStage& own = screen == Screen::Versus && networkStage_ ? *networkStage_ : custom;
   const StageData stage = n == kCustomStage ? own.read() : builtInStage(n);
   opponents.roundStarting(*this, screen);  // a computer player chosen from the menu joins now
   if (screen == Screen::Training) {

@@ -34,16 +34,22 @@ class Game {
   CustomStage custom;
   // While a network game runs: the custom stage it plays, the host's, held
   // apart from the editor's inputs so that nothing of the other computer's
-  // ends up in this one's editor or saved settings.
-  std::optional<CustomStage> networkStage;
+  // ends up in this one's editor or saved settings. Set and cleared only by
+  // startNetworkMatch() and endNetworkMatch().
+  const std::optional<CustomStage>& networkStage() const { return networkStage_; }
+  // The host's custom grid as it came with its choice of the custom stage:
+  // the cells go into the network game's stage, as many as both hold. The
+  // caller has checked them (takeHostStage). False, changing nothing, when
+  // no network game runs.
+  bool takeNetworkGrid(const std::vector<std::string>& cells);
   ShellState shell;
   opponent::Opponents opponents;  // the computer players, off unless chosen
 
-  // The periodic tasks of a screen (MenuForm, UgokuForm, MainForm, SubForm),
-  // ordered by timer number; other screens have none.
-  std::vector<Task>& tasks(Screen form);
-  Task* task(Screen form, int timer);
-  void setTaskEnabled(Screen form, int timer, bool enabled);
+  // The periodic tasks of a screen (the title, the picture holder and the
+  // two play screens), ordered by timer number; other screens have none.
+  std::vector<Task>& tasks(Screen screen);
+  Task* task(Screen screen, int timer);
+  void setTaskEnabled(Screen screen, int timer, bool enabled);
   // The one clock every screen's tasks run on; the front ends advance it.
   Scheduler& scheduler() { return scheduler_; }
   const Scheduler& scheduler() const { return scheduler_; }
@@ -53,7 +59,7 @@ class Game {
   Side trainingSide();
   TrainingRound trainingRound() { return {training, trainingView, trainingSide()}; }
 
-  // --- player input on a play screen (MainForm or SubForm) ---
+  // --- player input on a play screen (versus or training) ---
   void keyPress(Screen screen, char key);
   // A person's key: the same, except that a side the computer plays takes
   // none, so a stray key cannot spoil the computer's move.
@@ -92,6 +98,9 @@ class Game {
   PlayView& viewOf(Screen screen);
 
  private:
+  friend void startNetworkMatch(Game& game, const CustomStage& stage);
+  friend void endNetworkMatch(Game& game);
+
   void buildTasks();
   void pressKey(Screen screen, char key, bool person);
   void chooseCharacter(int character);
@@ -114,6 +123,7 @@ class Game {
   };
 
   BoardHooks boardHooks_{*this};
+  std::optional<CustomStage> networkStage_;
   std::string initialStartDir_;  // the working directory when the title screen was created
   std::vector<Task> titleTasks_, ugokuTasks_, versusTasks_, trainingTasks_, none_;
   Scheduler scheduler_;

@@ -31,10 +31,10 @@ void startNetworkMatch(Game& game, const CustomStage& stage) {
   game.versusView.menu.stageChecked.fill(false);
   game.versusSide(0).renderBoard();
   game.versusSide(1).renderBoard();
-  game.networkStage = stage;
-  game.networkStage->normEnabled = false;
+  game.networkStage_ = stage;
+  game.networkStage_->normEnabled = false;
 }
 
-void endNetworkMatch(Game& game) { game.networkStage.reset(); }
+void endNetworkMatch(Game& game) { game.networkStage_.reset(); }
 
 }  // namespace rindel

@@ -33,4 +33,38 @@ void startNetworkMatch(Game& game, const CustomStage& stage);
 // the borrowed custom stage is gone, the editor's own is back in play.
 void endNetworkMatch(Game& game);
 
+// What a network session may see of this computer's game and do to it, and
+// nothing more: the versus screen's inputs, the clock, the editor's custom
+// stage to offer, the stage the network game plays, and the state both
+// computers hash. Whatever arrives from the line reaches the game only here.
+class NetworkGame {
+ public:
+  explicit NetworkGame(Game& game) : game_(game) {}
+
+  Scheduler& scheduler() { return game_.scheduler(); }
+  const Scheduler& scheduler() const { return game_.scheduler(); }
+
+  // The custom stage this computer's editor holds: what a host offers.
+  const CustomStage& editorStage() const { return game_.custom; }
+  // The stage a running network game plays (the host's), if one runs.
+  const std::optional<CustomStage>& networkStage() const { return game_.networkStage(); }
+  void start(const CustomStage& stage) { startNetworkMatch(game_, stage); }
+  void end() { endNetworkMatch(game_); }
+
+  // The versus screen's inputs, as a tick applies them.
+  void keyPress(char key) { game_.keyPress(Screen::Versus, key); }
+  // The host's checked custom grid that came with its choice of the custom
+  // stage; false when no network game runs.
+  bool takeHostGrid(const std::vector<std::string>& cells) { return game_.takeNetworkGrid(cells); }
+  void loadStage(int n) { game_.loadStage(Screen::Versus, n); }
+  void leaveScreen() { game_.leaveScreen(Screen::Versus); }
+
+  // What both computers hash (net::stateHash).
+  const MatchState& match() const { return game_.match; }
+  const PlayView& versusView() const { return game_.versusView; }
+
+ private:
+  Game& game_;
+};
+
 }  // namespace rindel

@@ -16,7 +16,7 @@ bool togglePause(Game& game, Screen screen) {
     endPause(game, screen);
     return true;
   }
-  if (!isSet(game.modeOf(screen).roundActive)) return false;
+  if (!game.modeOf(screen).roundActive) return false;
   view.paused = true;
   game.scheduler().hold(screen, true);
   return true;

@@ -5,7 +5,7 @@ namespace rindel {
 
 class Game;
 
-// The player's pause of a play screen (MainForm or SubForm). While paused,
+// The player's pause of a play screen (versus or training). While paused,
 // every periodic task of that screen holds on the game's clock (countdowns,
 // the stage clock, gravity, drops), and the players' keys do nothing; the
 // other screens go on, so the title's animation keeps moving. Resuming picks

@@ -12,16 +12,16 @@ void resetSide(SideState& st, SideView& view) {
   st.board.clear();
   st.landingRow.fill(1);
   st.pendingDrops.fill(0);
-  st.piecePlaced = 0;
-  st.pieceTaken = 0;
+  st.piecePlaced = false;
+  st.pieceTaken = false;
   st.heldPiece = Empty;
   view.heldPicture = kNoPicture;
   st.slotCursor = 3;
   st.columnCursor = 3;
   st.whatTime = kPhaseSeconds;
   st.whereTime = kPhaseSeconds;
-  st.whatRunning = 1;
-  st.whereRunning = 0;
+  st.whatRunning = true;
+  st.whereRunning = false;
   view.whatColor = Color::Red;
   view.whereColor = Color::Green;
   st.score = 0;
@@ -50,24 +50,24 @@ void Game::startRound() {
     hidePause(side->slotsPause);
     hidePause(side->stripPause);
   }
-  match.boardsSettled = 1;
-  match.roundActive = 1;
+  match.boardsSettled = true;
+  match.roundActive = true;
 }
 
 void Game::endRound() {
   // Only one side can lose a round: every way to lose is guarded by
   // roundActive, which is cleared here before anything else can run.
-  const bool bLost = isSet(match.sideB.lost);
-  if (!bLost && !isSet(match.sideA.lost)) return;
+  const bool bLost = match.sideB.lost;
+  if (!bLost && !match.sideA.lost) return;
   SideState& winner = bLost ? match.sideA : match.sideB;
   SideState& loser = bLost ? match.sideB : match.sideA;
   stopMusic(match);
   playEffect(match, bLost ? SoundPlayer::Player1Voice : SoundPlayer::Player2Voice);
   ++winner.winCount;
   (bLost ? versusView.A : versusView.B).win = std::to_string(winner.winCount);
-  match.boardsSettled = 0;
-  match.roundActive = 0;
-  loser.lost = 0;
+  match.boardsSettled = false;
+  match.roundActive = false;
+  loser.lost = false;
   frontend.showResultDialog(bLost ? Screen::Player1Won : Screen::Player2Won);
 }
 
@@ -82,29 +82,29 @@ void Game::startTrainingRound() {
   trainingSide().renderBoard();
   hidePause(view.A.slotsPause);
   hidePause(view.A.stripPause);
-  t.boardsSettled = 1;
-  t.roundActive = 1;
+  t.boardsSettled = true;
+  t.roundActive = true;
 }
 
 void Game::endTrainingRound() {
   TrainingState& t = training;
-  if (isSet(t.won)) {
+  if (t.won) {
     stopMusic(t);
     playEffect(t, SoundPlayer::TrainingVoice);
     ++t.side.winCount;
     trainingView.A.win = std::to_string(t.side.winCount);
-    t.boardsSettled = 0;
-    t.roundActive = 0;
-    t.won = 0;
+    t.boardsSettled = false;
+    t.roundActive = false;
+    t.won = false;
     frontend.showResultDialog(Screen::TrainingWon);
-  } else if (isSet(t.side.lost)) {
+  } else if (t.side.lost) {
     stopMusic(t);
     playEffect(t, SoundPlayer::TrainingLostVoice);
     ++t.loseCount;
     trainingView.B.win = std::to_string(t.loseCount);
-    t.boardsSettled = 0;
-    t.roundActive = 0;
-    t.side.lost = 0;
+    t.boardsSettled = false;
+    t.roundActive = false;
+    t.side.lost = false;
     frontend.showResultDialog(Screen::TrainingLost);
   }
 }
@@ -112,12 +112,12 @@ void Game::endTrainingRound() {
 void Game::leaveScreen(Screen screen) {
   endPause(*this, screen);
   ModeFlags& mode = modeOf(screen);
-  if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
+  if (!mode.bgmOff && mode.roundActive) {
     frontend.rewindPlayer(SoundPlayer::Music);
     frontend.stopPlayer(SoundPlayer::Music);
   }
-  mode.boardsSettled = 0;
-  mode.roundActive = 0;
+  mode.boardsSettled = false;
+  mode.roundActive = false;
 }
 
 }  // namespace rindel

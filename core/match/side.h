@@ -26,7 +26,7 @@ class MatchHooks {
 // flags of its mode, and in versus the opponent that receives its attacks.
 struct Side {
   MatchHooks& hooks;
-  Screen screen;          // MainForm or SubForm
+  Screen screen;          // Screen::Versus or Screen::Training
   int index;              // 0 = A, 1 = B
   SideState& st;
   SideView& view;

@@ -6,30 +6,30 @@
 namespace rindel {
 
 void Game::restartMusic(ModeFlags& mode) {
-  if (mode.bgmOff != 0) return;
+  if (mode.bgmOff) return;
   frontend.rewindPlayer(SoundPlayer::Music);
   frontend.playPlayer(SoundPlayer::Music);
 }
 
 void Game::stopMusic(ModeFlags& mode) {
-  if (mode.bgmOff != 0) return;
+  if (mode.bgmOff) return;
   frontend.rewindPlayer(SoundPlayer::Music);
   frontend.stopPlayer(SoundPlayer::Music);
 }
 
 void Game::playEffect(const ModeFlags& mode, SoundPlayer player) {
-  if (mode.seOff != 0) return;
+  if (mode.seOff) return;
   frontend.playPlayer(player);
 }
 
 void Game::turnMusicOn(Screen screen) {
   ModeFlags& mode = modeOf(screen);
-  if (isSet(mode.bgmOff) && isSet(mode.roundActive)) {
+  if (mode.bgmOff && mode.roundActive) {
     // Switching the music back on starts the tune afresh, never mid-phrase.
     frontend.rewindPlayer(SoundPlayer::Music);
     frontend.playPlayer(SoundPlayer::Music);
   }
-  mode.bgmOff = 0;
+  mode.bgmOff = false;
   MenuView& menu = viewOf(screen).menu;
   menu.musicOffChecked = false;
   menu.musicOnChecked = true;
@@ -37,25 +37,25 @@ void Game::turnMusicOn(Screen screen) {
 
 void Game::turnMusicOff(Screen screen) {
   ModeFlags& mode = modeOf(screen);
-  if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
+  if (!mode.bgmOff && mode.roundActive) {
     frontend.rewindPlayer(SoundPlayer::Music);
     frontend.stopPlayer(SoundPlayer::Music);
   }
-  mode.bgmOff = 1;
+  mode.bgmOff = true;
   MenuView& menu = viewOf(screen).menu;
   menu.musicOnChecked = false;
   menu.musicOffChecked = true;
 }
 
 void Game::turnEffectsOn(Screen screen) {
-  modeOf(screen).seOff = 0;
+  modeOf(screen).seOff = false;
   MenuView& menu = viewOf(screen).menu;
   menu.effectsOnChecked = true;
   menu.effectsOffChecked = false;
 }
 
 void Game::turnEffectsOff(Screen screen) {
-  modeOf(screen).seOff = 1;
+  modeOf(screen).seOff = true;
   MenuView& menu = viewOf(screen).menu;
   menu.effectsOffChecked = true;
   menu.effectsOnChecked = false;

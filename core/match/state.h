@@ -36,7 +36,7 @@ struct SupplyState {
   std::array<std::array<int32_t, kQueueLength>, kSlots> masterQueue{};
   std::array<int32_t, kSlots> slotCount{};   // 1..8 next position, 9 used up
   std::array<int32_t, kSlots> slotPiece{};   // what the slot offers now
-  int32_t refillForward = 0;                 // 0: next refill reversed
+  bool refillForward = false;                // false: the next refill reverses the order
 
   int32_t& queue(int s, int p) { return slotQueue[s - 1][p - 1]; }
   int32_t& master(int s, int p) { return masterQueue[s - 1][p - 1]; }
@@ -56,15 +56,15 @@ struct SideState {
   int32_t heldPiece = Empty;
   int32_t placeColumn = 0;
   int32_t placeRow = 0;
-  int32_t pieceTaken = 0;
-  int32_t piecePlaced = 0;
+  bool pieceTaken = false;
+  bool piecePlaced = false;
   int32_t whatTime = 0;
   int32_t whereTime = 0;
-  int32_t whatRunning = 0;
-  int32_t whereRunning = 0;
+  bool whatRunning = false;
+  bool whereRunning = false;
   int32_t score = 0;
   std::array<int32_t, kColumns> pendingDrops{};
-  int32_t lost = 0;
+  bool lost = false;
   int32_t winCount = 0;
 
   // Working values of the run detection: the window just found in each
@@ -76,14 +76,19 @@ struct SideState {
   int32_t& drops(int c) { return pendingDrops[c - 1]; }
 };
 
-// The flags every play mode has: a round in progress, the shared pause, the
-// loaded stage and the two sound switches of the screen.
+// The flags every play mode has: a round in progress, whether the boards
+// have settled, the loaded stage and the two sound switches of the screen.
 struct ModeFlags {
   int32_t stageNumber = 0;
-  int32_t roundActive = 0;
-  int32_t boardsSettled = 0;
-  int32_t bgmOff = 0;
-  int32_t seOff = 0;
+  bool roundActive = false;
+  // The boards have settled and the keys and countdowns are live. Cleared
+  // while gravity, mirrors, runs or drops are at work on either board (the
+  // PAUSE labels over the slots and strips show it), and outside a round.
+  // Not the player's pause (PlayView::paused), which holds the screen's
+  // clock instead.
+  bool boardsSettled = false;
+  bool bgmOff = false;
+  bool seOff = false;
 };
 
 struct MatchState : ModeFlags {
@@ -93,14 +98,11 @@ struct MatchState : ModeFlags {
 
 struct TrainingState : ModeFlags {
   SideState side;
-  int32_t won = 0;
+  bool won = false;
   int32_t loseCount = 0;
   int32_t timeLeft = 0;
   int32_t stageTime = 0;
   int32_t normScore = 0;
 };
-
-// A flag counts only when it holds exactly 1.
-constexpr bool isSet(int32_t flag) { return flag == 1; }
 
 }  // namespace rindel

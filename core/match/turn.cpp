@@ -32,8 +32,8 @@ void showHeldPiece(Side& side) {
 void takePiece(Side& side) {
   SideState& st = side.st;
   st.heldPiece = takeFromSlot(st.supply, st.selSlot);
-  st.pieceTaken = 1;
-  st.whatRunning = 0;
+  st.pieceTaken = true;
+  st.whatRunning = false;
   st.phase = PhaseNone;
   showHeldPiece(side);
 }
@@ -44,8 +44,8 @@ void placePiece(Side& side) {
   st.board.at(st.placeColumn, st.placeRow) = st.heldPiece;
   st.landing(st.placeColumn) = st.placeRow + 1;
   st.heldPiece = Empty;
-  st.piecePlaced = 1;
-  st.whereRunning = 0;
+  st.piecePlaced = true;
+  st.whereRunning = false;
   st.phase = PhaseNone;
   side.renderBoard();
 }
@@ -54,7 +54,7 @@ void placePiece(Side& side) {
 
 void applyKey(Side& side, char key) {
   SideState& st = side.st;
-  const bool live = isSet(side.mode.boardsSettled) && isSet(side.mode.roundActive);
+  const bool live = side.mode.boardsSettled && side.mode.roundActive;
   if (!live) return;
   const KeyAction action = actionFor(side, key);
   if (action == KeyAction::None) return;
@@ -88,7 +88,7 @@ void applyKey(Side& side, char key) {
     placePiece(side);
     if (h == kOutZoneRow) {
       // A piece that has to go into the OUT ZONE loses the round at once.
-      st.lost = 1;
+      st.lost = true;
       side.view.roundEnd = RoundEnd::OutZone;
       side.endRound();
     }
@@ -97,39 +97,39 @@ void applyKey(Side& side, char key) {
 
 void startWhatPhase(Side& side) {
   SideState& st = side.st;
-  if (!isSet(st.piecePlaced)) return;
+  if (!st.piecePlaced) return;
   side.view.whatColor = Color::Red;
   side.view.whereColor = Color::Green;
   st.whereTime = kPhaseSeconds;
   side.view.whereTimeLabel = phaseStartLabel();
-  st.whatRunning = 1;
+  st.whatRunning = true;
   st.phase = PhaseWhat;
-  st.piecePlaced = 0;
+  st.piecePlaced = false;
 }
 
 void startWherePhase(Side& side) {
   SideState& st = side.st;
-  if (!isSet(st.pieceTaken)) return;
+  if (!st.pieceTaken) return;
   side.view.whatColor = Color::Green;
   side.view.whereColor = Color::Red;
   st.whatTime = kPhaseSeconds;
   side.view.whatTimeLabel = phaseStartLabel();
-  st.whereRunning = 1;
+  st.whereRunning = true;
   st.phase = PhaseWhere;
-  st.pieceTaken = 0;
+  st.pieceTaken = false;
 }
 
 namespace {
 
 // Ten ticks to a loss: the label shows 10 down to 1, and the tick that would
 // show 0 ends the round against this side.
-void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& label, RoundEnd timeUp) {
-  if (!isSet(side.mode.boardsSettled) || !isSet(running) || !isSet(side.mode.roundActive)) return;
+void tickCountdown(Side& side, int32_t& time, bool& running, std::string& label, RoundEnd timeUp) {
+  if (!side.mode.boardsSettled || !running || !side.mode.roundActive) return;
   if (time == 1) {
     time = 0;
     label = "0";
-    running = 0;
-    side.st.lost = 1;
+    running = false;
+    side.st.lost = true;
     side.view.roundEnd = timeUp;
     side.endRound();
   } else if (time >= 2 && time <= kPhaseSeconds) {
@@ -149,8 +149,8 @@ void tickWhereCountdown(Side& side) {
 }
 
 void showPauseState(ModeFlags& mode, PlayView& view, bool training) {
-  if (!isSet(mode.roundActive)) return;
-  const bool paused = !isSet(mode.boardsSettled);
+  if (!mode.roundActive) return;
+  const bool paused = !mode.boardsSettled;
   for (SideView* side : {&view.A, &view.B}) {
     if (training && side == &view.B) continue;
     for (PauseLabel* label : {&side->slotsPause, &side->stripPause}) {

@@ -66,7 +66,7 @@ bool Navigation::canUseMenu(std::string_view item) const {
 bool Navigation::canOpen(const ModalItem& item) const { return !modalOpen() && (!item.playScreensOnly || onPlayScreen()); }
 
 bool Navigation::chooseMode(Screen mode) {
-  if (mode == Screen::Title || !canChooseMode()) return false;
+  if ((mode != Screen::Versus && mode != Screen::Training) || !canChooseMode()) return false;
   if (mode == Screen::Versus) {
     game_.chooseVersus();
   } else {

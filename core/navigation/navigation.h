@@ -33,6 +33,7 @@ class Navigation {
  public:
   explicit Navigation(Game& game) : game_(game) {}
 
+  // Screen::Title, Screen::Versus or Screen::Training, never another.
   Screen front() const { return front_; }
   bool onPlayScreen() const { return front_ != Screen::Title; }
   const std::vector<Screen>& modal() const { return modal_; }
@@ -49,7 +50,7 @@ class Navigation {
   bool keysReachGame() const { return onPlayScreen() && !modalOpen(); }
 
   // The player's moves; each returns false, changing nothing, when refused.
-  bool chooseMode(Screen mode);
+  bool chooseMode(Screen mode);  // Screen::Versus or Screen::Training
   bool leave();
   bool chooseStage(int n);
   bool useMenu(std::string_view item);

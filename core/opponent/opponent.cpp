@@ -115,7 +115,7 @@ void Opponents::tick(Game& game, Seat seat) {
   if (mayPlay && !mayPlay(seat)) return;
   const ModeFlags& mode = game.modeOf(screenOf(seat));
   // A key would be dropped now anyway: nothing to do until the board is live.
-  if (!isSet(mode.roundActive) || !isSet(mode.boardsSettled)) return;
+  if (!mode.roundActive || !mode.boardsSettled) return;
   if (game.scheduler().now() - s.lastPress < pressInterval(s.level)) return;
 
   const Sight sight = look(game, seat);

@@ -21,6 +21,8 @@ std::string list(const Range& range, Fn each) {
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
+// Flags go out as 0 and 1, as scripts have always read them.
+int flag(bool set) { return set ? 1 : 0; }
 
 std::string ints(const std::array<int32_t, 6>& values) {
   return list(values, [](int32_t v) { return num(v); });
@@ -45,16 +47,18 @@ std::string sideJson(const SideState& st, const SideView& view, const std::strin
     << ", \"score\": " << st.score << ", \"scoreLabel\": " << quote(view.score) << ", \"winCount\": " << st.winCount
     << ", \"winLabel\": " << quote(winLabel) << ", \"phase\": " << st.phase << ", \"slotCursor\": " << st.slotCursor
     << ", \"columnCursor\": " << st.columnCursor << ", \"heldPiece\": " << st.heldPiece
-    << ", \"whatTime\": " << st.whatTime << ", \"whereTime\": " << st.whereTime << ", \"itime\": " << quote(view.whatTimeLabel)
-    << ", \"ptime\": " << quote(view.whereTimeLabel) << ", \"whatRunning\": " << st.whatRunning
-    << ", \"whereRunning\": " << st.whereRunning << ", \"whatColor\": " << quote(colorName(view.whatColor))
+    << ", \"whatTime\": " << st.whatTime << ", \"whereTime\": " << st.whereTime
+    << ", \"itime\": " << quote(view.whatTimeLabel) << ", \"ptime\": " << quote(view.whereTimeLabel)
+    << ", \"whatRunning\": " << flag(st.whatRunning) << ", \"whereRunning\": " << flag(st.whereRunning)
+    << ", \"whatColor\": " << quote(colorName(view.whatColor))
     << ", \"whereColor\": " << quote(colorName(view.whereColor)) << ", \"slotCount\": " << ints(st.supply.slotCount)
-    << ", \"slotPiece\": " << ints(st.supply.slotPiece) << ", \"refillForward\": " << st.supply.refillForward
+    << ", \"slotPiece\": " << ints(st.supply.slotPiece) << ", \"refillForward\": " << flag(st.supply.refillForward)
     << ", \"slotPicture\": " << list(view.slotPicture, [](Pic p) { return quote(picName(p)); })
     << ", \"slotFrame\": " << list(view.slotFrame, [](Pic p) { return quote(picName(p)); })
     << ", \"cursorPicture\": " << quote(picName(view.heldPicture)) << ", \"pendingDrops\": " << ints(st.pendingDrops)
-    << ", \"lost\": " << st.lost << ", \"cpu\": " << cpu << ", \"lossReason\": " << quote(roundEndName(view.roundEnd))
-    << ", \"clears\": " << view.clears.count << ", \"refusedKeys\": " << view.refused.count << "}";
+    << ", \"lost\": " << flag(st.lost) << ", \"cpu\": " << cpu
+    << ", \"lossReason\": " << quote(roundEndName(view.roundEnd)) << ", \"clears\": " << view.clears.count
+    << ", \"refusedKeys\": " << view.refused.count << "}";
   return o.str();
 }
 
@@ -73,9 +77,9 @@ std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training)
                                           &view.B.stripPause};
   if (training) pause = {&view.A.slotsPause, &view.A.stripPause};
   std::ostringstream o;
-  o << "\"roundActive\": " << mode.roundActive << ", \"boardsIdle\": " << mode.boardsSettled
+  o << "\"roundActive\": " << flag(mode.roundActive) << ", \"boardsIdle\": " << flag(mode.boardsSettled)
     << ", \"stageNumber\": " << mode.stageNumber << ", \"stage\": " << quote(view.stage)
-    << ", \"bgmOff\": " << mode.bgmOff << ", \"seOff\": " << mode.seOff
+    << ", \"bgmOff\": " << flag(mode.bgmOff) << ", \"seOff\": " << flag(mode.seOff)
     << ", \"checked\": " << list(checked, [](const std::string& s) { return quote(s); })
     << ", \"pause\": " << list(pause, [](const PauseLabel* l) { return quote(l->text); })
     << ", \"paused\": " << (view.paused ? 1 : 0);
@@ -177,7 +181,7 @@ std::string trainingJson(const Game& game) {
     << ", \"A\": " << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
     << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
     << ", \"cantime\": " << quote(view.stageTimeLabel) << ", \"nscore\": " << quote(view.normLabel)
-    << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won
+    << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << flag(t.won)
     << ", \"enabledStages\": " << list(enabled, [](int n) { return num(n); })
     << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.characterName)
     << ", \"subnameColor\": " << quote(colorName(view.characterNameBg))

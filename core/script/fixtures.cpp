@@ -31,7 +31,7 @@ std::optional<std::string> applyFixture(Game& game, const Navigation& navigation
   } else if (c.name == "slotcount") {
     side.st.supply.count(i32(n[0])) = i32(n[1]);
   } else if (c.name == "refillforward") {
-    side.st.supply.refillForward = i32(n[0]);
+    side.st.supply.refillForward = n[0] == 1;  // the script's 0 or 1
   }
   return std::nullopt;
 }

@@ -5,11 +5,11 @@ namespace rindel {
 void resetSupply(SupplyState& supply) {
   supply.masterQueue = supply.slotQueue;
   supply.slotCount.fill(1);
-  supply.refillForward = 0;
+  supply.refillForward = false;
 }
 
 void refreshSlotPieces(Side& side) {
-  if (!isSet(side.mode.boardsSettled)) return;
+  if (!side.mode.boardsSettled) return;
   SupplyState& supply = side.st.supply;
   for (int s = 1; s <= kSlots; ++s) {
     const int32_t c = supply.count(s);
@@ -28,14 +28,14 @@ void refillQueues(Side& side) {
   if (sum != kSlots * kSlotUsedUp) return;
   // Each slot hands out its sequence forwards, then backwards, and so on: the
   // first refill of a round reverses, the next one restores the order.
-  if (supply.refillForward == 0) {
+  if (!supply.refillForward) {
     for (int s = 1; s <= kSlots; ++s) {
       for (int p = 1; p <= kQueueLength; ++p) supply.queue(s, p) = supply.master(s, kQueueLength + 1 - p);
     }
-    supply.refillForward = 1;
-  } else if (supply.refillForward == 1) {
+    supply.refillForward = true;
+  } else {
     supply.slotQueue = supply.masterQueue;
-    supply.refillForward = 0;
+    supply.refillForward = false;
   }
   supply.slotCount.fill(1);
 }

@@ -8,8 +8,8 @@ void checkNorm(TrainingRound& round) {
   TrainingState& t = round.state;
   // The stage is won the moment the score reaches the norm, even while the
   // run that raised it is still being cleared.
-  if (t.side.score < t.normScore || !isSet(t.roundActive)) return;
-  t.won = 1;
+  if (t.side.score < t.normScore || !t.roundActive) return;
+  t.won = true;
   round.side.view.roundEnd = RoundEnd::NormReached;
   round.side.endRound();
   // Winning a stage opens the next; the last built-in stage and the custom
@@ -21,15 +21,15 @@ void checkNorm(TrainingRound& round) {
 
 void tickStageTime(TrainingRound& round) {
   TrainingState& t = round.state;
-  if (!isSet(t.boardsSettled) || !isSet(t.roundActive)) return;
+  if (!t.boardsSettled || !t.roundActive) return;
   if (t.timeLeft == 1) {
     t.timeLeft = 0;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);
-    t.boardsSettled = 0;
+    t.boardsSettled = false;
     dropMirrors(round);
     t.timeLeft = t.stageTime;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);
-    t.boardsSettled = 1;
+    t.boardsSettled = true;
   } else {
     --t.timeLeft;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);
@@ -54,8 +54,8 @@ void dropMirrors(TrainingRound& round) {
     } else if (h == kOutZoneRow) {
       st.board.at(c, kOutZoneRow) = MirrorDown;
       side.renderBoard();
-      if (isSet(t.roundActive)) {
-        st.lost = 1;
+      if (t.roundActive) {
+        st.lost = true;
         side.view.roundEnd = RoundEnd::Overflow;
         side.endRound();
       }

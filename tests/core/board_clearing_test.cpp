@@ -145,13 +145,10 @@ struct TrainingCase {
 // In training there is no opponent: nothing is booked anywhere, the voice is
 // the training character's, and the clearing itself ends the pause.
 TEST_F(BoardClearing, TrainingClearing) {
+  const std::vector<SoundPlayer> voice = {SoundPlayer::TrainingVoice};
   const std::vector<TrainingCase> cases = {
-      {"column run",
-       columnRunPass,
-       {"010000", "010000", "010000", "010000", "010000"},
-       0,
-       {SoundPlayer::TrainingVoice}},
-      {"row run", rowRunPass, {"555555"}, 0, {SoundPlayer::TrainingVoice}},
+      {"column run", columnRunPass, {"010000", "010000", "010000", "010000", "010000"}, 0, voice},
+      {"row run", rowRunPass, {"555555"}, 0, voice},
       {"silent with effects off", rowRunPass, {"555555"}, 1, {}},
   };
   for (const auto& tc : cases) {

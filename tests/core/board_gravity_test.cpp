@@ -125,8 +125,7 @@ TEST_F(BoardGravity, CorrectionNeverRaisesALandingRow) {
   EXPECT_EQ(game.match.boardsSettled, 0);
 }
 
-// Every board pass acts only while a round is running, and only a flag of
-// exactly 1 counts as running.
+// Every board pass acts only while a round is running.
 TEST_F(BoardGravity, NoPassActsOutsideARound) {
   using Pass = void (*)(Side&);
   const std::vector<std::pair<const char*, Pass>> passes = {
@@ -138,24 +137,22 @@ TEST_F(BoardGravity, NoPassActsOutsideARound) {
   // a column run in column 6 and a drop owed to column 2.
   const Rows board = {"111100", "000081", "000001", "000001", "000001"};
   const std::vector<int32_t> landing = {1, 6, 6, 6, 5, 5};
-  for (int32_t flag : {0, 2}) {
-    for (const auto& [name, pass] : passes) {
-      SCOPED_TRACE(std::string(name) + " with roundActive " + std::to_string(flag));
-      loadBoard(a(), board);
-      setLanding(a(), landing);
-      a().drops(2) = 1;
-      game.match.roundActive = flag;
-      game.match.boardsSettled = 1;
-      frontend.renders = 0;
-      Side side = A();
-      pass(side);
-      EXPECT_EQ(boardRows(a()), fullRows(board));
-      EXPECT_EQ(landingRows(a()), landing);
-      EXPECT_EQ(a().drops(2), 1);
-      EXPECT_EQ(a().score, 0);
-      EXPECT_EQ(game.match.boardsSettled, 1);
-      EXPECT_EQ(frontend.renders, 0);
-    }
+  for (const auto& [name, pass] : passes) {
+    SCOPED_TRACE(name);
+    loadBoard(a(), board);
+    setLanding(a(), landing);
+    a().drops(2) = 1;
+    game.match.roundActive = false;
+    game.match.boardsSettled = true;
+    frontend.renders = 0;
+    Side side = A();
+    pass(side);
+    EXPECT_EQ(boardRows(a()), fullRows(board));
+    EXPECT_EQ(landingRows(a()), landing);
+    EXPECT_EQ(a().drops(2), 1);
+    EXPECT_EQ(a().score, 0);
+    EXPECT_TRUE(game.match.boardsSettled);
+    EXPECT_EQ(frontend.renders, 0);
   }
 }
 

@@ -82,10 +82,10 @@ TEST_F(OpponentModel, SettlesLikeTheBoard) {
         dropMirrors(round);
       }
       opponent::settle(pos, settled);
-      for (int i = 0; i < settled.ticks && isSet(mode.roundActive); ++i) engineTick(training ? T() : A());
+      for (int i = 0; i < settled.ticks && mode.roundActive; ++i) engineTick(training ? T() : A());
 
       SCOPED_TRACE("trial " + std::to_string(trial));
-      ASSERT_EQ(settled.lost, !isSet(mode.roundActive));
+      ASSERT_EQ(settled.lost, !mode.roundActive);
       if (settled.lost) {
         ++lossesSeen;
         continue;
@@ -178,7 +178,7 @@ std::string refusalOf(Game& game, Seat seat, char key) {
   const bool sideA = seat != Seat::VersusB;
   const std::string own = sideA ? "ads" : "465";
   if (own.find(key) == std::string::npos) return "not its own key";
-  if (!isSet(mode.roundActive) || !isSet(mode.boardsSettled)) return "board not live";
+  if (!mode.roundActive || !mode.boardsSettled) return "board not live";
   const bool left = key == own[0], right = key == own[1];
   if (st.phase == PhaseWhat) {
     if (left && st.slotCursor == 1) return "slot cursor at the left edge";

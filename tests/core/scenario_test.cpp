@@ -109,7 +109,7 @@ TEST(Soak, RandomPlayKeepsTheInvariants) {
   while (elapsed < total) {
     // Choose a mode and a stage now and then, as players would.
     script.clear();
-    if (!rindel::isSet(training ? game.training.roundActive : game.match.roundActive)) {
+    if (!(training ? game.training.roundActive : game.match.roundActive)) {
       ++rounds;
       if (rng() % 4 == 0) {
         training = !training;
@@ -131,7 +131,7 @@ TEST(Soak, RandomPlayKeepsTheInvariants) {
     checkSide(game.match.sideA, game.match, inv, "A");
     checkSide(game.match.sideB, game.match, inv, "B");
     checkSide(game.training.side, game.training, inv, "training");
-    if (rindel::isSet(game.match.roundActive)) {
+    if (game.match.roundActive) {
       if (game.match.sideA.score < lastScoreA || game.match.sideB.score < lastScoreB) inv.fail("score went down");
       lastScoreA = game.match.sideA.score;
       lastScoreB = game.match.sideB.score;
@@ -139,7 +139,7 @@ TEST(Soak, RandomPlayKeepsTheInvariants) {
     } else if (game.match.sideA.lost || game.match.sideB.lost) {
       inv.fail("a loss was not consumed by the round end");
     }
-    if (rindel::isSet(game.training.roundActive)) {
+    if (game.training.roundActive) {
       if (game.training.side.score < lastScoreT) inv.fail("training score went down");
       lastScoreT = game.training.side.score;
     }

@@ -79,8 +79,8 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     connect(host, guest, testPort(1) + delay);
     ASSERT_EQ(host.startMs(), guest.startMs());
     EXPECT_EQ(guest.delay(), delay);
-    ASSERT_TRUE(guestGame.networkStage.has_value());
-    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    ASSERT_TRUE(guestGame.networkStage().has_value());
+    EXPECT_EQ(guestGame.networkStage()->grid, hostGame.custom.grid);
     EXPECT_EQ(guestGame.custom.grid[0], "9");
     const int64_t start = host.startMs();
     auto at = [&](int tick) { return start + int64_t{tick} * Session::kTickMs; };
@@ -118,7 +118,7 @@ TEST(NetSession, AnInputTakesEffectOnBothComputersExactlyDelayTicksLater) {
     guestGame.custom.grid[3] = "5";
     host.chooseStage(15);
     bothTo(host, guest, at(typed + 2 * delay + 1));
-    EXPECT_EQ(guestGame.networkStage->grid, hostGame.custom.grid);
+    EXPECT_EQ(guestGame.networkStage()->grid, hostGame.custom.grid);
     EXPECT_EQ(guestGame.custom.grid[3], "5");
     EXPECT_EQ(guestGame.match.stageNumber, 15);
     EXPECT_EQ(guestGame.match.sideB.supply.slotQueue, hostGame.match.sideB.supply.slotQueue);
@@ -389,13 +389,13 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
       EXPECT_EQ(guest.state(), SessionState::Failed);
       EXPECT_NE(guest.message().find(c.reason), std::string::npos) << guest.message();
       EXPECT_EQ(game.scheduler().now(), 0) << "the clock stayed";
-      EXPECT_FALSE(game.networkStage.has_value());
+      EXPECT_FALSE(game.networkStage().has_value());
     } else {
       // The start's stage was fine and is played; a later stage 15 the
       // editor would refuse cannot be applied and ends the game on both.
       ASSERT_EQ(guest.state(), SessionState::Connected) << guest.message();
-      ASSERT_TRUE(game.networkStage.has_value());
-      EXPECT_EQ(game.networkStage->grid[0], c.welcomeCell);
+      ASSERT_TRUE(game.networkStage().has_value());
+      EXPECT_EQ(game.networkStage()->grid[0], c.welcomeCell);
       std::vector<std::string> recorded;
       guest.record = [&](int64_t, const std::string& line) { recorded.push_back(line); };
       Message step;
@@ -420,7 +420,7 @@ TEST(NetSession, AHostsCustomStageThatTheEditorWouldRefuseChangesNothingOnTheGue
       ASSERT_FALSE(recorded.empty());
       EXPECT_EQ(recorded.back(), "netend fault");
       EXPECT_NE(game.match.stageNumber, 15);
-      EXPECT_FALSE(game.networkStage.has_value()) << "the borrowed stage went with the game";
+      EXPECT_FALSE(game.networkStage().has_value()) << "the borrowed stage went with the game";
     }
     EXPECT_EQ(game.custom.grid, own.grid);
     EXPECT_EQ(game.custom.psc, own.psc);

@@ -197,7 +197,7 @@ TEST_F(Conventions, TheScreensOwnKeys) {
     EXPECT_EQ(MenuForm->isVisible(), a.leaves);
     EXPECT_FALSE(paused());
   }
-  EXPECT_FALSE(isSet(game().match.roundActive));
+  EXPECT_FALSE(game().match.roundActive);
 
   // Between rounds Escape leaves without a question.
   MenuForm->two1()->click();

@@ -119,7 +119,7 @@ TEST_F(Navigation, VersusCloseBoxReturnsToTheTitleWithTheBoardsKept) {
   EXPECT_TRUE(MenuForm->isVisible());
   EXPECT_FALSE(MainForm->isVisible());
   EXPECT_EQ(ended_, 0);
-  EXPECT_FALSE(isSet(game().match.roundActive));
+  EXPECT_FALSE(game().match.roundActive);
   EXPECT_EQ(sound_->calls, (std::vector<std::string>{"rewind MediaBgm", "stop MediaBgm"}));
   // Back again: the board as it was left, and nothing counts until a stage is chosen.
   MenuForm->two1()->click();

@@ -77,8 +77,7 @@ TEST_F(NetPlayWindow, TheGuestsKeysMoveSideBOnBothComputersAndOnlyTheHostChooses
   for (int n = 1; n <= 15; ++n) EXPECT_FALSE(MainForm->item(QStringLiteral("stage%1").arg(n))->isEnabled()) << n;
   MainForm->stageClick(4);
   host_->chooseStage(2);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive) && isSet(hostGame_.match.roundActive); },
-                              5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return game().match.roundActive && hostGame_.match.roundActive; }, 5000));
   EXPECT_EQ(game().match.stageNumber, 2);
 
   // A/D/S on the guest's keyboard move side B, on both computers.
@@ -100,7 +99,7 @@ TEST_F(NetPlayWindow, TheGuestsKeysMoveSideBOnBothComputersAndOnlyTheHostChooses
 TEST_F(NetPlayWindow, ALostHostEndsTheRoundWithOneMessageAndTheTitleComesBack) {
   joinThroughTheWindow(::rindel::testing::testPort(4));
   host_->chooseStage(1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return game().match.roundActive; }, 5000));
   hostTimer_.stop();
   host_.reset();  // the other program ends
   ASSERT_TRUE(QTest::qWaitFor([] { return MenuForm->isVisible(); }, 10000));
@@ -176,7 +175,7 @@ TEST_F(NetPlayWindow, TheHostsCustomStageNeverReachesTheGuestsSettingsFile) {
     }
     EXPECT_EQ(game().custom.grid[0], "4");
     EXPECT_EQ(game().custom.psc, "1500");
-    EXPECT_FALSE(game().networkStage.has_value());
+    EXPECT_FALSE(game().networkStage().has_value());
     screens_->input([] {});
     EXPECT_EQ(readAll(path), before);
     hostTimer_.stop();
@@ -221,7 +220,7 @@ TEST_F(NetPlayWindow, AStartAwayFromTheVersusScreenOrOnATakenPortSaysWhyAndChang
 TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
   joinThroughTheWindow(::rindel::testing::testPort(2));
   host_->chooseStage(1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return isSet(game().match.roundActive); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return game().match.roundActive; }, 5000));
   QString caption;
   bool paused = true;
   {

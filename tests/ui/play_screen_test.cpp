@@ -247,7 +247,7 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   int64_t idleAt = -1;
   ASSERT_TRUE(time().advanceUntil(
       [&] {
-        if (idleAt < 0 && isSet(game().match.boardsSettled)) idleAt = time().now();
+        if (idleAt < 0 && game().match.boardsSettled) idleAt = time().now();
         return !pau1a->background().has_value();
       },
       1000));
@@ -313,7 +313,7 @@ TEST_F(PlayScreens, StageShortcutsActOnThePlayScreens) {
   EXPECT_EQ(caption(MainForm, "stage"), QStringLiteral("ORIGINAL"));
   EXPECT_FALSE(MainForm->item(QStringLiteral("stage3"))->isChecked());
   EXPECT_TRUE(MainForm->item(QStringLiteral("stage15"))->isChecked());
-  EXPECT_TRUE(isSet(game().match.roundActive));
+  EXPECT_TRUE(game().match.roundActive);
 }
 
 TEST_F(PlayScreens, TrainingStagesOpenOnlyAsTheyAreCleared) {

@@ -68,7 +68,7 @@ TEST_F(ScreensTest, TheWindowCreatesARoomShowsItsCodeAndTheGuestByCodeGetsTheOwn
   ASSERT_TRUE(QTest::qWaitFor([&] { return guest.active(); }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->item(QStringLiteral("stage1"))->isEnabled(); }, 5000));
   MainForm->stageClick(3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return isSet(other.match.roundActive) && isSet(game().match.roundActive); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.match.roundActive && game().match.roundActive; }, 5000));
   EXPECT_EQ(other.match.stageNumber, 3);
   QTest::keyClick(MainForm, 'd');
   ASSERT_TRUE(QTest::qWaitFor([&] { return other.match.sideA.slotCursor == 4; }, 5000));

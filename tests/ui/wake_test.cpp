@@ -28,7 +28,7 @@ TEST_F(Wakes, OnlyTheScreenInFrontOrOneWithARoundOrAComputerWakesTheProgram) {
   EXPECT_FALSE(wakes(Screen::Training));
   stage(MainForm, 1);
   time().advance(1000);
-  ASSERT_TRUE(isSet(game().match.roundActive));
+  ASSERT_TRUE(game().match.roundActive);
   MainForm->item(QStringLiteral("title1"))->trigger();  // leaving ends the round
   ASSERT_TRUE(MenuForm->isVisible());
   EXPECT_FALSE(wakes(Screen::Versus));

@@ -229,8 +229,7 @@ bool mayStartGame(ScreenSet* screens) {
     showGameMessage(QCoreApplication::translate("TNetPlayForm", "ネット対戦はもう始まっています。"));
     return false;
   }
-  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() ||
-      isSet(screens->game().match.roundActive)) {
+  if (screens == nullptr || !MainForm.built() || !MainForm->isVisible() || screens->game().match.roundActive) {
     showGameMessage(QCoreApplication::translate("TNetPlayForm", "二人で対戦の画面で、ラウンドの合間に始めてください。"));
     return false;
   }

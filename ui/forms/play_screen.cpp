@@ -435,7 +435,7 @@ void TPlayScreen::escape() {
     return;
   }
   ScreenSet* screens = ScreenSet::instance();
-  const bool round = screens != nullptr && isSet(screens->game().modeOf(formId()).roundActive);
+  const bool round = screens != nullptr && screens->game().modeOf(formId()).roundActive;
   if (round) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Rindel Ver1.0"),
                     QCoreApplication::translate("TPlayScreen", "このラウンドをやめてタイトルへ戻りますか？"),

@@ -183,7 +183,7 @@ void ReplayPlayer::jumpBy(int64_t ms) { jump(position() + ms, nullptr); }
 bool ReplayPlayer::roundUnderWay() const {
   const Screen front = screens_.navigation().front();
   if (front != Screen::Versus && front != Screen::Training) return false;
-  return isSet(screens_.game().modeOf(front).roundActive);
+  return screens_.game().modeOf(front).roundActive;
 }
 
 void ReplayPlayer::jumpToNextRound() {

@@ -356,7 +356,7 @@ bool ScreenSet::wakesProgram(Screen form) const {
     const std::optional<Screen> top = navigation_->top();
     if (!top || !isResultDialog(*top)) return true;
   }
-  if (isSet(game_->modeOf(form).roundActive)) return true;
+  if (game_->modeOf(form).roundActive) return true;
   const Scheduler& clock = game_->scheduler();
   if (form == Screen::Versus) {
     return clock.enabled(form, opponent::kVersusTimerA) || clock.enabled(form, opponent::kVersusTimerB);

@@ -55,7 +55,7 @@ HeldWhileOpen::HeldWhileOpen(QWidget* window) : window_(window) {
     return;
   }
   Game& game = screens->game();
-  if (!isSet(game.modeOf(screen->formId()).roundActive) || isPaused(game, screen->formId())) return;
+  if (!game.modeOf(screen->formId()).roundActive || isPaused(game, screen->formId())) return;
   togglePauseOf(screen);
   if (isPaused(game, screen->formId())) paused_ = screen;
 }

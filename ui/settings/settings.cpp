@@ -192,8 +192,7 @@ Settings::Kept Settings::current(const Game& game) {
   Kept kept;
   for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) kept.unlocked[n] = trainingStageUnlocked(game, n);
   kept.character = game.shell.pendingCharacter != 0 ? game.shell.pendingCharacter : game.shell.character;
-  kept.switches = {isSet(game.match.bgmOff), isSet(game.match.seOff), isSet(game.training.bgmOff),
-                   isSet(game.training.seOff)};
+  kept.switches = {game.match.bgmOff, game.match.seOff, game.training.bgmOff, game.training.seOff};
   for (int i = 0; i < 48; ++i) kept.custom[i] = game.custom.grid[i];
   kept.custom[48] = game.custom.psc;
   kept.custom[49] = game.custom.ptm;
