@@ -212,6 +212,65 @@ describe('online play', () => {
     await context.close();
   });
 
+  test('the page watches a room of two rindel-sim players by its code and shows their game', async () => {
+    const owner = runSim('watched-owner', `wait 500\nmode versus\nserver 127.0.0.1:${port}\nnet name owner\nnet pace on\nroom create\nprint\n` +
+      `stage 3\nwait 2000\nkey a\nwait 1000\nkey d\nwait 9000\nprint\nwait 3000\n`);
+    const code = await until('the room code', () => owner.prints()[0]?.net?.room ?? (owner.code !== null ? 'gone' : null));
+    assert.match(code, /^[A-Z0-9]{6}$/, owner.err);
+    const guest = runSim('watched-guest', `wait 500\nmode versus\nserver 127.0.0.1:${port}\nnet name guest\nnet pace on\n` +
+      `room join ${code}\nwait 2500\nkey 4\nwait 9500\nprint\nwait 3000\n`);
+    const { page, context, errors } = await openVersus();
+    await openOnline(page, { name: 'watcher' });
+    await page.fill('.online input[name="code"]', code);
+    await page.click('.online button[data-action="watch"]');
+    await until('the match', async () => (await netStatus(page)).state === 'connected');
+    assert.equal((await netStatus(page)).role, 'watcher');
+    // A spectator's keys go nowhere; the players' game goes on on the page.
+    await page.keyboard.press('a');
+    await until('the stage the owner chose', async () => (await page.evaluate(() => rindelPage.engine.state())).versus.stageNumber === 3, 15000);
+    await owner.done;
+    await guest.done;
+    const played = owner.prints()[1];
+    assert.equal(played.net.spectators, 1, owner.err);
+    // The page, a few seconds behind, reaches the owner's moment with the same boards.
+    await until('the page at the owner\'s moment', () => page.evaluate((t) => rindelPage.engine.now() > t + 300, played.t), 20000);
+    const replayed = replayUntil(await page.evaluate(() => rindelPage.engine.recording()), played.t, 'watcher');
+    assert.deepEqual(replayed.versus, played.versus);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a round that ends opens the result dialog on both, and it closes once both pressed OK', async () => {
+    const { page, context, errors } = await openVersus();
+    await openOnline(page);
+    await page.click('.online button[data-action="create"]');
+    const code = await until('the room code', async () => (await netStatus(page)).room);
+    // rindel-sim presses OK 1.5 s after its dialog opens; nobody plays a key,
+    // so side A's first countdown runs out and B wins the round.
+    const sim = runSim('dialog-guest', `dialogs 1500\nwait 500\nmode versus\nserver 127.0.0.1:${port}\nnet name simplayer\nnet pace on\n` +
+      `room join ${code}\nwait 26000\nprint\nwait 3000\n`);
+    await until('the game', async () => (await netStatus(page)).state === 'connected');
+    await page.keyboard.press('Control+F1');
+    const dialog = await until('the result dialog', async () => (await page.evaluate(() => rindelPage.engine.state())).modal[0], 25000);
+    await sleep(3000);
+    assert.equal((await page.evaluate(() => rindelPage.engine.state())).modal[0], dialog, 'open until this player pressed OK too');
+    await page.keyboard.press('Enter');
+    await until('the dialog closed', async () => (await page.evaluate(() => rindelPage.engine.state())).modal.length === 0, 5000);
+    await until('rindel-sim\'s print', () => sim.prints().length > 0 || sim.code !== null, 30000);
+    const guest = sim.prints()[0];
+    assert.ok(guest, sim.err);
+    assert.equal(guest.net.state, 'connected', sim.err);
+    assert.equal(guest.versus.B.winCount, 1);
+    assert.deepEqual(guest.modal, []);
+    await until('the page past that moment', () => page.evaluate((t) => rindelPage.engine.now() > t + 300, guest.t));
+    assert.equal((await netStatus(page)).state, 'connected');
+    const replayed = replayUntil(await page.evaluate(() => rindelPage.engine.recording()), guest.t, 'dialog');
+    assert.deepEqual(replayed.versus, guest.versus);
+    await sim.done;
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a server nobody answers at is told apart from a refusal', async () => {
     const { page, context } = await openVersus();
     await openOnline(page, { address: `127.0.0.1:${wsPort + 2}` });
