@@ -309,7 +309,7 @@ class PageEngine final : private Frontend, private command::Host {
     // A network game starts on the versus screen between rounds, one at a time.
     const bool busy = net_ && (net_->active() || net_->state() == net::SessionState::Connecting);
     if (busy || commands_.network() != nullptr || navigation_.front() != Screen::Versus || navigation_.modalOpen() ||
-        isSet(game_.match.roundActive)) {
+        game_.match.roundActive) {
       return command::Outcome::fail("a network game starts on the versus screen between rounds");
     }
     round_.reset();
