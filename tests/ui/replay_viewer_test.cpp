@@ -239,6 +239,37 @@ TEST_F(ReplayViewing, TheGameTimeFollowsThePaceChosen) {
   EXPECT_TRUE(jumpedAtOnce);
 }
 
+// Between two inputs the round runs on by itself at the pace chosen, as it
+// did for the player: it neither stands still until the next input and then
+// jumps to it, nor runs ahead of the wall.
+TEST_F(ReplayViewing, TheRoundRunsOnBetweenInputsAtThePaceChosen) {
+  std::ostringstream s;
+  s << "dialogs 1500\nwait 2000\nmode versus\ncpuseed 5\ncpu B 2\nstage 1\n";
+  for (int i = 0; i < 5; ++i) s << "wait 4000\nkey " << "ads"[i % 3] << "\n";
+  s << "wait 2000\n";
+  const std::string recording = recordInSimulator(s.str());
+  for (const int rate : {1, 4}) {
+    SCOPED_TRACE(rate);
+    // The game time the screens' tasks have run to, at each look of the wall.
+    std::vector<int64_t> seen;
+    std::vector<Action> plan;
+    if (rate != 1) plan.push_back({0, Action::Speed, rate});
+    watch(recording, plan, [&](ReplayPlayer& player, int64_t wall) {
+      if (wall > 4 * kTickMs && !player.jumping() && !player.finished()) seen.push_back(game().scheduler().now());
+    });
+    const size_t perSecond = 1000 / kTickMs;
+    ASSERT_GT(seen.size(), 4 * perSecond);
+    for (size_t i = 0; i + 2 < seen.size(); ++i) {
+      ASSERT_GT(seen[i + 2], seen[i]) << "the round stood still at " << seen[i] << " ms";
+      if (i + perSecond < seen.size()) {
+        const int64_t ran = seen[i + perSecond] - seen[i];
+        ASSERT_GE(ran, (1000 - kTickMs) * rate) << "from " << seen[i] << " ms";
+        ASSERT_LE(ran, (1000 + kTickMs) * rate) << "from " << seen[i] << " ms";
+      }
+    }
+  }
+}
+
 TEST_F(ReplayViewing, TheTitlesStartUpIsNotWaitedThrough) {
   // The recording waits 27 s at the title before its first click.
   const std::string recording = recordInSimulator("wait 27000\nmode versus\nstage 1\nwait 3000\n");
@@ -288,9 +319,11 @@ TEST_F(ReplayViewing, StoppedOrItsWindowClosedTheTitleTakesClicksAtOnce) {
     ASSERT_TRUE(MenuForm->one1()->isEnabled());
     QTest::mouseClick(MenuForm->one1(), Qt::LeftButton);
     EXPECT_EQ(screens_->navigation().front(), Screen::Training);
-    const int64_t before = game().scheduler().now();
+    const int64_t before = screens_->clock().now();
     screens_->clock().advanceWall(500);
-    EXPECT_EQ(game().scheduler().now(), before + 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screens_->clock().now(), before + 500);
+    EXPECT_GT(game().scheduler().now(), before);
   }
 }
 
