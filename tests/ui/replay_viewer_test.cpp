@@ -100,8 +100,10 @@ class ReplayViewing : public ScreensTest {
     auto* button = viewer.findChild<QPushButton*>(name);
     ASSERT_NE(button, nullptr) << name.toStdString();
     ASSERT_TRUE(button->isEnabled()) << name.toStdString();
-    // A real click: the replay's filter lets the viewer's own through.
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A real click, handed to the viewer's window as the window system
+    // does: the replay's filter lets the viewer's own through.
+    ASSERT_NE(viewer.windowHandle(), nullptr);
+    QTest::mouseClick(viewer.windowHandle(), Qt::LeftButton, {}, button->mapTo(&viewer, button->rect().center()));
   }
 
   static void act(ReplayViewer& viewer, const Action& a) {
@@ -123,10 +125,15 @@ class ReplayViewing : public ScreensTest {
         click(viewer, QStringLiteral("replayStop"));
         break;
       case Action::Keys:
-        // The player's own keys do nothing to the replayed game.
+        // The player's own keys do nothing to the replayed game, handed to
+        // a screen or to its window.
         for (QWidget* w : {static_cast<QWidget*>(MainForm), static_cast<QWidget*>(SubForm)}) {
           for (char c : std::string("adsADS465 p")) QTest::keyClick(w, c);
           QTest::keyClick(w, Qt::Key_Pause);
+          if (QWindow* window = w->windowHandle(); window != nullptr && w->isVisible()) {
+            for (char c : std::string("adsADS465 p")) QTest::keyClick(window, c);
+            QTest::keyClick(window, Qt::Key_Pause);
+          }
         }
         break;
     }

@@ -245,6 +245,9 @@ void ReplayPlayer::finish(bool ended) {
 // change how the game is shown (the window's size). The menus open, and
 // every other item is refused.
 bool ReplayPlayer::mayPass(QObject* watched, QEvent* event) const {
+  // The window system hands every press to a window first, which passes it
+  // on to its widget: the widget's turn decides.
+  if (watched->isWindowType()) return true;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr) return false;
   if (widget->window()->property("replayViewer").toBool()) return true;
