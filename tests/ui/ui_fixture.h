@@ -93,7 +93,9 @@ class ScreensTest : public ::testing::Test {
     setScreenAreaForTesting(area);
   }
 
-  void SetUpWithout(const std::vector<std::string>& missing) {
+  // `keepSettings` false: the program a replay runs in, which neither reads
+  // nor writes the player's saved settings.
+  void SetUpWithout(const std::vector<std::string>& missing, bool keepSettings = true) {
     time_.reset();
     screens_.reset();
     ASSERT_TRUE(dir_.isValid());
@@ -109,7 +111,7 @@ class ScreensTest : public ::testing::Test {
     auto sound = std::make_unique<NotedSound>();
     sound_ = sound.get();
     setScreenAreaForTesting(screen_);
-    screens_ = std::make_unique<ScreenSet>(std::move(sound));
+    screens_ = std::make_unique<ScreenSet>(std::move(sound), keepSettings);
     // Time moves only when the test says so.
     screens_->clock().useManualTime();
     time_ = std::make_unique<VirtualTime>(*screens_);
@@ -148,6 +150,10 @@ class ScreensTest : public ::testing::Test {
     EXPECT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
     return out.str();
   }
+  // A fresh program as `rindel --replay` starts it: without the saved
+  // settings, which a session played before in this test may have changed
+  // (its recording starts with the ones it found instead).
+  void SetUpForReplay() { SetUpWithout({}, false); }
   // Plays a recording back in a fresh program, as `rindel --replay` does,
   // and gives the state it ends in.
   std::string replayInWindow(const std::string& script) {
@@ -156,7 +162,7 @@ class ScreensTest : public ::testing::Test {
       ADD_FAILURE() << "not a valid script:\n" << script;
       return {};
     }
-    SetUpWithout({});
+    SetUpForReplay();
     ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
     QEventLoop loop;
     player.onFinished = [&loop] { loop.quit(); };

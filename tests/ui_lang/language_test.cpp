@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 #include <cctype>
 #include <map>
@@ -285,6 +289,60 @@ TEST_F(Messages, MenuChoiceIsRemembered) {
   EXPECT_EQ(MenuForm->windowTitle(), QStringLiteral("Rindel Ver1.0 - タイトル"));
   EXPECT_EQ(startLanguage(), Language::Japanese);
   gameSettings()->remove(QStringLiteral("language"));
+}
+
+// The choice is written as the settings are: into a new file renamed over
+// the old one (a file written in place and cut short by a crash would be
+// torn), and whatever else the file held stays.
+TEST_F(Messages, TheChoiceReplacesItsFileWholeKeepingTheRest) {
+  startTitleNow();
+  const QString path = gameSettings()->fileName();
+  QDir().mkpath(QFileInfo(path).path());
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nlanguage=ja\nnote=kept\n");
+  }
+  // A second name for the old file: written in place, it would change too.
+  const QString old = path + QStringLiteral(".old");
+  QFile::remove(old);
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(old).constData()), 0);
+  MenuForm->popupMenu()->findChild<QAction*>(QStringLiteral("languageEn"))->trigger();
+  EXPECT_EQ(gameSettings()->value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+  EXPECT_EQ(gameSettings()->value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
+  EXPECT_EQ(QSettings(old, QSettings::IniFormat).value(QStringLiteral("language")).toString(), QStringLiteral("ja"));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+  QFile::remove(old);
+  gameSettings()->remove(QStringLiteral("language"));
+}
+
+// A message box's standard buttons speak the language shown (Qt's own
+// translations), and follow a switch while the box is open; the buttons the
+// game captions itself keep the game's own text.
+TEST_F(Messages, StandardButtonsFollowTheLanguage) {
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+    GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n, tools/setup.sh)";
+  startTitleNow();
+  setLanguage(Language::Japanese);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Rindel Ver1.0"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+  box.show();
+  const auto text = [&box](QMessageBox::StandardButton which) { return box.button(which)->text().toStdString(); };
+  EXPECT_NE(text(QMessageBox::Yes).find("はい"), std::string::npos) << text(QMessageBox::Yes);
+  EXPECT_NE(text(QMessageBox::No).find("いいえ"), std::string::npos) << text(QMessageBox::No);
+  EXPECT_NE(text(QMessageBox::Cancel).find("キャンセル"), std::string::npos) << text(QMessageBox::Cancel);
+  QPushButton* resultOk = Mw1Form->findChild<QPushButton*>(QStringLiteral("return1"));
+  ASSERT_NE(resultOk, nullptr);
+  EXPECT_EQ(resultOk->text(), QStringLiteral("&OK"));
+
+  setLanguage(Language::English);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_NE(text(QMessageBox::Yes).find("Yes"), std::string::npos) << text(QMessageBox::Yes);
+  EXPECT_NE(text(QMessageBox::Cancel).find("Cancel"), std::string::npos) << text(QMessageBox::Cancel);
+  setLanguage(Language::Japanese);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  EXPECT_NE(text(QMessageBox::No).find("いいえ"), std::string::npos) << text(QMessageBox::No);
+  EXPECT_EQ(resultOk->text(), QStringLiteral("&OK"));
 }
 
 // Run by ctest with LANG set to a Japanese and to an English locale. A

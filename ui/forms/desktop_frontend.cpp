@@ -46,12 +46,24 @@ void DesktopFrontend::showResultDialog(Screen dialog) {
     Screen dialog;
     ~Closed() { screens.navigation().dialogClosed(dialog); }
   } closed{screens_, dialog};
-  auto run = [](auto* form) {
+  auto run = [this](auto* form) {
     if (form == nullptr) return;
     // The versus dialogs have a fixed layout; the training ones follow the
     // character chosen.
     if constexpr (requires { form->refresh(); }) form->refresh();
-    if (!netShowsResultDialog(form)) form->exec();
+    if (netShowsResultDialog(form)) return;
+    // From its closing until exec() returns, the game stands at the moment
+    // it closed: the round goes on from there.
+    GameClock& clock = screens_.clock();
+    bool closed = false;
+    const QMetaObject::Connection closing = QObject::connect(form, &QDialog::finished, form, [&clock, &closed] {
+      if (closed) return;
+      closed = true;
+      clock.dialogClosing();
+    });
+    form->exec();
+    QObject::disconnect(closing);
+    if (closed) clock.dialogReturned();
   };
   switch (dialog) {
     case Screen::Player1Won: run(Mw1Form.get()); break;

@@ -4,11 +4,51 @@
 
 namespace rindel::ui {
 
-GameClock::GameClock(Scheduler& scheduler, QObject* parent) : QObject(parent), scheduler_(scheduler) {
-  elapsed_.start();
+namespace {
+
+constexpr int64_t kDayMs = 24 * 3600 * 1000;
+
+}  // namespace
+
+WallTimer::WallTimer(GameClock& clock, std::function<void()> onTimeout) : clock_(clock) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this, onTimeout = std::move(onTimeout)] {
+    dueWall_ = kIdle;
+    onTimeout();
+  });
+  clock_.wallTimers_.push_back(this);
+}
+
+WallTimer::~WallTimer() { std::erase(clock_.wallTimers_, this); }
+
+void WallTimer::start(int64_t ms) {
+  ms = std::clamp<int64_t>(ms, 0, kDayMs);
+  if (!clock_.virtualWall_) {
+    dueWall_ = kIdle;
+    timer_.start(static_cast<int>(ms));
+    return;
+  }
+  dueWall_ = clock_.wall_ + ms;
+  if (ms == 0) {
+    timer_.start(0);
+  } else {
+    timer_.stop();
+  }
+}
+
+void WallTimer::stop() {
+  timer_.stop();
+  dueWall_ = kIdle;
+}
+
+void WallTimer::wallMoved() {
+  if (dueWall_ != kIdle && dueWall_ <= clock_.wall_ && !timer_.isActive()) timer_.start(0);
+}
+
+GameClock::GameClock(Scheduler& scheduler, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), timer_(*this, [this] { fire(); }) {
+  elapsed_.start();
 }
 
 int64_t GameClock::now() const {
@@ -24,12 +64,15 @@ void GameClock::fire() {
 }
 
 void GameClock::catchUp() {
+  // The task in the dialog that closed goes on first; whatever runs it
+  // arms the timer again afterwards.
+  if (dialogReturning()) return;
   scheduler_.advanceTo(now());
   rearm();
 }
 
 void GameClock::rearm() {
-  if (manual_ || virtualWall_) return;
+  if (manual_) return;
   const int64_t next = wakesFor ? scheduler_.nextDue(wakesFor) : scheduler_.nextDue();
   if (next == Scheduler::kNever || next > ceiling_) {
     timer_.stop();
@@ -40,7 +83,7 @@ void GameClock::rearm() {
     timer_.stop();
     return;
   }
-  timer_.start(static_cast<int>(std::min<int64_t>(wait, 24 * 3600 * 1000)));
+  timer_.start(wait);
 }
 
 int64_t GameClock::realDelayUntil(int64_t ms) const {
@@ -69,6 +112,7 @@ void GameClock::setPace(int rate, bool held) {
 }
 
 void GameClock::jumpTo(int64_t ms) {
+  if (dialogReturning()) return;
   scheduler_.advanceTo(std::min(ms, ceiling_));
   gameBase_ = scheduler_.now();
   realBase_ = realElapsed();
@@ -78,19 +122,16 @@ void GameClock::jumpTo(int64_t ms) {
 void GameClock::useVirtualWall() {
   manual_ = false;
   virtualWall_ = true;
-  timer_.stop();
+  for (WallTimer* t : wallTimers_) t->stop();
   gameBase_ = scheduler_.now();
   realBase_ = wall_;
+  rearm();
 }
 
 void GameClock::advanceWall(int64_t ms) {
   if (!virtualWall_ || ms < 0) return;
   wall_ += ms;
-  if (afterWallMoved) {
-    afterWallMoved();
-  } else {
-    catchUp();
-  }
+  for (WallTimer* t : wallTimers_) t->wallMoved();
 }
 
 void GameClock::useManualTime() {

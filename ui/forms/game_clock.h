@@ -3,12 +3,43 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/clock/scheduler.h"
 
 namespace rindel::ui {
+
+class GameClock;
+
+// A single-shot timer on the real time that paces the game clock: a precise
+// timer of the event loop, or on a virtual wall (tests) one that the event
+// loop fires once the wall has come to its moment, as late as a real timer
+// is when the time moves on in steps.
+class WallTimer {
+ public:
+  WallTimer(GameClock& clock, std::function<void()> onTimeout);
+  ~WallTimer();
+  WallTimer(const WallTimer&) = delete;
+  WallTimer& operator=(const WallTimer&) = delete;
+
+  // Fires once, `ms` real milliseconds from now (0: at the next turn of the
+  // event loop). A start while it waits puts it off to the new moment.
+  void start(int64_t ms);
+  void stop();
+  bool isActive() const { return timer_.isActive() || dueWall_ != kIdle; }
+
+ private:
+  friend class GameClock;
+  static constexpr int64_t kIdle = -1;
+  void wallMoved();
+
+  GameClock& clock_;
+  QTimer timer_;
+  int64_t dueWall_ = kIdle;  // on a virtual wall: the moment it fires
+};
 
 // Drives the game's scheduler from one precise single-shot timer, armed for
 // the next due time, on a monotonic clock counted from the moment the
@@ -54,13 +85,20 @@ class GameClock : public QObject {
 
   // Tests: the real clock becomes a counter moved only by advanceWall(), so
   // a replay watched at its own pace runs on virtual time as well (instead
-  // of the manual time, if that was chosen).
+  // of the manual time, if that was chosen). Everything else stays as on
+  // the real clock: the clock's own timer and every WallTimer fire from the
+  // event loop once the wall has passed their moment.
   void useVirtualWall();
   bool virtualWall() const { return virtualWall_; }
   void advanceWall(int64_t ms);
-  // Called after advanceWall() moved the wall, instead of running what fell
-  // due (a replay runs it from its own timer then).
-  std::function<void()> afterWallMoved;
+
+  // A result dialog has closed, and the task that waits in it has not gone
+  // on yet (the dialog's own event loop ends at its next turn). Until it
+  // has, the game time stands at the closing moment: a tick due meanwhile
+  // runs after the task went on, as in rindel-sim, not before it.
+  void dialogClosing() { ++closingDialogs_; }
+  void dialogReturned() { closingDialogs_ = std::max(0, closingDialogs_ - 1); }
+  bool dialogReturning() const { return closingDialogs_ > 0; }
 
   // Real milliseconds since the start, whatever the game time.
   int64_t realElapsed() const { return virtualWall_ ? wall_ : elapsed_.elapsed(); }
@@ -75,11 +113,13 @@ class GameClock : public QObject {
   std::function<bool(Screen)> wakesFor;
 
  private:
+  friend class WallTimer;
   void fire();
 
   Scheduler& scheduler_;
   QElapsedTimer elapsed_;
-  QTimer timer_;
+  std::vector<WallTimer*> wallTimers_;  // every one on this clock, its own first
+  WallTimer timer_;
   bool manual_ = false;
   // The game time is gameBase_ at the real moment realBase_, and runs on
   // from there at rate_ (after a network game moved it, or a change of pace).
@@ -91,6 +131,7 @@ class GameClock : public QObject {
   int64_t wall_ = 0;
   int64_t ceiling_ = Scheduler::kNever;
   int64_t wakeUps_ = 0;
+  int closingDialogs_ = 0;
 };
 
 }  // namespace rindel::ui

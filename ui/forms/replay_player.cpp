@@ -30,10 +30,7 @@ constexpr int64_t kJumpStretchMs = 100;
 }  // namespace
 
 ReplayPlayer::ReplayPlayer(ScreenSet& screens, std::vector<script::Command> commands)
-    : screens_(screens), commands_(std::move(commands)) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+    : screens_(screens), commands_(std::move(commands)), timer_(screens.clock(), [this] { step(); }) {
   for (const script::Command& c : commands_) {
     if (c.name == "wait") length_ += c.numbers[0];
   }
@@ -42,7 +39,6 @@ ReplayPlayer::ReplayPlayer(ScreenSet& screens, std::vector<script::Command> comm
 ReplayPlayer::~ReplayPlayer() {
   qApp->removeEventFilter(this);
   if (!finished_) {
-    screens_.clock().afterWallMoved = nullptr;
     screens_.frontend().setReplaying(false);
     screens_.clock().setCeiling(Scheduler::kNever);
     screens_.clock().setPace(1, false);
@@ -52,10 +48,6 @@ ReplayPlayer::~ReplayPlayer() {
 void ReplayPlayer::start() {
   screens_.frontend().setReplaying(true);
   qApp->installEventFilter(this);
-  screens_.clock().afterWallMoved = [this] {
-    // Not restarted while it waits: that would put it off for ever.
-    if (!finished_ && !jumping_ && !paused_ && !timer_.isActive()) timer_.start(0);
-  };
   // The folder the session was played in, where it can be found here too;
   // it must be known before the start-up step takes it.
   int64_t firstInput = 0;
@@ -81,7 +73,7 @@ void ReplayPlayer::skipWaits() {
   while (next_ < commands_.size() && commands_[next_].name == "wait") at_ += commands_[next_++].numbers[0];
 }
 
-int64_t ReplayPlayer::position() const { return screens_.game().scheduler().now(); }
+int64_t ReplayPlayer::position() const { return screens_.clock().now(); }
 
 void ReplayPlayer::arm(int64_t at) {
   GameClock& clock = screens_.clock();
@@ -98,28 +90,30 @@ void ReplayPlayer::arm(int64_t at) {
     timer_.start(0);
     return;
   }
-  if (clock.virtualWall()) {
-    if (clock.realDelayUntil(at) == 0) timer_.start(0);
-    return;
-  }
   const int64_t delay = clock.realDelayUntil(at);
   if (delay == Scheduler::kNever) {
     timer_.stop();
     return;
   }
-  timer_.start(static_cast<int>(std::min<int64_t>(delay, 24 * 3600 * 1000)));
+  timer_.start(delay);
 }
 
 void ReplayPlayer::step() {
   if (finished_) return;
   GameClock& clock = screens_.clock();
+  // A result dialog the last command closed: the round goes on from its
+  // closing first, as it did for the player, then the next command.
+  if (clock.dialogReturning()) {
+    timer_.start(0);
+    return;
+  }
   const Scheduler& scheduler = screens_.game().scheduler();
   int64_t limit = at_;
   if (jumping_) limit = std::min({at_, jumpUntil_, scheduler.now() + kJumpStretchMs});
-  // The command that is due now has been played (a dialog it opened may
-  // still be open around us): the clock may go on to the next one. Armed
-  // first: a task may open a result dialog on the way, and the next step
-  // then comes inside that dialog's own loop.
+  // Every command before the next one has been played (a dialog one of
+  // them opened may still be open around us). Armed first: a task may open
+  // a result dialog on the way, and the next step then comes inside that
+  // dialog's own loop.
   clock.setCeiling(at_);
   arm(limit);
   if (jumping_ || (clock.manual() && !paused_)) {
@@ -140,8 +134,23 @@ void ReplayPlayer::step() {
   // A command that opens a modal screen waits in it; the next step comes
   // inside that screen's own loop.
   arm(at_);
+  // The clock is let on towards the next command only once this one has
+  // been caught up to its own moment (the first thing it does): right
+  // after it, or inside a dialog it opened, at the first turn of that
+  // dialog's loop.
+  QTimer::singleShot(0, this, [this] { runOnToNext(); });
   apply(command);
+  runOnToNext();
   if (!finished_ && jumping_ && jumpStop_ && jumpStop_()) endJump();
+}
+
+// Between two commands the game runs on by itself at the pace chosen, from
+// the clock's own timer, up to the next command's moment.
+void ReplayPlayer::runOnToNext() {
+  if (finished_) return;
+  GameClock& clock = screens_.clock();
+  clock.setCeiling(at_);
+  clock.rearm();
 }
 
 // Through the same command layer as rindel-sim, with the window as its
@@ -226,7 +235,6 @@ void ReplayPlayer::finish(bool ended) {
   clock.setCeiling(Scheduler::kNever);
   clock.setPace(1, false);
   clock.rearm();
-  clock.afterWallMoved = nullptr;
   screens_.frontend().setReplaying(false);
   qApp->removeEventFilter(this);
   changed();
@@ -237,6 +245,9 @@ void ReplayPlayer::finish(bool ended) {
 // change how the game is shown (the window's size). The menus open, and
 // every other item is refused.
 bool ReplayPlayer::mayPass(QObject* watched, QEvent* event) const {
+  // The window system hands every press to a window first, which passes it
+  // on to its widget: the widget's turn decides.
+  if (watched->isWindowType()) return true;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr) return false;
   if (widget->window()->property("replayViewer").toBool()) return true;

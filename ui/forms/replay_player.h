@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/script/script.h"
+#include "ui/forms/game_clock.h"
 
 namespace rindel::ui {
 
@@ -13,7 +14,9 @@ class ScreenSet;
 
 // Plays a recording back in the window: each command happens at its own
 // virtual time, through the same controls a player would use, while the
-// game's clock is never let past the next command. With a manual clock
+// game's clock is never let past the next command: once a command has been
+// played the clock runs on at the pace chosen up to the next one, and the
+// round moves meanwhile as it did for the player. With a manual clock
 // (tests) the replay runs as fast as the event loop allows; otherwise at the
 // pace the viewer chose. The player's own keys and clicks are ignored
 // meanwhile, except in the menus that only change how the game is shown.
@@ -51,7 +54,8 @@ class ReplayPlayer : public QObject {
   // After the replay: the title screen, taking clicks at once.
   void returnToTitle();
 
-  // Game time now and at the last command.
+  // Game time now (as the clock sees it, between the screens' ticks too)
+  // and at the last command.
   int64_t position() const;
   int64_t length() const { return length_; }
 
@@ -60,6 +64,7 @@ class ReplayPlayer : public QObject {
 
  private:
   void step();
+  void runOnToNext();
   void arm(int64_t at);
   void skipWaits();
   void apply(const script::Command& command);
@@ -77,7 +82,7 @@ class ReplayPlayer : public QObject {
   size_t next_ = 0;
   int64_t at_ = 0;  // virtual time of commands_[next_]
   int64_t length_ = 0;
-  QTimer timer_;
+  WallTimer timer_;
   bool finished_ = false;
   bool ended_ = false;
   bool paused_ = false;

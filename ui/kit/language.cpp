@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <optional>
 
 #include "ui/kit/kit.h"
+#include "ui/settings/settings.h"
 
 // The translation is built into the library; a static library's resources
 // are registered by hand.
@@ -33,6 +35,7 @@ namespace {
 
 Language shown = Language::Japanese;
 QTranslator* englishTranslator = nullptr;
+QTranslator* qtJapanese = nullptr;  // Qt's own texts in Japanese, while Japanese is shown
 
 const QString kTranslationFile = QStringLiteral(":/i18n/rindel_en.qm");
 const QString kPhraseBook = QStringLiteral(":/i18n/rindel_en.ts");
@@ -169,9 +172,37 @@ Language startLanguage() {
   return QLocale::system().language() == QLocale::Japanese ? Language::Japanese : Language::English;
 }
 
+namespace {
+
+// Qt's own words in the language shown: the standard buttons of a message
+// box (Yes, No, OK, Cancel) say はい, いいえ... on a Japanese screen. They
+// come from Qt's translations (Debian's qt6-translations-l10n); without
+// them those buttons stay in English. The game's own captions, its dialogs'
+// buttons among them, are its own texts and stay as they are.
+void followWithQtTexts(Language language) {
+  const bool japanese = language == Language::Japanese;
+  if (japanese == (qtJapanese != nullptr)) return;
+  if (!japanese) {
+    QCoreApplication::removeTranslator(qtJapanese);
+    delete qtJapanese;
+    qtJapanese = nullptr;
+    return;
+  }
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+  qtJapanese = translator.release();
+  qtJapanese->setParent(QCoreApplication::instance());
+  QCoreApplication::installTranslator(qtJapanese);
+}
+
+}  // namespace
+
 void setLanguage(Language language) {
   const Language before = shown;
-  if (language == before) return;
+  if (language == before) {
+    followWithQtTexts(language);
+    return;
+  }
   if (language == Language::English) {
     registerResources();
     auto translator = std::make_unique<QTranslator>();
@@ -188,6 +219,7 @@ void setLanguage(Language language) {
     englishTranslator = nullptr;
   }
   shown = language;
+  followWithQtTexts(language);
   // The screens that react to the change themselves (the how-to-play text)
   // do so now, not at the next turn of the event loop.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -196,10 +228,14 @@ void setLanguage(Language language) {
 
 void chooseLanguage(Language language) {
   setLanguage(language);
-  auto settings = gameSettings();
-  settings->setValue(kSettingsKey, code(shown));
-  settings->sync();
-  if (settings->status() != QSettings::NoError) qWarning("The choice of language could not be saved");
+  // Written as the settings are, so a crash while writing never leaves a
+  // torn file; whatever else the file holds stays.
+  const auto before = gameSettings();
+  const QString problem = writeIniAtomically(before->fileName(), [&before](QSettings& file) {
+    for (const QString& key : before->allKeys()) file.setValue(key, before->value(key));
+    file.setValue(kSettingsKey, code(shown));
+  });
+  if (!problem.isEmpty()) qWarning("The choice of language could not be saved (%s)", qPrintable(problem));
 }
 
 void addLanguageMenu(QMenu* menu) {

@@ -433,54 +433,60 @@ QString Settings::serverToken() {
   return serverToken_;
 }
 
+QString writeIniAtomically(const QString& path, const std::function<void(QSettings&)>& fill) {
+  const Found found = inspect(path);
+  if (found.kind == Found::Other) return found.why;
+  const QString target = found.kind == Found::LinkToFile ? found.file : path;
+  const QString temp = target + QStringLiteral(".tmp");
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QFile::remove(temp);
+  QString problem;
+  {
+    QSettings file(temp, QSettings::IniFormat);
+    file.clear();
+    fill(file);
+    file.sync();
+    if (file.status() != QSettings::NoError) problem = QCoreApplication::translate("Settings", "書き込めません");
+  }
+  if (problem.isEmpty() && !flushToDisk(temp, O_RDONLY)) problem = QCoreApplication::translate("Settings", "ディスクに書き込めません");
+  if (problem.isEmpty() && ::rename(native(temp).constData(), native(target).constData()) != 0) problem = QCoreApplication::translate("Settings", "書き込めません");
+  if (problem.isEmpty()) {
+    flushToDisk(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return {};
+  }
+  QFile::remove(temp);
+  return problem;
+}
+
 void Settings::write() {
   if (!saves()) return;
-  const Found found = inspect(path_);
-  QString problem;
-  if (found.kind == Found::Other) problem = found.why;
-  const QString target = found.kind == Found::LinkToFile ? found.file : path_;
-  const QString temp = target + QStringLiteral(".tmp");
-  if (problem.isEmpty()) {
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(temp);
-    {
-      QSettings file(temp, QSettings::IniFormat);
-      file.clear();
-      file.setValue(QStringLiteral("rindel/format"), kFormat);
-      QStringList unlocked;
-      for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) {
-        if (saved_.unlocked[n]) unlocked << QString::number(n);
-      }
-      file.setValue(QStringLiteral("progress/unlockedStages"), unlocked.join(QLatin1Char(' ')));
-      file.setValue(QStringLiteral("progress/character"), saved_.character);
-      for (int i = 0; i < 4; ++i) {
-        file.setValue(QString::fromLatin1(kSwitchKeys[i]), saved_.switches[i] ? QStringLiteral("off") : QStringLiteral("on"));
-      }
-      for (int i = 0; i < 50; ++i) {
-        file.setValue(QStringLiteral("customStage/") + QString::fromStdString(customName(i)),
-                      QString::fromStdString(saved_.custom[i]));
-      }
-      for (int p = 0; p < kPlayers; ++p) {
-        for (int a = 0; a < kActions; ++a) {
-          file.setValue(keyKey(p, a), QKeySequence(saved_.keys.keys[p][a]).toString(QKeySequence::PortableText));
-        }
-      }
-      file.setValue(QStringLiteral("window/scale"), scalePercent_);
-      for (int seat = 0; seat < kSeats; ++seat) file.setValue(QString::fromLatin1(kOpponentKeys[seat]), opponent_[seat]);
-      if (!serverAddress_.isEmpty()) file.setValue(QStringLiteral("server/address"), serverAddress_);
-      if (!serverName_.isEmpty()) file.setValue(QStringLiteral("server/name"), serverName_);
-      if (!serverToken_.isEmpty()) file.setValue(QStringLiteral("server/token"), serverToken_);
-      file.sync();
-      if (file.status() != QSettings::NoError) problem = QCoreApplication::translate("Settings", "書き込めません");
+  const QString problem = writeIniAtomically(path_, [this](QSettings& file) {
+    file.setValue(QStringLiteral("rindel/format"), kFormat);
+    QStringList unlocked;
+    for (int n = kFirstUnlockableStage; n <= kLastUnlockableStage; ++n) {
+      if (saved_.unlocked[n]) unlocked << QString::number(n);
     }
-    if (problem.isEmpty() && !flushToDisk(temp, O_RDONLY)) problem = QCoreApplication::translate("Settings", "ディスクに書き込めません");
-    if (problem.isEmpty() && ::rename(native(temp).constData(), native(target).constData()) != 0) problem = QCoreApplication::translate("Settings", "書き込めません");
-    if (problem.isEmpty()) {
-      flushToDisk(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
-      return;
+    file.setValue(QStringLiteral("progress/unlockedStages"), unlocked.join(QLatin1Char(' ')));
+    file.setValue(QStringLiteral("progress/character"), saved_.character);
+    for (int i = 0; i < 4; ++i) {
+      file.setValue(QString::fromLatin1(kSwitchKeys[i]), saved_.switches[i] ? QStringLiteral("off") : QStringLiteral("on"));
     }
-    QFile::remove(temp);
-  }
+    for (int i = 0; i < 50; ++i) {
+      file.setValue(QStringLiteral("customStage/") + QString::fromStdString(customName(i)),
+                    QString::fromStdString(saved_.custom[i]));
+    }
+    for (int p = 0; p < kPlayers; ++p) {
+      for (int a = 0; a < kActions; ++a) {
+        file.setValue(keyKey(p, a), QKeySequence(saved_.keys.keys[p][a]).toString(QKeySequence::PortableText));
+      }
+    }
+    file.setValue(QStringLiteral("window/scale"), scalePercent_);
+    for (int seat = 0; seat < kSeats; ++seat) file.setValue(QString::fromLatin1(kOpponentKeys[seat]), opponent_[seat]);
+    if (!serverAddress_.isEmpty()) file.setValue(QStringLiteral("server/address"), serverAddress_);
+    if (!serverName_.isEmpty()) file.setValue(QStringLiteral("server/name"), serverName_);
+    if (!serverToken_.isEmpty()) file.setValue(QStringLiteral("server/token"), serverToken_);
+  });
+  if (problem.isEmpty()) return;
   if (!writeFailed_) {
     writeFailed_ = true;
     std::fprintf(stderr, "Rindel: the settings cannot be written to %s (%s); this session's changes are not kept.\n",

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,16 @@ namespace rindel {
 class Game;
 }
 
+class QSettings;
+
 namespace rindel::ui {
+
+// Writes an INI file the way the settings are written: `fill` puts the
+// values into a temporary file beside it, which is flushed to the disk and
+// renamed over the file (a link to a file is written through), so a crash
+// or a power cut at any moment leaves the old file or the new one, never a
+// torn one. Gives what went wrong, or an empty text when it was written.
+QString writeIniAtomically(const QString& path, const std::function<void(QSettings&)>& fill);
 
 // What the program keeps between sessions, in an INI file under the user's
 // configuration folder: the training stages won so far, the chosen
