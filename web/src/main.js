@@ -76,13 +76,17 @@ page.sound = sound;
 function makeElement(entry, context) {
   let node;
   if (entry.kind === 'pic') {
-    node = document.createElement('img');
-    node.draggable = false;
-    node.alt = '';
-    if (entry.picture) node.src = picture(entry.picture);
-    else node.style.visibility = 'hidden';
+    // A picture element holds one image per picture it has shown, the one
+    // on show visible: a picture shown again (a slot frame's blink, a
+    // face's) is drawn from the image already decoded, with nothing loaded.
+    node = document.createElement('div');
+    node.className = 'pic';
+    node.pictures = new Map();
+    node.shownPicture = null;
+    if (entry.picture) showPicture(node, entry.picture);
     if (entry.strip) {
       node = document.createElement('div');
+      node.className = 'strip';
       for (let c = 1; c <= 6; ++c) {
         const tile = document.createElement('img');
         tile.src = picture(`un${c}`);
@@ -180,6 +184,7 @@ function buildScreen(name) {
   }
   frame.append(client);
   if (name === 'title') client.addEventListener('contextmenu', (e) => { e.preventDefault(); openMenu(helpMenu(), e.clientX, e.clientY); });
+  if (layout.menu) keepPictures();
   const built = { frame, client, elements, menuBar, cache: new Map() };
   page.built.set(name, built);
   return built;
@@ -187,6 +192,20 @@ function buildScreen(name) {
 
 function screen(name) {
   return page.built.get(name) ?? buildScreen(name);
+}
+
+// Every picture, loaded once the first play screen is built and kept: the
+// first blink of each piece's faces then draws from a picture already in
+// memory, as every later one does. (The title needs only its own.)
+let keptPictures = null;
+function keepPictures() {
+  if (keptPictures) return;
+  keptPictures = Object.values(pictureUrls).map((url) => {
+    const image = new Image();
+    image.src = url;
+    image.decode().catch(() => {});
+    return image;
+  });
 }
 
 // A label sized by its text keeps to its room (up to the next element, or
@@ -223,12 +242,23 @@ function put(built, name, key, value, apply) {
   const node = built.elements.get(name);
   if (node) apply(node, value);
 }
-const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', (node, v) => {
-  if (v) {
-    node.src = picture(v);
-    node.style.visibility = 'visible';
-  } else node.style.visibility = 'hidden';
-});
+function showPicture(node, name) {
+  if (node.shownPicture) node.shownPicture.style.visibility = 'hidden';
+  node.shownPicture = null;
+  if (!name) return;
+  let image = node.pictures.get(name);
+  if (!image) {
+    image = document.createElement('img');
+    image.draggable = false;
+    image.alt = '';
+    image.src = picture(name);
+    node.pictures.set(name, image);
+    node.append(image);
+  }
+  image.style.visibility = 'visible';
+  node.shownPicture = image;
+}
+const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', showPicture);
 const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
   const caption = node.querySelector('.caption');
   caption.textContent = v;
