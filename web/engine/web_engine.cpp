@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <set>
@@ -270,10 +269,7 @@ class PageEngine final : private Frontend, private command::Host {
     o += t;
     o += '"';
   }
-  static void number(std::string& o, int64_t n) {
-    char digits[24];
-    o.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-  }
+  static void number(std::string& o, int64_t n) { o += std::to_string(n); }
   static void field(std::string& o, const char* name, std::string_view t) {
     o += ", \"";
     o += name;

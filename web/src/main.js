@@ -76,14 +76,11 @@ page.sound = sound;
 function makeElement(entry, context) {
   let node;
   if (entry.kind === 'pic') {
-    // A picture element holds one image per picture it has shown, the one
-    // on show visible: a picture shown again (a slot frame's blink, a
-    // face's) is drawn from the image already decoded, with nothing loaded.
-    node = document.createElement('div');
-    node.className = 'pic';
-    node.pictures = new Map();
-    node.shownPicture = null;
-    if (entry.picture) showPicture(node, entry.picture);
+    node = document.createElement('img');
+    node.draggable = false;
+    node.alt = '';
+    if (entry.picture) node.src = picture(entry.picture);
+    else node.style.visibility = 'hidden';
     if (entry.strip) {
       node = document.createElement('div');
       node.className = 'strip';
@@ -242,23 +239,12 @@ function put(built, name, key, value, apply) {
   const node = built.elements.get(name);
   if (node) apply(node, value);
 }
-function showPicture(node, name) {
-  if (node.shownPicture) node.shownPicture.style.visibility = 'hidden';
-  node.shownPicture = null;
-  if (!name) return;
-  let image = node.pictures.get(name);
-  if (!image) {
-    image = document.createElement('img');
-    image.draggable = false;
-    image.alt = '';
-    image.src = picture(name);
-    node.pictures.set(name, image);
-    node.append(image);
-  }
-  image.style.visibility = 'visible';
-  node.shownPicture = image;
-}
-const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', showPicture);
+const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', (node, v) => {
+  if (v) {
+    node.src = picture(v);
+    node.style.visibility = 'visible';
+  } else node.style.visibility = 'hidden';
+});
 const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
   const caption = node.querySelector('.caption');
   caption.textContent = v;

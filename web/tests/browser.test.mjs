@@ -128,7 +128,7 @@ describe('a versus round', () => {
     // What a picture element shows: the one image of it in sight, by its picture's name.
     const drawn = (names) => page.evaluate((list) => list.map((name) => {
       const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
-      const seen = [...node.querySelectorAll('img')].filter((img) => getComputedStyle(img).visibility === 'visible');
+      const seen = [node, ...node.querySelectorAll('img')].filter((img) => img.tagName === 'IMG' && getComputedStyle(img).visibility === 'visible');
       return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
     }), names);
     const check = async (mode, letters) => {
