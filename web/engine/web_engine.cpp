@@ -260,7 +260,8 @@ class PageEngine final : private Frontend, private command::Host {
   // A text as JSON: the game's captions and names are plain ASCII, written
   // as they are; anything else goes through the full quoting.
   static void text(std::string& o, std::string_view t) {
-    const bool plain = std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    const bool plain =
+        std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
     if (!plain) {
       o += report::quote(std::string(t));
       return;
