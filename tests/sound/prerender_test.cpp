@@ -22,7 +22,7 @@ namespace rindel::sound {
 namespace {
 
 using namespace test;
-using rindel::PlayerId;
+using rindel::SoundPlayer;
 namespace fs = std::filesystem;
 
 // Sets an environment variable for the length of a test.
@@ -57,10 +57,10 @@ class PrerenderedTune : public ::testing::Test {
     if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
     bank = std::make_unique<SoundBank>();
   }
-  MediaPlayer& music() { return bank->player(PlayerId::MediaBgm); }
+  MediaPlayer& music() { return bank->player(SoundPlayer::Music); }
   bool openTune(const std::string& name, const std::string& bytes) {
     error.clear();
-    const bool ok = bank->open(PlayerId::MediaBgm, dir.write(name, bytes), error);
+    const bool ok = bank->open(SoundPlayer::Music, dir.write(name, bytes), error);
     music().waitForRender();
     return ok;
   }
@@ -89,11 +89,11 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
 
   // It plays from the file; its length is still the tune's own.
   EXPECT_FALSE(music().playsRenderedMusic()) << "nothing is loaded before the tune plays";
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_TRUE(music().playsRenderedMusic());
   EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_WAV);
-  EXPECT_EQ(bank->lengthMs(PlayerId::MediaBgm), 1500);
-  bank->rewind(PlayerId::MediaBgm);
+  EXPECT_EQ(bank->lengthMs(SoundPlayer::Music), 1500);
+  bank->rewind(SoundPlayer::Music);
 
   // Opened again, the same tune finds its file and is not rendered anew; a
   // different tune gets a file of its own.
@@ -105,7 +105,7 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
   ASSERT_TRUE(openTune("again.mid", shortTune(1500))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
   EXPECT_EQ(inode(files[0]), written) << "a render would be a new file, renamed into place";
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_TRUE(music().playsRenderedMusic());
   ASSERT_TRUE(openTune("other.mid", shortTune(700))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 2u);
@@ -127,11 +127,11 @@ TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
     ScopedEnv home("XDG_CACHE_HOME", dir.path(c.cacheHome));
     ScopedEnv prerender("RINDEL_PRERENDER", c.prerender);
     ASSERT_TRUE(openTune(std::string(c.name) + ".mid", shortTune(800))) << error;
-    bank->play(PlayerId::MediaBgm);
+    bank->play(SoundPlayer::Music);
     EXPECT_FALSE(music().playsRenderedMusic());
     EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
-    EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
-    bank->rewind(PlayerId::MediaBgm);
+    EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+    bank->rewind(SoundPlayer::Music);
   }
 }
 
@@ -143,10 +143,10 @@ TEST_F(PrerenderedTune, AnEndlessTuneIsNotRenderedAndPlaysLive) {
   ASSERT_LT(endless.size(), 40u);
   ASSERT_TRUE(openTune("endless.mid", endless)) << error;
   EXPECT_TRUE(renderedFiles(dir.path("cache/rindel")).empty());
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_FALSE(music().playsRenderedMusic());
-  EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
-  bank->rewind(PlayerId::MediaBgm);
+  EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+  bank->rewind(SoundPlayer::Music);
   // The longest tune that is rendered still is.
   ASSERT_TRUE(openTune("long.mid", shortTune(int(kMaxRenderedTuneMs) - 1000))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
