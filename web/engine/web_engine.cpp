@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -113,16 +114,16 @@ class PageEngine final : private Frontend, private command::Host {
   // The state as `print` writes it, without the events.
   std::string state() const { return report::stateJson(game_, navigation_, {}); }
 
-  // How many times what the page shows has changed: the state but its time.
-  // A line or a task may have changed it; only then is it written again.
+  // How many times what the page shows has changed. A line or a task may
+  // have changed it; only then is the shown state written again, and only
+  // a changed one counts.
   int revision() {
     if (!touched_) return revision_;
     touched_ = false;
-    std::string state = this->state();
-    const size_t time = std::min(state.find(','), state.size());  // `{"t": N, ...`: the time comes first
-    if (std::string_view(state).substr(time) != std::string_view(shown_).substr(shownTime_)) {
-      shown_ = std::move(state);
-      shownTime_ = time;
+    shownState_.clear();
+    writeShown(shownState_);
+    if (shownState_ != shown_) {
+      shown_.swap(shownState_);
       ++revision_;
     }
     return revision_;
@@ -408,10 +409,190 @@ class PageEngine final : private Frontend, private command::Host {
   bool closing_ = false;
   script::StandInMedia media_;  // mediafail, mediaok, musicend
 
+  // --- what the page shows ---
+
+  // The part of the state the page draws, in `print`'s own names: the
+  // screens in sight and nothing else (a round's other screen and the
+  // clock change all the time unseen, and every task of a round writes
+  // this again). An idle round's wakes cost the page next to nothing.
+  void writeShown(std::string& o) const {
+    const Screen front = navigation_.front();
+    const std::vector<Screen>& open = navigation_.modal();
+    const auto isOpen = [&](Screen form) { return std::find(open.begin(), open.end(), form) != open.end(); };
+    o += "{\"front\": ";
+    text(o, screenName(front));
+    o += ", \"buttonsEnabled\": ";
+    o += game_.shell.buttonsEnabled ? '1' : '0';
+    if (front == Screen::Title) {
+      o += ", \"animationPhase\": ";
+      number(o, game_.shell.animationPhase);
+    }
+    o += ", \"modal\": [";
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (i) o += ", ";
+      o += '"';
+      o += formName(open[i]);
+      o += '"';
+    }
+    o += ']';
+    if (front == Screen::Versus || isOpen(Screen::Player1Won) || isOpen(Screen::Player2Won)) writeVersus(o);
+    if (front == Screen::Training || isOpen(Screen::TrainingWon) || isOpen(Screen::TrainingLost)) writeTraining(o);
+    if (isOpen(Screen::StageEditor)) {
+      o += ", \"editor\": ";
+      o += report::editorJson(game_);
+    }
+    o += '}';
+  }
+
+  // A text as JSON: the game's captions and names are plain ASCII, written
+  // as they are; anything else goes through the full quoting.
+  static void text(std::string& o, std::string_view t) {
+    const bool plain =
+        std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+      o += report::quote(std::string(t));
+      return;
+    }
+    o += '"';
+    o += t;
+    o += '"';
+  }
+  static void number(std::string& o, int64_t n) { o += std::to_string(n); }
+  static void field(std::string& o, const char* name, std::string_view t) {
+    o += ", \"";
+    o += name;
+    o += "\": ";
+    text(o, t);
+  }
+  static void field(std::string& o, const char* name, int64_t n) {
+    o += ", \"";
+    o += name;
+    o += "\": ";
+    number(o, n);
+  }
+  // The pictures' names, made once.
+  static std::string_view pictureName(Pic pic) {
+    static const auto names = [] {
+      std::array<std::string, kLastPicture + 1> all;
+      for (int n = 0; n <= kLastPicture; ++n) all[n] = picName(Pic(n));
+      return all;
+    }();
+    static std::string other;
+    const int n = static_cast<int>(pic);
+    if (n >= 0 && n <= kLastPicture) return names[n];
+    other = picName(pic);
+    return other;
+  }
+
+  static void writeSide(std::string& o, const SideState& st, const SideView& view, int cpu) {
+    o += "{\"board\": [";
+    for (int r = kRows; r >= 1; --r) {
+      o += r == kRows ? "\"" : ", \"";
+      for (int c = 1; c <= kColumns; ++c) {
+        const int32_t v = st.board.at(c, r);
+        o += v >= 0 && v <= 9 ? static_cast<char>('0' + v) : '?';
+      }
+      o += '"';
+    }
+    o += "], \"slotFrame\": [";
+    for (int i = 0; i < kSlots; ++i) {
+      if (i) o += ", ";
+      text(o, pictureName(view.slotFrame[i]));
+    }
+    o += ']';
+    field(o, "slotCursor", st.slotCursor);
+    field(o, "columnCursor", st.columnCursor);
+    field(o, "cursorPicture", pictureName(view.heldPicture));
+    field(o, "whatColor", colorName(view.whatColor));
+    field(o, "whereColor", colorName(view.whereColor));
+    field(o, "itime", view.whatTimeLabel);
+    field(o, "ptime", view.whereTimeLabel);
+    field(o, "scoreLabel", view.score);
+    field(o, "winLabel", view.win);
+    field(o, "lossReason", roundEndName(view.roundEnd));
+    field(o, "cpu", cpu);
+    o += '}';
+  }
+
+  // The menu's check marks and the pause labels, as `print` lists them.
+  static void writeMode(std::string& o, const PlayView& view, bool training) {
+    o += "\"stage\": ";
+    text(o, view.stage);
+    o += ", \"checked\": [";
+    bool first = true;
+    const auto check = [&](const char* name, int n = 0) {
+      o += first ? "\"" : ", \"";
+      first = false;
+      o += name;
+      if (n) number(o, n);
+      o += '"';
+    };
+    for (int n = 1; n <= kCustomStage; ++n) {
+      if (view.menu.stageChecked[n]) check("stage", n);
+    }
+    if (training && view.menu.firstCharacterChecked) check("playP1");
+    if (training && !view.menu.firstCharacterChecked && view.menu.secondCharacterChecked) check("playP2");
+    if (view.menu.musicOnChecked) check("bon1");
+    if (view.menu.musicOffChecked) check("boff1");
+    if (view.menu.effectsOnChecked) check("won1");
+    if (view.menu.effectsOffChecked) check("woff1");
+    o += "], \"pause\": [";
+    if (training) {
+      text(o, view.A.slotsPause.text);
+      o += ", ";
+      text(o, view.A.stripPause.text);
+    } else {
+      for (const PauseLabel* label : {&view.A.slotsPause, &view.B.slotsPause, &view.A.stripPause, &view.B.stripPause}) {
+        if (label != &view.A.slotsPause) o += ", ";
+        text(o, label->text);
+      }
+    }
+    o += ']';
+  }
+
+  void writeVersus(std::string& o) const {
+    const PlayView& view = game_.versusView;
+    o += ", \"versus\": {";
+    writeMode(o, view, false);
+    o += ", \"A\": ";
+    writeSide(o, game_.match.sideA, view.A, game_.opponents.level(opponent::Seat::VersusA));
+    o += ", \"B\": ";
+    writeSide(o, game_.match.sideB, view.B, game_.opponents.level(opponent::Seat::VersusB));
+    o += '}';
+  }
+
+  void writeTraining(std::string& o) const {
+    const TrainingState& t = game_.training;
+    const PlayView& view = game_.trainingView;
+    o += ", \"training\": {";
+    writeMode(o, view, true);
+    o += ", \"A\": ";
+    writeSide(o, t.side, view.A, game_.opponents.level(opponent::Seat::Training));
+    field(o, "cantime", view.stageTimeLabel);
+    field(o, "nscore", view.normLabel);
+    field(o, "loseCount", t.loseCount);
+    o += ", \"enabledStages\": [";
+    bool first = true;
+    for (int n = 1; n <= kCustomStage; ++n) {
+      if (!view.menu.stageEnabled[n]) continue;
+      if (!first) o += ", ";
+      first = false;
+      number(o, n);
+    }
+    o += ']';
+    field(o, "character", game_.shell.character);
+    field(o, "subname", view.characterName);
+    field(o, "subface", pictureName(view.characterFace));
+    field(o, "swface", pictureName(game_.trainingResult.wonFace));
+    field(o, "slface", pictureName(game_.trainingResult.lostFace));
+    field(o, "resultColor", colorName(game_.trainingResult.resultBg));
+    o += '}';
+  }
+
   bool touched_ = true;
   int revision_ = 0;
   std::string shown_;
-  size_t shownTime_ = 0;
+  std::string shownState_;  // the one written last, kept for its room
   size_t delivered_ = 0;
   // The messages shown whose events the page has not read yet, with those
   // events; a few at most between two frames.

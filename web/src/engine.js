@@ -50,8 +50,9 @@ export async function createEngine({ record, onAbort } = {}) {
     // Whether what the page shows may have changed since changedState last
     // gave it: nothing is written or parsed to know.
     changed: () => call(() => module._rindel_revision()) !== shownRevision,
-    // The state as rindel-sim's `print` writes it (its events left empty),
-    // or null when nothing but the time changed since the last call.
+    // What the page shows, or null when none of it changed since the last
+    // call: the part of `print`'s state the page draws, in the same names,
+    // for the screens in sight only (`state` below gives all of it).
     changedState() {
       const revision = call(() => module._rindel_revision());
       if (revision === shownRevision) return null;

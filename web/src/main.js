@@ -100,6 +100,7 @@ function makeElement(entry, context) {
     else node.style.visibility = 'hidden';
     if (entry.strip) {
       node = document.createElement('div');
+      node.className = 'strip';
       for (let c = 1; c <= 6; ++c) {
         const tile = document.createElement('img');
         tile.src = picture(`un${c}`);
@@ -197,6 +198,7 @@ function buildScreen(name) {
   }
   frame.append(client);
   if (name === 'title') client.addEventListener('contextmenu', (e) => { e.preventDefault(); openMenu(helpMenu(), e.clientX, e.clientY); });
+  if (layout.menu) keepPictures();
   const built = { frame, client, elements, menuBar, cache: new Map() };
   page.built.set(name, built);
   return built;
@@ -204,6 +206,20 @@ function buildScreen(name) {
 
 function screen(name) {
   return page.built.get(name) ?? buildScreen(name);
+}
+
+// Every picture, loaded once the first play screen is built and kept: the
+// first blink of each piece's faces then draws from a picture already in
+// memory, as every later one does. (The title needs only its own.)
+let keptPictures = null;
+function keepPictures() {
+  if (keptPictures) return;
+  keptPictures = Object.values(pictureUrls).map((url) => {
+    const image = new Image();
+    image.src = url;
+    image.decode().catch(() => {});
+    return image;
+  });
 }
 
 // A label sized by its text keeps to its room (up to the next element, or

@@ -116,6 +116,69 @@ describe('a versus round', () => {
     await context.close();
   });
 
+  test('draws every step from a shown state that agrees with the full state, each picture the one it names', async () => {
+    const { page, context, errors } = await openGame();
+    // Each entry of what the page drew from is the full state's own.
+    const agrees = (shown, full, path) => {
+      for (const [key, value] of Object.entries(shown)) {
+        if (value && typeof value === 'object' && !Array.isArray(value)) agrees(value, full[key], `${path}.${key}`);
+        else assert.deepEqual(value, full[key], `${path}.${key}`);
+      }
+    };
+    // What a picture element shows: the one image of it in sight, by its picture's name.
+    const drawn = (names) => page.evaluate((list) => list.map((name) => {
+      const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
+      const seen = [node, ...node.querySelectorAll('img')].filter((img) => img.tagName === 'IMG' && getComputedStyle(img).visibility === 'visible');
+      return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
+    }), names);
+    const check = async (mode, letters) => {
+      const [shown, full] = await page.evaluate(() => [rindelPage.state, rindelPage.engine.state()]);
+      agrees(shown, full, 'state');
+      for (const letter of letters) {
+        const side = shown[mode][letter];
+        const s = letter.toLowerCase();
+        const names = [];
+        const wanted = [];
+        for (let r = 1; r <= 10; ++r) {
+          for (let c = 1; c <= 6; ++c) {
+            const code = Number(side.board[10 - r][c - 1]);
+            names.push(`${s}${c}${r === 10 ? 'x' : r}`);
+            wanted.push(code ? `uitem${code}a` : r === 10 ? null : `un${c}`);
+          }
+        }
+        for (let i = 1; i <= 6; ++i) {
+          names.push(`s${s}${i}`);
+          wanted.push(side.slotFrame[i - 1]);
+        }
+        names.push(`aya${letter}`);
+        wanted.push(side.cursorPicture === 'toumei' ? null : side.cursorPicture);
+        assert.deepEqual(await drawn(names), wanted, `${mode} ${letter} at ${full.t} ms`);
+      }
+    };
+    await startVersus(page);
+    // The slot frames blink through their stills and back; pieces land.
+    for (const key of ['', 'd', 's', '5', '', 's', '4', '5', '', 'a', 's', '5']) {
+      if (key) await page.keyboard.press(key);
+      await advance(page, 250);
+      await check('versus', ['A', 'B']);
+    }
+    for (let i = 0; i < 120 && !(await state(page)).modal.length; ++i) await advance(page, 1000);
+    await check('versus', ['A', 'B']);  // with the result dialog on top
+    await page.keyboard.press('Enter');
+    await menu(page, 0, 'title1');
+    await advance(page, 100);
+    await page.click('[data-name="one1"]');
+    await page.keyboard.press('Control+F1');
+    await advance(page, 100);
+    for (const key of ['', 's', '', 'd', 's', '']) {
+      if (key) await page.keyboard.press(key);
+      await advance(page, 300);
+      await check('training', ['A']);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('P pauses the round and resumes it at the same tick; keys do nothing meanwhile', async () => {
     const { page, context } = await openGame();
     await startVersus(page);

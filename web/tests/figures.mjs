@@ -86,8 +86,10 @@ await page.waitForTimeout(8000);
 const m1 = await metrics();
 const seconds = (Date.now() - t0) / 1000;
 const share = (name) => `${((m1[name] - m0[name]) / seconds * 100).toFixed(2)} %`;
+// TaskDuration is the main thread's busy time; ThreadTime its CPU time,
+// which a machine busy with other work inflates less.
 console.log(`CPU of the page during an idle round: ${share('TaskDuration')} of a core (main thread, 8 s; script ${share('ScriptDuration')}, ` +
-  `style ${share('RecalcStyleDuration')}, layout ${share('LayoutDuration')})`);
+  `style ${share('RecalcStyleDuration')}, layout ${share('LayoutDuration')}; its CPU time ${share('ThreadTime')})`);
 let b0;
 
 await page.evaluate(() => { rindelPage.engine.send('cpu A 3', 'cpu B 3'); rindelPage.dropped = 0; });
