@@ -2,7 +2,6 @@
 // synthesizer until then or when no render can be made; and the sound
 // device resting while nothing plays.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,7 +90,7 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
   EXPECT_FALSE(music().playsRenderedMusic()) << "nothing is loaded before the tune plays";
   bank->play(PlayerId::MediaBgm);
   EXPECT_TRUE(music().playsRenderedMusic());
-  EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_WAV);
+  EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Rendered);
   EXPECT_EQ(bank->lengthMs(PlayerId::MediaBgm), 1500);
   bank->rewind(PlayerId::MediaBgm);
 
@@ -129,7 +128,7 @@ TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
     ASSERT_TRUE(openTune(std::string(c.name) + ".mid", shortTune(800))) << error;
     bank->play(PlayerId::MediaBgm);
     EXPECT_FALSE(music().playsRenderedMusic());
-    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
+    EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Live);
     EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
     bank->rewind(PlayerId::MediaBgm);
   }
@@ -230,9 +229,6 @@ TEST(SoundDevice, RestsWhileNothingPlays) {
   ASSERT_TRUE(voice.open(error)) << error;
   tune.setFileName(dir.write("t.mid", shortTune(3000)));
   ASSERT_TRUE(tune.open(error)) << error;
-  // SDL_mixer marks a paused channel with the time of the pause, and a
-  // pause at SDL's very first millisecond would read as none.
-  while (SDL_GetTicks() == 0) SDL_Delay(1);
   const struct {
     const char* step;
     std::function<void()> action;

@@ -3,7 +3,6 @@
 // rewind / "at end" as the music loop and the voices need them.
 #include "sound/sound_bank.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -183,19 +182,19 @@ TEST(SoundBankMixer, MusicPlaysThroughTheSynthesizer) {
   std::string error;
   ASSERT_TRUE(bank.open(PlayerId::MediaBgm, dir.write("tune.mid", shortTune(300)), error)) << error;
   bank.play(PlayerId::MediaBgm);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
-  EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
+  EXPECT_TRUE(bank.output().musicPlaying());
+  EXPECT_EQ(bank.output().musicKind(), AudioOutput::MusicKind::Live);
   bank.stop(PlayerId::MediaBgm);
-  EXPECT_EQ(Mix_PausedMusic(), 1);
+  EXPECT_TRUE(bank.output().musicPaused());
   bank.play(PlayerId::MediaBgm);
-  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_FALSE(bank.output().musicPaused());
   std::this_thread::sleep_for(450ms);
   EXPECT_TRUE(bank.atEnd(PlayerId::MediaBgm));
   bank.play(PlayerId::MediaBgm);
   EXPECT_TRUE(bank.isPlaying(PlayerId::MediaBgm));
   EXPECT_LT(bank.positionMs(PlayerId::MediaBgm), 200);
   bank.rewind(PlayerId::MediaBgm);
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(bank.output().musicPlaying());
   unsetenv("RINDEL_PRERENDER");
 }
 
@@ -215,7 +214,7 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
   bank.play(PlayerId::MediaP2mw);
   EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP1mw));
   EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP2mw));
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(bank.output().voicesPlaying(), 2);
 
   std::this_thread::sleep_for(80ms);
   const int64_t before = bank.positionMs(PlayerId::MediaP1mw);
@@ -225,14 +224,14 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
 
   std::this_thread::sleep_for(350ms);
   EXPECT_TRUE(bank.atEnd(PlayerId::MediaP1mw));
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(bank.output().voicesPlaying(), 0);
   bank.play(PlayerId::MediaP1mw);
   EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP1mw));
   EXPECT_LT(bank.positionMs(PlayerId::MediaP1mw), 100);
   bank.stop(PlayerId::MediaP1mw);
-  EXPECT_EQ(Mix_Paused(-1), 1);
+  EXPECT_EQ(bank.output().voicesPaused(), 1);
   bank.rewind(PlayerId::MediaP1mw);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(bank.output().voicesPlaying(), 0);
 }
 
 // A machine on which no sound device opens: the players still open and

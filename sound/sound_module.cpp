@@ -1,0 +1,31 @@
+// The sound module's entry: the media players over SDL's audio.
+#include "sound/sound_bank.h"
+#include "sound/sound_layer.h"
+
+namespace rindel::sound {
+namespace {
+
+class BankLayer : public SoundLayer {
+ public:
+  bool open(PlayerId player, const std::string& path, std::string& error) override {
+    return bank_.open(player, path, error);
+  }
+  void rewind(PlayerId player) override { bank_.rewind(player); }
+  void play(PlayerId player) override { bank_.play(player); }
+  void stop(PlayerId player) override { bank_.stop(player); }
+  bool atEnd(PlayerId player) override { return bank_.atEnd(player); }
+
+ private:
+  SoundBank bank_;
+};
+
+SoundLayer* makeBankLayer() { return new BankLayer; }
+
+const SoundModuleApi api{kSoundModuleVersion, makeBankLayer};
+
+}  // namespace
+}  // namespace rindel::sound
+
+extern "C" __attribute__((visibility("default"))) const rindel::sound::SoundModuleApi* rindel_sound_module() {
+  return &rindel::sound::api;
+}
