@@ -8,16 +8,14 @@
 namespace rindel::sound {
 namespace {
 
-// The module's table, loaded once for the process (never unloaded).
+// The module's table, loaded once for the process (never unloaded); a
+// module that was missing is looked for again the next time.
 const SoundModuleApi* loadSoundModule(std::string& problem) {
   static std::mutex guard;
   static const SoundModuleApi* api = nullptr;
-  static std::string why;
   std::lock_guard<std::mutex> hold(guard);
-  if (api || !why.empty()) {
-    problem = why;
-    return api;
-  }
+  if (api) return api;
+  std::string why;
   void* module = loadModule("librindel-sound.so", why);
   if (module) {
     using Entry = const SoundModuleApi* (*)();
