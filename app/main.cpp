@@ -33,26 +33,31 @@
 namespace {
 
 // Runs `step` once, just after `window` is first on the screen (its first
-// expose has been painted).
+// expose has been painted), or after a second if it is not shown by then
+// (a network game's window in front of the title).
 class AfterFirstExpose : public QObject {
  public:
   AfterFirstExpose(QWindow* window, std::function<void()> step) : QObject(window), step_(std::move(step)) {
     window->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { run(); });
   }
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
     if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
       target->removeEventFilter(this);
-      QTimer::singleShot(0, this, [this] {
-        step_();
-        deleteLater();
-      });
+      QTimer::singleShot(0, this, [this] { run(); });
     }
     return false;
   }
 
  private:
+  void run() {
+    if (!step_) return;
+    auto step = std::move(step_);
+    step_ = nullptr;
+    step();
+  }
   std::function<void()> step_;
 };
 
