@@ -43,20 +43,48 @@ class RenderedFile : public MusicSource {
     bytes_ = std::min<uint64_t>(claimed, size > 44 ? uint64_t(size - 44) : 0) / 4 * 4;
     return bytes_ > 0;
   }
-  void rewind() { at_ = 0; }
+  void rewind() {
+    at_ = 0;
+    ahead_.clear();
+    used_ = 0;
+  }
+  // A buffer's worth from what was read ahead: the file is read 64 KB at a
+  // time (one system call for some sixteen buffers).
   int read(int16_t* out, int frames) override {
-    const uint64_t want = std::min<uint64_t>(uint64_t(frames) * 4, bytes_ - at_);
-    const ssize_t got = want > 0 ? ::pread(fd_, out, size_t(want), off_t(44 + at_)) : 0;
-    if (got <= 0) return 0;
-    at_ += uint64_t(got) / 4 * 4;
-    return int(got / 4);
+    size_t want = size_t(frames) * 4;
+    auto* to = reinterpret_cast<char*>(out);
+    size_t given = 0;
+    while (given < want) {
+      if (used_ == ahead_.size()) {
+        const uint64_t left = bytes_ - at_;
+        if (left == 0) break;
+        ahead_.resize(size_t(std::min<uint64_t>(kReadAhead, left)));
+        const ssize_t got = ::pread(fd_, ahead_.data(), ahead_.size(), off_t(44 + at_));
+        if (got < 4) {
+          ahead_.clear();
+          used_ = 0;
+          break;
+        }
+        ahead_.resize(size_t(got) / 4 * 4);  // whole frames only
+        at_ += ahead_.size();
+        used_ = 0;
+      }
+      const size_t n = std::min(want - given, ahead_.size() - used_);
+      std::memcpy(to + given, ahead_.data() + used_, n);
+      given += n;
+      used_ += n;
+    }
+    return int(given / 4);
   }
   bool rendered() const override { return true; }
 
  private:
+  static constexpr size_t kReadAhead = 64 << 10;
   int fd_ = -1;
-  uint64_t bytes_ = 0;
-  uint64_t at_ = 0;
+  uint64_t bytes_ = 0;  // sample bytes in the file (whole frames)
+  uint64_t at_ = 0;     // read from the file so far
+  std::vector<char> ahead_;
+  size_t used_ = 0;     // of `ahead_`, already played
 };
 
 // The tune on the live synthesizer.

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -276,6 +279,62 @@ TEST(SoundDevice, NoDeviceAtAllMeansTheDummyDriverAtOnce) {
     EXPECT_TRUE(output.mixerOpen());
   }
   if (saved) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace rindel::sound
+
+namespace rindel::sound {
+namespace {
+
+// What reaches the device is the rendered file itself, sample for sample,
+// from the tune's start: SDL's disk driver writes the mixer's output to a
+// file (as fast as it can), which is compared with the render.
+using namespace std::chrono_literals;
+
+TEST(RenderedTuneStream, ReachesTheDeviceSampleForSample) {
+  if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
+  ScratchDir dir;
+  ScopedEnv cache("XDG_CACHE_HOME", dir.path("cache"));
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+  ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
+  auto firstSound = [](const std::vector<int16_t>& s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == 0) ++i;
+    return i;
+  };
+  std::vector<int16_t> rendered, played;
+  {
+    SoundBank bank;
+    ASSERT_EQ(bank.driver(), "disk");
+    std::string error;
+    ASSERT_TRUE(bank.open(PlayerId::MediaBgm, dir.write("t.mid", shortTune(2500)), error)) << error;
+    bank.player(PlayerId::MediaBgm).waitForRender();
+    const auto files = renderedFiles(dir.path("cache/rindel"));
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    rendered.resize((wav.size() - 44) / 2);
+    std::memcpy(rendered.data(), wav.data() + 44, rendered.size() * 2);
+    bank.play(PlayerId::MediaBgm);
+    ASSERT_TRUE(bank.player(PlayerId::MediaBgm).playsRenderedMusic());
+    // The driver takes the whole tune at once; the stream runs out.
+    for (int i = 0; i < 400 && bank.output().musicPlaying(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(bank.output().musicPlaying());
+    bank.rewind(PlayerId::MediaBgm);
+  }
+  std::ifstream in(dir.path("device.raw"), std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), {});
+  played.resize(raw.size() / 2);
+  std::memcpy(played.data(), raw.data(), played.size() * 2);
+  const size_t r = firstSound(rendered), p = firstSound(played);
+  ASSERT_LT(r, rendered.size());
+  ASSERT_LT(p, played.size());
+  const size_t tuneSamples = rendered.size() - r;
+  ASSERT_GE(played.size() - p, tuneSamples) << "the whole tune reached the device";
+  EXPECT_TRUE(std::equal(rendered.begin() + long(r), rendered.end(), played.begin() + long(p)))
+      << "the device got other samples than the render holds";
 }
 
 }  // namespace
