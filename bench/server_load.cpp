@@ -108,7 +108,7 @@ struct Players : rindel::Frontend {
     while (executed < t) runTick(executed + 1);
   }
 
-  void showResultDialog(rindel::FormId dialog) override {
+  void showResultDialog(rindel::Screen dialog) override {
     navigation.dialogShown(dialog);
     dialogOpen = true;
     dialogTick = executed;
@@ -142,10 +142,10 @@ struct Players : rindel::Frontend {
   void apply(const Input& in, bool fromHost) {
     switch (in.kind) {
       case Input::Kind::Key:
-        if (!dialogOpen) game.keyPress(rindel::FormId::MainForm, static_cast<char>(in.value));
+        if (!dialogOpen) game.keyPress(rindel::Screen::Versus, static_cast<char>(in.value));
         break;
       case Input::Kind::Stage:
-        if (!dialogOpen && fromHost) game.loadStage(rindel::FormId::MainForm, in.value);
+        if (!dialogOpen && fromHost) game.loadStage(rindel::Screen::Versus, in.value);
         break;
       case Input::Kind::DialogOk:
         if (dialogOpen) (fromHost ? hostOk : guestOk) = true;

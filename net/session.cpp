@@ -394,7 +394,7 @@ void Session::leave() {
   if (watching_) {
     // A spectator leaves on its own: the players go on.
     if (!active()) return;
-    game_.leaveScreen(FormId::MainForm);
+    game_.leaveScreen(Screen::Versus);
     end(SessionState::Ended, "");
     if (onLeave) onLeave();
     return;
@@ -977,7 +977,7 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
         note(tick, std::string("netkey ") + static_cast<char>(in.value));
         // A key of this computer's side may come from its computer player;
         // which keys may be sent at all is the command layer's rule.
-        game_.keyPress(FormId::MainForm, static_cast<char>(in.value));
+        game_.keyPress(Screen::Versus, static_cast<char>(in.value));
       }
       break;
     case Input::Kind::Stage:
@@ -992,13 +992,13 @@ void Session::apply(const Input& in, bool fromHost, uint32_t tick) {
         note(tick, "netcustom " + digits);
       }
       note(tick, "netstage " + std::to_string(in.value));
-      game_.loadStage(FormId::MainForm, in.value);
+      game_.loadStage(Screen::Versus, in.value);
       break;
     case Input::Kind::DialogOk:
       if (dialogOpen_) (fromHost ? hostOk_ : guestOk_) = true;
       break;
     case Input::Kind::Leave: {
-      game_.leaveScreen(FormId::MainForm);
+      game_.leaveScreen(Screen::Versus);
       dialogOpen_ = false;
       const bool weLeft = fromHost == (role_ == Role::Host);
       end(SessionState::Ended, weLeft ? "" : kPeerLeftText);

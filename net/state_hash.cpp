@@ -56,7 +56,7 @@ uint64_t stateHash(const Game& game) {
   const MatchState& m = game.match;
   f.i64(m.stageNumber);
   f.i64(m.roundActive);
-  f.i64(m.boardsIdle);
+  f.i64(m.boardsSettled);
   side(f, m.sideA);
   side(f, m.sideB);
   labels(f, game.versusView.A);

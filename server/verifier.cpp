@@ -43,7 +43,7 @@ struct Verifier::Engine : Frontend {
 
   // A result dialog opened inside a task: the game goes on tick by tick
   // until it closes, as on the players' computers.
-  void showResultDialog(FormId dialog) override {
+  void showResultDialog(Screen dialog) override {
     navigation.dialogShown(dialog);
     dialogOpen = true;
     dialogTick = executed;
@@ -77,7 +77,7 @@ struct Verifier::Engine : Frontend {
     if (over) return;
     switch (in.kind) {
       case Input::Kind::Key:
-        if (!dialogOpen) game.keyPress(FormId::MainForm, static_cast<char>(in.value));
+        if (!dialogOpen) game.keyPress(Screen::Versus, static_cast<char>(in.value));
         break;
       case Input::Kind::Stage:
         if (dialogOpen || !fromHost) break;
@@ -86,13 +86,13 @@ struct Verifier::Engine : Frontend {
             game.networkStage->grid[i] = in.customGrid[i];
           }
         }
-        game.loadStage(FormId::MainForm, in.value);
+        game.loadStage(Screen::Versus, in.value);
         break;
       case Input::Kind::DialogOk:
         if (dialogOpen) (fromHost ? hostOk : guestOk) = true;
         break;
       case Input::Kind::Leave:
-        game.leaveScreen(FormId::MainForm);
+        game.leaveScreen(Screen::Versus);
         dialogOpen = false;
         over = true;
         break;

@@ -291,7 +291,7 @@ void Simulator::netEnded() {
   commands_.networkGameEnded(s.message());
 }
 
-void Simulator::netDialog(FormId dialog) {
+void Simulator::netDialog(Screen dialog) {
   navigation_.dialogShown(dialog);
   Session& s = *net_->session;
   s.resultDialogOpened();

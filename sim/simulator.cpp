@@ -32,7 +32,7 @@ void Simulator::advance() {
 
 // --- Frontend ---
 
-void Simulator::showResultDialog(FormId dialog) {
+void Simulator::showResultDialog(Screen dialog) {
   if (netActive()) return netDialog(dialog);
   navigation_.dialogShown(dialog);
   Scheduler& clock = game_.scheduler();
@@ -61,15 +61,15 @@ void Simulator::showResultDialog(FormId dialog) {
   navigation_.dialogClosed(dialog);
 }
 
-bool Simulator::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+bool Simulator::openPlayer(SoundPlayer player, const std::string& path, std::string& error) {
   return media_.open(player, path, error);
 }
 
-void Simulator::rewindPlayer(PlayerId player) { media_.rewound(player); }
+void Simulator::rewindPlayer(SoundPlayer player) { media_.rewound(player); }
 
-void Simulator::playPlayer(PlayerId player) { media_.played(player); }
+void Simulator::playPlayer(SoundPlayer player) { media_.played(player); }
 
-bool Simulator::playerAtEnd(PlayerId player) { return media_.atEnd(player); }
+bool Simulator::playerAtEnd(SoundPlayer player) { return media_.atEnd(player); }
 
 bool Simulator::loadHelpText(const std::string& path) { return media_.helpTextLoads(path); }
 
@@ -150,7 +150,7 @@ void Simulator::execute(const script::Command& command) {
 
 // --- command::Host ---
 
-void Simulator::closeResultDialog(FormId) {
+void Simulator::closeResultDialog(Screen) {
   closeTopResultDialog_ = true;  // the dialog's loop sees it and returns
 }
 

@@ -46,15 +46,15 @@ class Simulator : private Frontend, private command::Host {
   static constexpr int64_t kNever = Scheduler::kNever;
 
   // Frontend: the stand-in players and the dialogs' own waiting.
-  void showResultDialog(FormId dialog) override;
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
-  void rewindPlayer(PlayerId player) override;
-  void playPlayer(PlayerId player) override;
-  bool playerAtEnd(PlayerId player) override;
+  void showResultDialog(Screen dialog) override;
+  bool openPlayer(SoundPlayer player, const std::string& path, std::string& error) override;
+  void rewindPlayer(SoundPlayer player) override;
+  void playPlayer(SoundPlayer player) override;
+  bool playerAtEnd(SoundPlayer player) override;
   bool loadHelpText(const std::string& path) override;
 
   // command::Host: what the simulator adds to a command.
-  void closeResultDialog(FormId form) override;
+  void closeResultDialog(Screen form) override;
   void endProgram() override;
   command::Outcome frontEndCommand(const script::Command& c) override;
 
@@ -90,7 +90,7 @@ class Simulator : private Frontend, private command::Host {
   void netAwaitStart();
   bool netAdvance();
   void netRun(int64_t until, const std::function<bool()>& stop);
-  void netDialog(FormId dialog);
+  void netDialog(Screen dialog);
   void netEnded();
   std::string netJson() const;
 

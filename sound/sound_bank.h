@@ -30,12 +30,12 @@ class SoundBank {
 
   // Sets the player's file and opens it (closing it first). On failure the
   // player is closed and `error` names the file and says what is wrong.
-  bool open(rindel::PlayerId player, const std::string& path, std::string& error);
-  void rewind(rindel::PlayerId player);
-  void play(rindel::PlayerId player);
-  void stop(rindel::PlayerId player);
+  bool open(rindel::SoundPlayer player, const std::string& path, std::string& error);
+  void rewind(rindel::SoundPlayer player);
+  void play(rindel::SoundPlayer player);
+  void stop(rindel::SoundPlayer player);
   // Has played to its end: the music loop plays it again then.
-  bool atEnd(rindel::PlayerId player);
+  bool atEnd(rindel::SoundPlayer player);
 
   bool usingDummyDriver() const;
   // The audio driver in use ("pulseaudio", "alsa", "dummy"), "" when none.
@@ -45,17 +45,17 @@ class SoundBank {
   // The soundfont the music is played with; "" when none was found.
   std::string soundFont() const;
 
-  bool isOpen(rindel::PlayerId player) const;
-  bool isPlaying(rindel::PlayerId player) const;
-  int64_t positionMs(rindel::PlayerId player) const;
-  int64_t lengthMs(rindel::PlayerId player) const;
+  bool isOpen(rindel::SoundPlayer player) const;
+  bool isPlaying(rindel::SoundPlayer player) const;
+  int64_t positionMs(rindel::SoundPlayer player) const;
+  int64_t lengthMs(rindel::SoundPlayer player) const;
 
-  MediaPlayer& player(rindel::PlayerId player);
+  MediaPlayer& player(rindel::SoundPlayer player);
   AudioOutput& output() { return *output_; }
 
  private:
   std::unique_ptr<AudioOutput> output_;
-  std::array<std::unique_ptr<MediaPlayer>, rindel::kPlayerCount> players_;
+  std::array<std::unique_ptr<MediaPlayer>, rindel::kSoundPlayerCount> players_;
 };
 
 }  // namespace rindel::sound

@@ -79,7 +79,7 @@ void DeferredSoundLayer::attach(const SoundModuleApi* api, const std::string& pr
   if (ready_) ready_(problem_);
 }
 
-bool DeferredSoundLayer::open(PlayerId player, const std::string& path, std::string& error) {
+bool DeferredSoundLayer::open(SoundPlayer player, const std::string& path, std::string& error) {
   if (layer_) return layer_->open(player, path, error);
   // Refused now as the players would refuse it; a file that passes is
   // opened by them once they are there.
@@ -92,21 +92,21 @@ bool DeferredSoundLayer::open(PlayerId player, const std::string& path, std::str
   return true;
 }
 
-void DeferredSoundLayer::rewind(PlayerId player) {
+void DeferredSoundLayer::rewind(SoundPlayer player) {
   if (layer_) return layer_->rewind(player);
   if (!done_) asked_.push_back({Step::Rewind, player, {}});
 }
 
-void DeferredSoundLayer::play(PlayerId player) {
+void DeferredSoundLayer::play(SoundPlayer player) {
   if (layer_) return layer_->play(player);
   if (!done_) asked_.push_back({Step::Play, player, {}});
 }
 
-void DeferredSoundLayer::stop(PlayerId player) {
+void DeferredSoundLayer::stop(SoundPlayer player) {
   if (layer_) return layer_->stop(player);
   if (!done_) asked_.push_back({Step::Stop, player, {}});
 }
 
-bool DeferredSoundLayer::atEnd(PlayerId player) { return layer_ ? layer_->atEnd(player) : false; }
+bool DeferredSoundLayer::atEnd(SoundPlayer player) { return layer_ ? layer_->atEnd(player) : false; }
 
 }  // namespace rindel::sound

@@ -21,11 +21,11 @@ namespace rindel::sound {
 class SoundLayer {
  public:
   virtual ~SoundLayer() = default;
-  virtual bool open(PlayerId player, const std::string& path, std::string& error) = 0;
-  virtual void rewind(PlayerId player) = 0;
-  virtual void play(PlayerId player) = 0;
-  virtual void stop(PlayerId player) = 0;
-  virtual bool atEnd(PlayerId player) = 0;
+  virtual bool open(SoundPlayer player, const std::string& path, std::string& error) = 0;
+  virtual void rewind(SoundPlayer player) = 0;
+  virtual void play(SoundPlayer player) = 0;
+  virtual void stop(SoundPlayer player) = 0;
+  virtual bool atEnd(SoundPlayer player) = 0;
 };
 
 struct SoundModuleApi {
@@ -50,17 +50,17 @@ class DeferredSoundLayer : public SoundLayer {
   bool loaded() const { return done_; }
   const std::string& problem() const { return problem_; }
 
-  bool open(PlayerId player, const std::string& path, std::string& error) override;
-  void rewind(PlayerId player) override;
-  void play(PlayerId player) override;
-  void stop(PlayerId player) override;
-  bool atEnd(PlayerId player) override;
+  bool open(SoundPlayer player, const std::string& path, std::string& error) override;
+  void rewind(SoundPlayer player) override;
+  void play(SoundPlayer player) override;
+  void stop(SoundPlayer player) override;
+  bool atEnd(SoundPlayer player) override;
 
  private:
   enum class Step { Open, Rewind, Play, Stop };
   struct Asked {
     Step step;
-    PlayerId player;
+    SoundPlayer player;
     std::string path;
   };
   void attach(const SoundModuleApi* api, const std::string& problem);

@@ -7,13 +7,13 @@ namespace {
 
 class BankLayer : public SoundLayer {
  public:
-  bool open(PlayerId player, const std::string& path, std::string& error) override {
+  bool open(SoundPlayer player, const std::string& path, std::string& error) override {
     return bank_.open(player, path, error);
   }
-  void rewind(PlayerId player) override { bank_.rewind(player); }
-  void play(PlayerId player) override { bank_.play(player); }
-  void stop(PlayerId player) override { bank_.stop(player); }
-  bool atEnd(PlayerId player) override { return bank_.atEnd(player); }
+  void rewind(SoundPlayer player) override { bank_.rewind(player); }
+  void play(SoundPlayer player) override { bank_.play(player); }
+  void stop(SoundPlayer player) override { bank_.stop(player); }
+  bool atEnd(SoundPlayer player) override { return bank_.atEnd(player); }
 
  private:
   SoundBank bank_;

@@ -39,7 +39,7 @@ void resumeIfNoDrops(Side& side) {
     for (int32_t n : s->pendingDrops)
       if (n != 0) return;
   }
-  side.mode.boardsIdle = 1;
+  side.mode.boardsSettled = 1;
 }
 
 }  // namespace rindel

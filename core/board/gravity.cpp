@@ -11,9 +11,9 @@ void gravityPass(Side& side) {
 // Each move is drawn at once; the board is busy only while it moves.
 void settleCell(Side& side, int c, int r) {
   if (!position::settle(positionOf(side), c, r)) return;
-  side.mode.boardsIdle = 0;
+  side.mode.boardsSettled = 0;
   side.renderBoard();
-  side.mode.boardsIdle = 1;
+  side.mode.boardsSettled = 1;
 }
 
 void landingRowCorrection(Side& side) {

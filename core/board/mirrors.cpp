@@ -11,14 +11,14 @@ void mirrorPass(Side& side) {
 void mirrorCell(Side& side, int c, int r) {
   switch (position::mirror(positionOf(side), c, r)) {
     case position::Mirror::Copied:
-      side.mode.boardsIdle = 0;
+      side.mode.boardsSettled = 0;
       side.renderBoard();
-      side.mode.boardsIdle = 1;
+      side.mode.boardsSettled = 1;
       break;
     case position::Mirror::InTheAir:
       // A dropped mirror still in the air holds the game paused until it has
       // fallen; gravity releases the pause when it moves it.
-      side.mode.boardsIdle = 0;
+      side.mode.boardsSettled = 0;
       break;
     case position::Mirror::Nothing:
       break;

@@ -38,7 +38,7 @@ void recordClear(Side& side, int c0, int r0, int dc, int dr, int length) {
 void finishClearing(Side& side) {
   side.renderBoard();
   // With no opponent there is nothing to deliver that would end the pause.
-  if (side.training()) side.mode.boardsIdle = 1;
+  if (side.training()) side.mode.boardsSettled = 1;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void checkColumnRun(Side& side, int c) {
   if (w == 0) return;
   side.st.score += runPoints(window(w).length(), side.st.board.at(c, window(w).first));
   side.st.pendingColumnWindow[c - 1] = w;
-  side.mode.boardsIdle = 0;
+  side.mode.boardsSettled = 0;
   clearColumnRun(side, c);
 }
 
@@ -71,7 +71,7 @@ void checkRowRun(Side& side, int r) {
   if (w == 0) return;
   side.st.score += runPoints(window(w).length(), side.st.board.at(window(w).first, r));
   side.st.pendingRowWindow[r - 1] = w;
-  side.mode.boardsIdle = 0;
+  side.mode.boardsSettled = 0;
   clearRowRun(side, r);
 }
 

@@ -4,7 +4,7 @@
 
 namespace rindel {
 
-void Scheduler::addScreen(FormId form, std::vector<Task>& tasks) {
+void Scheduler::addScreen(Screen form, std::vector<Task>& tasks) {
   std::vector<Task*> ordered;
   for (Task& t : tasks) ordered.push_back(&t);
   std::stable_sort(ordered.begin(), ordered.end(), [](Task* a, Task* b) { return a->timer < b->timer; });
@@ -21,7 +21,7 @@ int64_t Scheduler::nextDue() const {
   return next;
 }
 
-int64_t Scheduler::nextDue(const std::function<bool(FormId)>& counts) const {
+int64_t Scheduler::nextDue(const std::function<bool(Screen)>& counts) const {
   int64_t next = kNever;
   for (const Entry& e : entries_) {
     if (runnable(e) && e.due < next && counts(e.form)) next = e.due;
@@ -79,7 +79,7 @@ bool Scheduler::advanceUntil(int64_t ms, const std::function<bool()>& stop) {
   return false;
 }
 
-void Scheduler::setEnabled(FormId form, int timer, bool enabled) {
+void Scheduler::setEnabled(Screen form, int timer, bool enabled) {
   for (Entry& e : entries_) {
     if (e.form == form && e.task->timer == timer) {
       e.task->enabled = enabled;
@@ -88,14 +88,14 @@ void Scheduler::setEnabled(FormId form, int timer, bool enabled) {
   }
 }
 
-bool Scheduler::enabled(FormId form, int timer) const {
+bool Scheduler::enabled(Screen form, int timer) const {
   for (const Entry& e : entries_) {
     if (e.form == form && e.task->timer == timer) return e.task->enabled;
   }
   return false;
 }
 
-void Scheduler::hold(FormId form, bool held) {
+void Scheduler::hold(Screen form, bool held) {
   const auto it = std::find_if(holds_.begin(), holds_.end(), [form](const Hold& h) { return h.form == form; });
   if (held) {
     if (it == holds_.end()) holds_.push_back({form, now_});
@@ -109,7 +109,7 @@ void Scheduler::hold(FormId form, bool held) {
   }
 }
 
-bool Scheduler::held(FormId form) const {
+bool Scheduler::held(Screen form) const {
   return std::any_of(holds_.begin(), holds_.end(), [form](const Hold& h) { return h.form == form; });
 }
 

@@ -35,7 +35,7 @@ class Scheduler {
 
   // Adds the tasks of one screen; screens are added in creation order.
   // The tasks stay owned by the caller and must outlive the scheduler.
-  void addScreen(FormId form, std::vector<Task>& tasks);
+  void addScreen(Screen form, std::vector<Task>& tasks);
 
   int64_t now() const { return now_; }
   // The earliest due time of a task that may run now, or kNever.
@@ -43,7 +43,7 @@ class Scheduler {
   // The same among the screens `counts` names. A front end that only needs
   // to be awake when something can be seen or heard asks this; the tasks of
   // the other screens still run at their own due times, on the next advance.
-  int64_t nextDue(const std::function<bool(FormId)>& counts) const;
+  int64_t nextDue(const std::function<bool(Screen)>& counts) const;
   // Runs, in order, every task due at or before `ms`; afterwards now() is
   // `ms` (time never goes back: an earlier `ms` only runs nothing).
   void advanceTo(int64_t ms);
@@ -52,20 +52,20 @@ class Scheduler {
   bool advanceUntil(int64_t ms, const std::function<bool()>& stop);
 
   // A task switched on ticks one period later; switched off it never runs.
-  void setEnabled(FormId form, int timer, bool enabled);
-  bool enabled(FormId form, int timer) const;
+  void setEnabled(Screen form, int timer, bool enabled);
+  bool enabled(Screen form, int timer) const;
 
   // Holds every task of a screen (the player's pause): nothing of it runs
   // while held, and on release each task's next tick comes as long after
   // the release as it was due after the hold, so the screen goes on
   // exactly where it stopped.
-  void hold(FormId form, bool held);
-  bool held(FormId form) const;
+  void hold(Screen form, bool held);
+  bool held(Screen form) const;
 
   // Called after every task run, and once more when an advance has run
   // everything due (the desktop notes which screens changed, then shows
   // them once).
-  std::function<void(FormId)> afterTask;
+  std::function<void(Screen)> afterTask;
   std::function<void()> afterAdvance;
   // Runs a task's handler; the desktop puts its error policy here, so a
   // task that throws ends only that tick. Without it the handler is called
@@ -77,13 +77,13 @@ class Scheduler {
 
  private:
   struct Entry {
-    FormId form;
+    Screen form;
     Task* task;
     int64_t due;
     bool running = false;
   };
   struct Hold {
-    FormId form;
+    Screen form;
     int64_t since;
   };
   bool runnable(const Entry& e) const;

@@ -100,7 +100,7 @@ Outcome Commands::run(const script::Command& c) {
     return Outcome::done();
   }
   if (name == "pause") {
-    if (!navigation_.keysReachGame() || !togglePause(game_, navigation_.frontForm())) return refuse(c, Refusal::NotNow);
+    if (!navigation_.keysReachGame() || !togglePause(game_, navigation_.front())) return refuse(c, Refusal::NotNow);
     return Outcome::done();
   }
   if (name == "unlock" || name == "relock" || name == "character" || name == "switch") return restored(c);
@@ -120,7 +120,7 @@ Outcome Commands::key(const script::Command& c) {
     if (game_.opponents.level(network::ownSeat(*round_)) == 0) round_->key(ch);
     return Outcome::done();
   }
-  game_.playerKey(navigation_.frontForm(), ch);
+  game_.playerKey(navigation_.front(), ch);
   return Outcome::done();
 }
 
@@ -149,7 +149,7 @@ Outcome Commands::stage(const script::Command& c) {
 
 Outcome Commands::ok(const script::Command& c) {
   const auto top = navigation_.top();
-  if (c.name == "editor" && top != FormId::St15Form) {
+  if (c.name == "editor" && top != Screen::StageEditor) {
     // The editor's OK without the editor open: only the validation runs.
     if (auto error = game_.custom.validate()) game_.frontend.showMessage(*error);
     return Outcome::done();
@@ -194,7 +194,7 @@ Outcome Commands::restored(const script::Command& c) {
     return restoreCharacter(game_, static_cast<int>(c.numbers[0])) ? Outcome::done() : refuse(c, Refusal::NotNow);
   }
   // switch SCREEN ITEM: a sound switch of that screen
-  const FormId screen = c.args[0] == "versus" ? FormId::MainForm : FormId::SubForm;
+  const Screen screen = c.args[0] == "versus" ? Screen::Versus : Screen::Training;
   const std::string& item = c.args[1];
   if (item == "bon1") game_.turnMusicOn(screen);
   if (item == "boff1") game_.turnMusicOff(screen);
@@ -224,11 +224,11 @@ Outcome Commands::networkLine(const script::Command& c) {
   if (c.name == "netcustom") {
     for (size_t i = 0; i < game_.networkStage->grid.size(); ++i) game_.networkStage->grid[i] = c.args[0].substr(i, 1);
   } else if (c.name == "netstage") {
-    game_.loadStage(FormId::MainForm, static_cast<int>(c.numbers[0]));
+    game_.loadStage(Screen::Versus, static_cast<int>(c.numbers[0]));
   } else if (c.name == "netkey") {
     // As the session applies a tick: to whichever side the key belongs,
     // a computer player's press included.
-    game_.keyPress(FormId::MainForm, c.args[0][0]);
+    game_.keyPress(Screen::Versus, c.args[0][0]);
   } else if (c.name == "netend") {
     endNetworkMatch(game_);
     replayed_.end();
@@ -247,7 +247,7 @@ Outcome Commands::networkLine(const script::Command& c) {
 
 void Commands::networkGameEnded(const std::string& message) {
   // Twice is the same as once: a player's leaving has already left the round.
-  game_.leaveScreen(FormId::MainForm);
+  game_.leaveScreen(Screen::Versus);
   navigation_.backToTitle();
   host_.frontChanged();
   if (!message.empty()) game_.frontend.showMessage(message);

@@ -44,11 +44,11 @@ class Host {
   virtual void frontChanged() {}
   // `open` put a modal screen on top; the window runs it here and returns
   // when it is closed.
-  virtual void modalOpened(FormId form) { (void)form; }
+  virtual void modalOpened(Screen form) { (void)form; }
   // `ok` took a modal screen off the navigation; the window closes it.
-  virtual void modalClosed(FormId form) { (void)form; }
+  virtual void modalClosed(Screen form) { (void)form; }
   // `ok` with a result dialog on top: the front end that shows it closes it.
-  virtual void closeResultDialog(FormId form) = 0;
+  virtual void closeResultDialog(Screen form) = 0;
   // A command wrote into the game outside its clock (an editor input, a
   // fixture): the screens show it.
   virtual void changed() {}

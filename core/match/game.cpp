@@ -9,7 +9,7 @@
 
 namespace rindel {
 
-const char* formName(FormId form) {
+const char* formName(Screen form) {
   static const char* const names[] = {"",          "MenuForm", "AboutBox", "ChForm",   "HelpForm",
                                       "Mw1Form",   "Mw2Form",  "SlForm",   "SwForm",   "SousaForm",
                                       "St15Form",  "TekuForm", "UgokuForm", "VhelpForm", "MainForm",
@@ -18,10 +18,10 @@ const char* formName(FormId form) {
   return n >= 1 && n <= 15 ? names[n] : "?";
 }
 
-const char* playerName(PlayerId player) {
+const char* playerName(SoundPlayer player) {
   static const char* const names[] = {"MediaBgm", "MediaP1mw", "MediaP2mw", "MediaP1sw", "MediaP1sl"};
   const int n = static_cast<int>(player);
-  return n >= 0 && n < kPlayerCount ? names[n] : "?";
+  return n >= 0 && n < kSoundPlayerCount ? names[n] : "?";
 }
 
 void Game::BoardHooks::endRound(const Side& side) {
@@ -37,50 +37,53 @@ Game::Game(Frontend& fe, std::string startDir) : frontend(fe) {
   buildTasks();
   // Tasks that fall due together run by screen in creation order: the title
   // screen first, the picture holder, then the two play screens.
-  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
+  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) {
     scheduler_.addScreen(form, tasks(form));
   }
 }
 
 Side Game::versusSide(int index) {
   if (index == 0) {
-    return Side{boardHooks_, FormId::MainForm, 0, match.sideA, versusView.A, match, &match.sideB, PlayerId::MediaP1mw};
+    return Side{boardHooks_,  Screen::Versus,           0, match.sideA, versusView.A, match,
+                &match.sideB, SoundPlayer::Player1Voice};
   }
-  return Side{boardHooks_, FormId::MainForm, 1, match.sideB, versusView.B, match, &match.sideA, PlayerId::MediaP2mw};
+  return Side{boardHooks_,  Screen::Versus,           1, match.sideB, versusView.B, match,
+              &match.sideA, SoundPlayer::Player2Voice};
 }
 
 Side Game::trainingSide() {
-  return Side{boardHooks_, FormId::SubForm, 0, training.side, trainingView.A, training, nullptr, PlayerId::MediaP1sw};
+  return Side{boardHooks_,    Screen::Training, 0,       training.side,
+              trainingView.A, training,         nullptr, SoundPlayer::TrainingVoice};
 }
 
-ModeFlags& Game::modeOf(FormId screen) {
-  if (screen == FormId::SubForm) return training;
+ModeFlags& Game::modeOf(Screen screen) {
+  if (screen == Screen::Training) return training;
   return match;
 }
 
-PlayView& Game::viewOf(FormId screen) {
-  if (screen == FormId::SubForm) return trainingView;
+PlayView& Game::viewOf(Screen screen) {
+  if (screen == Screen::Training) return trainingView;
   return versusView;
 }
 
-std::vector<Task>& Game::tasks(FormId form) {
+std::vector<Task>& Game::tasks(Screen form) {
   switch (form) {
-    case FormId::MenuForm: return titleTasks_;
-    case FormId::UgokuForm: return ugokuTasks_;
-    case FormId::MainForm: return versusTasks_;
-    case FormId::SubForm: return trainingTasks_;
+    case Screen::Title: return titleTasks_;
+    case Screen::Pictures: return ugokuTasks_;
+    case Screen::Versus: return versusTasks_;
+    case Screen::Training: return trainingTasks_;
     default: return none_;
   }
 }
 
-Task* Game::task(FormId form, int timer) {
+Task* Game::task(Screen form, int timer) {
   for (Task& t : tasks(form)) {
     if (t.timer == timer) return &t;
   }
   return nullptr;
 }
 
-void Game::setTaskEnabled(FormId form, int timer, bool enabled) {
+void Game::setTaskEnabled(Screen form, int timer, bool enabled) {
   Task* t = task(form, timer);
   if (t == nullptr || t->enabled == enabled) return;
   scheduler_.setEnabled(form, timer, enabled);
@@ -166,15 +169,15 @@ void Game::buildTasks() {
   t.push_back({opponent::kTrainingTimer, cpuPeriod, false, [this] { opponents.tick(*this, Seat::Training); }});
 }
 
-void Game::keyPress(FormId screen, char key) { pressKey(screen, key, false); }
+void Game::keyPress(Screen screen, char key) { pressKey(screen, key, false); }
 
-void Game::playerKey(FormId screen, char key) { pressKey(screen, key, true); }
+void Game::playerKey(Screen screen, char key) { pressKey(screen, key, true); }
 
-void Game::pressKey(FormId screen, char key, bool person) {
+void Game::pressKey(Screen screen, char key, bool person) {
   if (isPaused(*this, screen)) return;
   using opponent::Seat;
   auto takes = [&](Seat seat) { return !person || opponents.level(seat) == 0; };
-  if (screen == FormId::MainForm) {
+  if (screen == Screen::Versus) {
     // The same character goes to side A, then to side B; each side reacts
     // only to its own keys.
     if (takes(Seat::VersusA)) {
@@ -185,19 +188,19 @@ void Game::pressKey(FormId screen, char key, bool person) {
       Side b = versusSide(1);
       applyKey(b, key);
     }
-  } else if (screen == FormId::SubForm && takes(Seat::Training)) {
+  } else if (screen == Screen::Training && takes(Seat::Training)) {
     Side side = trainingSide();
     applyKey(side, key);
   }
 }
 
-bool Game::stageEnabled(FormId screen, int n) const {
+bool Game::stageEnabled(Screen screen, int n) const {
   if (n < 1 || n > kCustomStage) return false;
-  const PlayView& view = screen == FormId::SubForm ? trainingView : versusView;
+  const PlayView& view = screen == Screen::Training ? trainingView : versusView;
   return view.menu.stageEnabled[n];
 }
 
-void Game::loadStage(FormId screen, int n) {
+void Game::loadStage(Screen screen, int n) {
   if (!stageEnabled(screen, n)) return;
   endPause(*this, screen);
   PlayView& view = viewOf(screen);
@@ -205,10 +208,10 @@ void Game::loadStage(FormId screen, int n) {
   for (int k = 1; k <= kCustomStage; ++k) view.menu.stageChecked[k] = k == n;
   mode.stageNumber = n;
   view.stage = n == kCustomStage ? "ORIGINAL" : std::to_string(n);
-  const CustomStage& own = screen == FormId::MainForm && networkStage ? *networkStage : custom;
+  const CustomStage& own = screen == Screen::Versus && networkStage ? *networkStage : custom;
   const StageData stage = n == kCustomStage ? own.read() : builtInStage(n);
   opponents.roundStarting(*this, screen);  // a computer player chosen from the menu joins now
-  if (screen == FormId::SubForm) {
+  if (screen == Screen::Training) {
     training.stageTime = stage.stageTime;
     training.normScore = stage.normScore;
     training.side.supply.slotQueue = stage.queues;

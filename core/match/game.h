@@ -41,9 +41,9 @@ class Game {
 
   // The periodic tasks of a screen (MenuForm, UgokuForm, MainForm, SubForm),
   // ordered by timer number; other screens have none.
-  std::vector<Task>& tasks(FormId form);
-  Task* task(FormId form, int timer);
-  void setTaskEnabled(FormId form, int timer, bool enabled);
+  std::vector<Task>& tasks(Screen form);
+  Task* task(Screen form, int timer);
+  void setTaskEnabled(Screen form, int timer, bool enabled);
   // The one clock every screen's tasks run on; the front ends advance it.
   Scheduler& scheduler() { return scheduler_; }
   const Scheduler& scheduler() const { return scheduler_; }
@@ -54,17 +54,17 @@ class Game {
   TrainingRound trainingRound() { return {training, trainingView, trainingSide()}; }
 
   // --- player input on a play screen (MainForm or SubForm) ---
-  void keyPress(FormId screen, char key);
+  void keyPress(Screen screen, char key);
   // A person's key: the same, except that a side the computer plays takes
   // none, so a stray key cannot spoil the computer's move.
-  void playerKey(FormId screen, char key);
-  bool stageEnabled(FormId screen, int n) const;
-  void loadStage(FormId screen, int n);      // the stage menu items
-  void leaveScreen(FormId screen);           // "タイトルへ移動(&R)" and the close box
-  void turnMusicOn(FormId screen);
-  void turnMusicOff(FormId screen);
-  void turnEffectsOn(FormId screen);
-  void turnEffectsOff(FormId screen);
+  void playerKey(Screen screen, char key);
+  bool stageEnabled(Screen screen, int n) const;
+  void loadStage(Screen screen, int n);  // the stage menu items
+  void leaveScreen(Screen screen);       // "タイトルへ移動(&R)" and the close box
+  void turnMusicOn(Screen screen);
+  void turnMusicOff(Screen screen);
+  void turnEffectsOn(Screen screen);
+  void turnEffectsOff(Screen screen);
   void chooseFirstCharacter() { chooseCharacter(1); }
   void chooseSecondCharacter() { chooseCharacter(2); }
 
@@ -75,7 +75,7 @@ class Game {
   // --- sound rules of a mode ---
   void restartMusic(ModeFlags& mode);
   void stopMusic(ModeFlags& mode);
-  void playEffect(const ModeFlags& mode, PlayerId player);
+  void playEffect(const ModeFlags& mode, SoundPlayer player);
 
   // --- round flow ---
   void startRound();
@@ -88,12 +88,12 @@ class Game {
   void setStartDirectory(std::string dir) { initialStartDir_ = std::move(dir); }
   const std::string& startDirectory() const { return initialStartDir_; }
 
-  ModeFlags& modeOf(FormId screen);
-  PlayView& viewOf(FormId screen);
+  ModeFlags& modeOf(Screen screen);
+  PlayView& viewOf(Screen screen);
 
  private:
   void buildTasks();
-  void pressKey(FormId screen, char key, bool person);
+  void pressKey(Screen screen, char key, bool person);
   void chooseCharacter(int character);
   void startupStep();
   void animate();
@@ -105,8 +105,8 @@ class Game {
    public:
     explicit BoardHooks(Game& game) : game_(game) {}
     void endRound(const Side& side) override;
-    void playEffect(const ModeFlags& mode, PlayerId voice) override { game_.playEffect(mode, voice); }
-    void boardRendered(FormId screen, int side) override { game_.frontend.boardRendered(screen, side); }
+    void playEffect(const ModeFlags& mode, SoundPlayer voice) override { game_.playEffect(mode, voice); }
+    void boardRendered(Screen screen, int side) override { game_.frontend.boardRendered(screen, side); }
     Pic currentPieceStill(int code) const override { return game_.shell.currentPieceStill(code); }
 
    private:

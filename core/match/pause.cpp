@@ -5,11 +5,11 @@
 namespace rindel {
 namespace {
 
-bool isPlayScreen(FormId screen) { return screen == FormId::MainForm || screen == FormId::SubForm; }
+bool isPlayScreen(Screen screen) { return screen == Screen::Versus || screen == Screen::Training; }
 
 }  // namespace
 
-bool togglePause(Game& game, FormId screen) {
+bool togglePause(Game& game, Screen screen) {
   if (!isPlayScreen(screen)) return false;
   PlayView& view = game.viewOf(screen);
   if (view.paused) {
@@ -22,13 +22,13 @@ bool togglePause(Game& game, FormId screen) {
   return true;
 }
 
-bool isPaused(const Game& game, FormId screen) {
-  if (screen == FormId::MainForm) return game.versusView.paused;
-  if (screen == FormId::SubForm) return game.trainingView.paused;
+bool isPaused(const Game& game, Screen screen) {
+  if (screen == Screen::Versus) return game.versusView.paused;
+  if (screen == Screen::Training) return game.trainingView.paused;
   return false;
 }
 
-void endPause(Game& game, FormId screen) {
+void endPause(Game& game, Screen screen) {
   if (!isPlayScreen(screen)) return;
   PlayView& view = game.viewOf(screen);
   if (!view.paused) return;

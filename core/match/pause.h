@@ -17,9 +17,9 @@ class Game;
 
 // Pauses or resumes; false (nothing changes) when no round is in progress
 // or the screen is not a play screen.
-bool togglePause(Game& game, FormId screen);
-bool isPaused(const Game& game, FormId screen);
+bool togglePause(Game& game, Screen screen);
+bool isPaused(const Game& game, Screen screen);
 // Resumes when paused; does nothing otherwise.
-void endPause(Game& game, FormId screen);
+void endPause(Game& game, Screen screen);
 
 }  // namespace rindel

@@ -50,7 +50,7 @@ void Game::startRound() {
     hidePause(side->slotsPause);
     hidePause(side->stripPause);
   }
-  match.boardsIdle = 1;
+  match.boardsSettled = 1;
   match.roundActive = 1;
 }
 
@@ -62,13 +62,13 @@ void Game::endRound() {
   SideState& winner = bLost ? match.sideA : match.sideB;
   SideState& loser = bLost ? match.sideB : match.sideA;
   stopMusic(match);
-  playEffect(match, bLost ? PlayerId::MediaP1mw : PlayerId::MediaP2mw);
+  playEffect(match, bLost ? SoundPlayer::Player1Voice : SoundPlayer::Player2Voice);
   ++winner.winCount;
   (bLost ? versusView.A : versusView.B).win = std::to_string(winner.winCount);
-  match.boardsIdle = 0;
+  match.boardsSettled = 0;
   match.roundActive = 0;
   loser.lost = 0;
-  frontend.showResultDialog(bLost ? FormId::Mw1Form : FormId::Mw2Form);
+  frontend.showResultDialog(bLost ? Screen::Player1Won : Screen::Player2Won);
 }
 
 void Game::startTrainingRound() {
@@ -82,7 +82,7 @@ void Game::startTrainingRound() {
   trainingSide().renderBoard();
   hidePause(view.A.slotsPause);
   hidePause(view.A.stripPause);
-  t.boardsIdle = 1;
+  t.boardsSettled = 1;
   t.roundActive = 1;
 }
 
@@ -90,33 +90,33 @@ void Game::endTrainingRound() {
   TrainingState& t = training;
   if (isSet(t.won)) {
     stopMusic(t);
-    playEffect(t, PlayerId::MediaP1sw);
+    playEffect(t, SoundPlayer::TrainingVoice);
     ++t.side.winCount;
     trainingView.A.win = std::to_string(t.side.winCount);
-    t.boardsIdle = 0;
+    t.boardsSettled = 0;
     t.roundActive = 0;
     t.won = 0;
-    frontend.showResultDialog(FormId::SwForm);
+    frontend.showResultDialog(Screen::TrainingWon);
   } else if (isSet(t.side.lost)) {
     stopMusic(t);
-    playEffect(t, PlayerId::MediaP1sl);
+    playEffect(t, SoundPlayer::TrainingLostVoice);
     ++t.loseCount;
     trainingView.B.win = std::to_string(t.loseCount);
-    t.boardsIdle = 0;
+    t.boardsSettled = 0;
     t.roundActive = 0;
     t.side.lost = 0;
-    frontend.showResultDialog(FormId::SlForm);
+    frontend.showResultDialog(Screen::TrainingLost);
   }
 }
 
-void Game::leaveScreen(FormId screen) {
+void Game::leaveScreen(Screen screen) {
   endPause(*this, screen);
   ModeFlags& mode = modeOf(screen);
   if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
-    frontend.rewindPlayer(PlayerId::MediaBgm);
-    frontend.stopPlayer(PlayerId::MediaBgm);
+    frontend.rewindPlayer(SoundPlayer::Music);
+    frontend.stopPlayer(SoundPlayer::Music);
   }
-  mode.boardsIdle = 0;
+  mode.boardsSettled = 0;
   mode.roundActive = 0;
 }
 

@@ -14,8 +14,8 @@ struct Side;
 class MatchHooks {
  public:
   virtual void endRound(const Side& side) = 0;
-  virtual void playEffect(const ModeFlags& mode, PlayerId voice) = 0;
-  virtual void boardRendered(FormId screen, int side) = 0;
+  virtual void playEffect(const ModeFlags& mode, SoundPlayer voice) = 0;
+  virtual void boardRendered(Screen screen, int side) = 0;
   virtual Pic currentPieceStill(int code) const = 0;
 
  protected:
@@ -26,19 +26,19 @@ class MatchHooks {
 // flags of its mode, and in versus the opponent that receives its attacks.
 struct Side {
   MatchHooks& hooks;
-  FormId screen;          // MainForm or SubForm
+  Screen screen;          // MainForm or SubForm
   int index;              // 0 = A, 1 = B
   SideState& st;
   SideView& view;
   ModeFlags& mode;
   SideState* opponent;    // null in training: no drops are booked
-  PlayerId voice;         // the scoring voice
+  SoundPlayer voice;      // the scoring voice
 
   bool training() const { return opponent == nullptr; }
   // Every cell's picture assigned anew from the board.
   void renderBoard();
   void endRound() { hooks.endRound(*this); }
-  void playEffect(PlayerId player) { hooks.playEffect(mode, player); }
+  void playEffect(SoundPlayer player) { hooks.playEffect(mode, player); }
 };
 
 }  // namespace rindel

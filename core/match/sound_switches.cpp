@@ -7,27 +7,27 @@ namespace rindel {
 
 void Game::restartMusic(ModeFlags& mode) {
   if (mode.bgmOff != 0) return;
-  frontend.rewindPlayer(PlayerId::MediaBgm);
-  frontend.playPlayer(PlayerId::MediaBgm);
+  frontend.rewindPlayer(SoundPlayer::Music);
+  frontend.playPlayer(SoundPlayer::Music);
 }
 
 void Game::stopMusic(ModeFlags& mode) {
   if (mode.bgmOff != 0) return;
-  frontend.rewindPlayer(PlayerId::MediaBgm);
-  frontend.stopPlayer(PlayerId::MediaBgm);
+  frontend.rewindPlayer(SoundPlayer::Music);
+  frontend.stopPlayer(SoundPlayer::Music);
 }
 
-void Game::playEffect(const ModeFlags& mode, PlayerId player) {
+void Game::playEffect(const ModeFlags& mode, SoundPlayer player) {
   if (mode.seOff != 0) return;
   frontend.playPlayer(player);
 }
 
-void Game::turnMusicOn(FormId screen) {
+void Game::turnMusicOn(Screen screen) {
   ModeFlags& mode = modeOf(screen);
   if (isSet(mode.bgmOff) && isSet(mode.roundActive)) {
     // Switching the music back on starts the tune afresh, never mid-phrase.
-    frontend.rewindPlayer(PlayerId::MediaBgm);
-    frontend.playPlayer(PlayerId::MediaBgm);
+    frontend.rewindPlayer(SoundPlayer::Music);
+    frontend.playPlayer(SoundPlayer::Music);
   }
   mode.bgmOff = 0;
   MenuView& menu = viewOf(screen).menu;
@@ -35,11 +35,11 @@ void Game::turnMusicOn(FormId screen) {
   menu.musicOnChecked = true;
 }
 
-void Game::turnMusicOff(FormId screen) {
+void Game::turnMusicOff(Screen screen) {
   ModeFlags& mode = modeOf(screen);
   if (mode.bgmOff == 0 && isSet(mode.roundActive)) {
-    frontend.rewindPlayer(PlayerId::MediaBgm);
-    frontend.stopPlayer(PlayerId::MediaBgm);
+    frontend.rewindPlayer(SoundPlayer::Music);
+    frontend.stopPlayer(SoundPlayer::Music);
   }
   mode.bgmOff = 1;
   MenuView& menu = viewOf(screen).menu;
@@ -47,14 +47,14 @@ void Game::turnMusicOff(FormId screen) {
   menu.musicOffChecked = true;
 }
 
-void Game::turnEffectsOn(FormId screen) {
+void Game::turnEffectsOn(Screen screen) {
   modeOf(screen).seOff = 0;
   MenuView& menu = viewOf(screen).menu;
   menu.effectsOnChecked = true;
   menu.effectsOffChecked = false;
 }
 
-void Game::turnEffectsOff(FormId screen) {
+void Game::turnEffectsOff(Screen screen) {
   modeOf(screen).seOff = 1;
   MenuView& menu = viewOf(screen).menu;
   menu.effectsOffChecked = true;

@@ -81,7 +81,7 @@ struct SideState {
 struct ModeFlags {
   int32_t stageNumber = 0;
   int32_t roundActive = 0;
-  int32_t boardsIdle = 0;
+  int32_t boardsSettled = 0;
   int32_t bgmOff = 0;
   int32_t seOff = 0;
 };

@@ -54,7 +54,7 @@ void placePiece(Side& side) {
 
 void applyKey(Side& side, char key) {
   SideState& st = side.st;
-  const bool live = isSet(side.mode.boardsIdle) && isSet(side.mode.roundActive);
+  const bool live = isSet(side.mode.boardsSettled) && isSet(side.mode.roundActive);
   if (!live) return;
   const KeyAction action = actionFor(side, key);
   if (action == KeyAction::None) return;
@@ -124,7 +124,7 @@ namespace {
 // Ten ticks to a loss: the label shows 10 down to 1, and the tick that would
 // show 0 ends the round against this side.
 void tickCountdown(Side& side, int32_t& time, int32_t& running, std::string& label, RoundEnd timeUp) {
-  if (!isSet(side.mode.boardsIdle) || !isSet(running) || !isSet(side.mode.roundActive)) return;
+  if (!isSet(side.mode.boardsSettled) || !isSet(running) || !isSet(side.mode.roundActive)) return;
   if (time == 1) {
     time = 0;
     label = "0";
@@ -150,7 +150,7 @@ void tickWhereCountdown(Side& side) {
 
 void showPauseState(ModeFlags& mode, PlayView& view, bool training) {
   if (!isSet(mode.roundActive)) return;
-  const bool paused = !isSet(mode.boardsIdle);
+  const bool paused = !isSet(mode.boardsSettled);
   for (SideView* side : {&view.A, &view.B}) {
     if (training && side == &view.B) continue;
     for (PauseLabel* label : {&side->slotsPause, &side->stripPause}) {

@@ -11,25 +11,17 @@ const char* screenName(Screen screen) {
     case Screen::Title: return "title";
     case Screen::Versus: return "versus";
     case Screen::Training: return "training";
+    default: break;
   }
   return "?";
 }
 
-FormId formOf(Screen screen) {
-  switch (screen) {
-    case Screen::Versus: return FormId::MainForm;
-    case Screen::Training: return FormId::SubForm;
-    case Screen::Title: break;
-  }
-  return FormId::MenuForm;
-}
-
 const std::vector<ModalItem>& modalItems() {
   static const std::vector<ModalItem> items = {
-      {"sousashow", FormId::SousaForm, false}, {"playshow", FormId::HelpForm, false},
-      {"vhelpshow", FormId::VhelpForm, false}, {"tekushow", FormId::TekuForm, false},
-      {"chshow", FormId::ChForm, false},       {"aboutshow", FormId::AboutBox, false},
-      {"st15sl", FormId::St15Form, true},
+      {"sousashow", Screen::Controls, false},   {"playshow", Screen::HowToPlay, false},
+      {"vhelpshow", Screen::VisualHelp, false}, {"tekushow", Screen::Techniques, false},
+      {"chshow", Screen::Characters, false},    {"aboutshow", Screen::About, false},
+      {"st15sl", Screen::StageEditor, true},
   };
   return items;
 }
@@ -41,11 +33,12 @@ const ModalItem* modalItem(std::string_view name) {
   return nullptr;
 }
 
-bool isResultDialog(FormId form) {
-  return form == FormId::Mw1Form || form == FormId::Mw2Form || form == FormId::SwForm || form == FormId::SlForm;
+bool isResultDialog(Screen form) {
+  return form == Screen::Player1Won || form == Screen::Player2Won || form == Screen::TrainingWon ||
+         form == Screen::TrainingLost;
 }
 
-std::optional<FormId> Navigation::top() const {
+std::optional<Screen> Navigation::top() const {
   if (modal_.empty()) return std::nullopt;
   return modal_.back();
 }
@@ -62,7 +55,7 @@ bool Navigation::canEnd() const {
 }
 
 bool Navigation::canChooseStage(int n) const {
-  return onPlayScreen() && !modalOpen() && game_.stageEnabled(frontForm(), n);
+  return onPlayScreen() && !modalOpen() && game_.stageEnabled(front(), n);
 }
 
 bool Navigation::canUseMenu(std::string_view item) const {
@@ -85,20 +78,20 @@ bool Navigation::chooseMode(Screen mode) {
 
 bool Navigation::leave() {
   if (!canLeave()) return false;
-  game_.leaveScreen(frontForm());
+  game_.leaveScreen(front());
   front_ = Screen::Title;
   return true;
 }
 
 bool Navigation::chooseStage(int n) {
   if (!canChooseStage(n)) return false;
-  game_.loadStage(frontForm(), n);
+  game_.loadStage(front(), n);
   return true;
 }
 
 bool Navigation::useMenu(std::string_view item) {
   if (!canUseMenu(item)) return false;
-  const FormId screen = frontForm();
+  const Screen screen = front();
   if (item == "bon1") game_.turnMusicOn(screen);
   if (item == "boff1") game_.turnMusicOff(screen);
   if (item == "won1") game_.turnEffectsOn(screen);
@@ -117,7 +110,7 @@ bool Navigation::open(const ModalItem& item) {
 Navigation::Closing Navigation::closeTop() {
   Closing result;
   if (modal_.empty()) return result;
-  if (modal_.back() == FormId::St15Form) {
+  if (modal_.back() == Screen::StageEditor) {
     // The editor closes only when every input passes its validation.
     result.message = game_.custom.validate();
     if (result.message) return result;
@@ -127,7 +120,7 @@ Navigation::Closing Navigation::closeTop() {
   return result;
 }
 
-void Navigation::dialogClosed(FormId form) {
+void Navigation::dialogClosed(Screen form) {
   const auto it = std::find(modal_.rbegin(), modal_.rend(), form);
   if (it != modal_.rend()) modal_.erase(std::next(it).base());
 }

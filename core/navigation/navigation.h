@@ -9,22 +9,20 @@ namespace rindel {
 
 class Game;
 
-// The screen in front: the title screen or one of the two play screens.
-// At most one of them is visible at a time.
-enum class Screen { Title, Versus, Training };
-const char* screenName(Screen screen);  // "title", "versus", "training"
-FormId formOf(Screen screen);           // MenuForm, MainForm, SubForm
+// The screen in front is the title screen or one of the two play screens
+// (Screen::Title, Versus, Training); at most one of them is visible at a time.
+const char* screenName(Screen screen);  // "title", "versus", "training"; "?" for any other
 
 // A help or option menu item that shows a screen modally.
 struct ModalItem {
   const char* name;       // the menu item's component name, "sousashow", ...
-  FormId form;            // the screen it shows
+  Screen form;            // the screen it shows
   bool playScreensOnly;   // the custom stage settings are in the play screens' menus only
 };
 const std::vector<ModalItem>& modalItems();
 const ModalItem* modalItem(std::string_view name);
 
-bool isResultDialog(FormId form);
+bool isResultDialog(Screen form);
 
 // Where the player is: which screen is in front and which modal screens are
 // open above it (bottom first). A modal screen keeps everything beneath it
@@ -36,11 +34,10 @@ class Navigation {
   explicit Navigation(Game& game) : game_(game) {}
 
   Screen front() const { return front_; }
-  FormId frontForm() const { return formOf(front_); }
   bool onPlayScreen() const { return front_ != Screen::Title; }
-  const std::vector<FormId>& modal() const { return modal_; }
+  const std::vector<Screen>& modal() const { return modal_; }
   bool modalOpen() const { return !modal_.empty(); }
-  std::optional<FormId> top() const;
+  std::optional<Screen> top() const;
 
   // What can be reached now.
   bool canChooseMode() const;   // the title's mode buttons
@@ -72,13 +69,13 @@ class Navigation {
   void backToTitle() { front_ = Screen::Title; }
 
   // A result dialog opened or closed by the round flow.
-  void dialogShown(FormId form) { modal_.push_back(form); }
-  void dialogClosed(FormId form);
+  void dialogShown(Screen form) { modal_.push_back(form); }
+  void dialogClosed(Screen form);
 
  private:
   Game& game_;
   Screen front_ = Screen::Title;
-  std::vector<FormId> modal_;
+  std::vector<Screen> modal_;
 };
 
 }  // namespace rindel

@@ -8,7 +8,7 @@
 namespace rindel::opponent {
 namespace {
 
-FormId screenOf(Seat seat) { return seat == Seat::Training ? FormId::SubForm : FormId::MainForm; }
+Screen screenOf(Seat seat) { return seat == Seat::Training ? Screen::Training : Screen::Versus; }
 int timerOf(Seat seat) {
   if (seat == Seat::VersusA) return kVersusTimerA;
   if (seat == Seat::VersusB) return kVersusTimerB;
@@ -81,7 +81,7 @@ void Opponents::setLevel(Game& game, Seat seat, int level) {
   if (onLevelSet) onLevelSet(seat, level);
 }
 
-void Opponents::roundStarting(Game& game, FormId screen) {
+void Opponents::roundStarting(Game& game, Screen screen) {
   for (Seat seat : {Seat::VersusA, Seat::VersusB, Seat::Training}) {
     SeatState& s = seats_[index(seat)];
     if (screenOf(seat) != screen || s.chosen == s.level) continue;
@@ -115,7 +115,7 @@ void Opponents::tick(Game& game, Seat seat) {
   if (mayPlay && !mayPlay(seat)) return;
   const ModeFlags& mode = game.modeOf(screenOf(seat));
   // A key would be dropped now anyway: nothing to do until the board is live.
-  if (!isSet(mode.roundActive) || !isSet(mode.boardsIdle)) return;
+  if (!isSet(mode.roundActive) || !isSet(mode.boardsSettled)) return;
   if (game.scheduler().now() - s.lastPress < pressInterval(s.level)) return;
 
   const Sight sight = look(game, seat);

@@ -42,7 +42,7 @@ class Opponents {
   // The desktop's menu: the choice waits for the next round of its screen.
   void chooseLevel(Seat seat, int level) { seats_[index(seat)].chosen = level; }
   int chosenLevel(Seat seat) const { return seats_[index(seat)].chosen; }
-  void roundStarting(Game& game, FormId screen);
+  void roundStarting(Game& game, Screen screen);
 
   // Every later choice of every seat follows from this seed.
   void setSeed(uint64_t seed);

@@ -11,18 +11,18 @@ void EventLog::add(std::string json, Kind kind) {
   if (onEvent) onEvent(events_.back(), kind);
 }
 
-void EventLog::sound(PlayerId player, const char* op, const std::string& file) {
+void EventLog::sound(SoundPlayer player, const char* op, const std::string& file) {
   std::string json = "{\"t\": " + std::to_string(clock_()) + ", \"event\": \"sound\", \"player\": \"" +
                      playerName(player) + "\", \"op\": \"" + op + "\"";
   if (!file.empty()) json += ", \"file\": " + quote(file);
   add(json + "}");
 }
 
-void EventLog::dialog(FormId form) {
+void EventLog::dialog(Screen form) {
   add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"dialog\", \"form\": \"" + formName(form) + "\"}");
 }
 
-void EventLog::closed(FormId form) {
+void EventLog::closed(Screen form) {
   add("{\"t\": " + std::to_string(clock_()) + ", \"event\": \"closed\", \"form\": \"" + formName(form) + "\"}");
 }
 
@@ -47,7 +47,7 @@ std::vector<std::string> EventLog::take() {
   return out;
 }
 
-void LoggedFrontend::showResultDialog(FormId dialog) {
+void LoggedFrontend::showResultDialog(Screen dialog) {
   log_.dialog(dialog);
   inner_.showResultDialog(dialog);
   log_.closed(dialog);
@@ -58,22 +58,22 @@ void LoggedFrontend::showMessage(const std::string& text) {
   inner_.showMessage(text);
 }
 
-bool LoggedFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
+bool LoggedFrontend::openPlayer(SoundPlayer player, const std::string& path, std::string& error) {
   log_.sound(player, "open", baseName(path));
   return inner_.openPlayer(player, path, error);
 }
 
-void LoggedFrontend::rewindPlayer(PlayerId player) {
+void LoggedFrontend::rewindPlayer(SoundPlayer player) {
   log_.sound(player, "rewind");
   inner_.rewindPlayer(player);
 }
 
-void LoggedFrontend::playPlayer(PlayerId player) {
+void LoggedFrontend::playPlayer(SoundPlayer player) {
   log_.sound(player, "play");
   inner_.playPlayer(player);
 }
 
-void LoggedFrontend::stopPlayer(PlayerId player) {
+void LoggedFrontend::stopPlayer(SoundPlayer player) {
   log_.sound(player, "stop");
   inner_.stopPlayer(player);
 }

@@ -15,9 +15,9 @@ class EventLog {
  public:
   explicit EventLog(std::function<int64_t()> clock) : clock_(std::move(clock)) {}
 
-  void sound(PlayerId player, const char* op, const std::string& file = "");
-  void dialog(FormId form);
-  void closed(FormId form);
+  void sound(SoundPlayer player, const char* op, const std::string& file = "");
+  void dialog(Screen form);
+  void closed(Screen form);
   void message(const std::string& text);
   void refused(const std::string& command);
   // A refusal with its reason (\"network-pause\", ...).
@@ -53,14 +53,14 @@ class LoggedFrontend : public Frontend {
  public:
   LoggedFrontend(Frontend& inner, EventLog& log) : inner_(inner), log_(log) {}
 
-  void boardRendered(FormId screen, int side) override { inner_.boardRendered(screen, side); }
-  void showResultDialog(FormId dialog) override;
+  void boardRendered(Screen screen, int side) override { inner_.boardRendered(screen, side); }
+  void showResultDialog(Screen dialog) override;
   void showMessage(const std::string& text) override;
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
-  void rewindPlayer(PlayerId player) override;
-  void playPlayer(PlayerId player) override;
-  void stopPlayer(PlayerId player) override;
-  bool playerAtEnd(PlayerId player) override { return inner_.playerAtEnd(player); }
+  bool openPlayer(SoundPlayer player, const std::string& path, std::string& error) override;
+  void rewindPlayer(SoundPlayer player) override;
+  void playPlayer(SoundPlayer player) override;
+  void stopPlayer(SoundPlayer player) override;
+  bool playerAtEnd(SoundPlayer player) override { return inner_.playerAtEnd(player); }
   bool loadHelpText(const std::string& path) override { return inner_.loadHelpText(path); }
 
  private:

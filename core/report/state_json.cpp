@@ -73,7 +73,7 @@ std::string modeJson(const ModeFlags& mode, const PlayView& view, bool training)
                                           &view.B.stripPause};
   if (training) pause = {&view.A.slotsPause, &view.A.stripPause};
   std::ostringstream o;
-  o << "\"roundActive\": " << mode.roundActive << ", \"boardsIdle\": " << mode.boardsIdle
+  o << "\"roundActive\": " << mode.roundActive << ", \"boardsIdle\": " << mode.boardsSettled
     << ", \"stageNumber\": " << mode.stageNumber << ", \"stage\": " << quote(view.stage)
     << ", \"bgmOff\": " << mode.bgmOff << ", \"seOff\": " << mode.seOff
     << ", \"checked\": " << list(checked, [](const std::string& s) { return quote(s); })
@@ -173,19 +173,21 @@ std::string trainingJson(const Game& game) {
   }
   const auto& files = game.shell.playerFile;
   std::ostringstream o;
-  o << "{" << modeJson(t, view, true) << ", \"A\": "
-    << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
+  o << "{" << modeJson(t, view, true)
+    << ", \"A\": " << sideJson(t.side, view.A, view.A.win, game.opponents.level(opponent::Seat::Training))
     << ", \"normScore\": " << t.normScore << ", \"stageTime\": " << t.stageTime << ", \"timeLeft\": " << t.timeLeft
     << ", \"cantime\": " << quote(view.stageTimeLabel) << ", \"nscore\": " << quote(view.normLabel)
     << ", \"loseCount\": " << t.loseCount << ", \"loseLabel\": " << quote(view.B.win) << ", \"won\": " << t.won
     << ", \"enabledStages\": " << list(enabled, [](int n) { return num(n); })
     << ", \"character\": " << game.shell.character << ", \"subname\": " << quote(view.characterName)
-    << ", \"subnameColor\": " << quote(colorName(view.characterNameBg)) << ", \"subface\": " << quote(picName(view.characterFace))
+    << ", \"subnameColor\": " << quote(colorName(view.characterNameBg))
+    << ", \"subface\": " << quote(picName(view.characterFace))
     << ", \"swface\": " << quote(picName(game.trainingResult.wonFace))
     << ", \"slface\": " << quote(picName(game.trainingResult.lostFace))
     << ", \"resultColor\": " << quote(colorName(game.trainingResult.resultBg))
-    << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sw)], "TOVA2.wav"))
-    << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(PlayerId::MediaP1sl)], "TOVA3.wav")) << "}";
+    << ", \"voiceWon\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingVoice)], "TOVA2.wav"))
+    << ", \"voiceLost\": " << quote(fileOr(files[static_cast<int>(SoundPlayer::TrainingLostVoice)], "TOVA3.wav"))
+    << "}";
   return o.str();
 }
 

@@ -17,7 +17,7 @@ bool StandInMedia::take(const Command& c) {
   return true;
 }
 
-bool StandInMedia::open(PlayerId player, const std::string& path, std::string& error) {
+bool StandInMedia::open(SoundPlayer player, const std::string& path, std::string& error) {
   const auto failing = failing_.find(baseName(path));
   if (failing != failing_.end()) {
     // The same words the desktop program's players use for a missing file,

@@ -18,15 +18,15 @@ class StandInMedia {
   // The three commands above; false for any other.
   bool take(const Command& command);
 
-  bool open(PlayerId player, const std::string& path, std::string& error);
-  void rewound(PlayerId player) { restart(player); }
-  void played(PlayerId player) { restart(player); }  // a tune that played to its end starts again
-  bool atEnd(PlayerId player) const { return player == PlayerId::MediaBgm && musicAtEnd_; }
+  bool open(SoundPlayer player, const std::string& path, std::string& error);
+  void rewound(SoundPlayer player) { restart(player); }
+  void played(SoundPlayer player) { restart(player); }  // a tune that played to its end starts again
+  bool atEnd(SoundPlayer player) const { return player == SoundPlayer::Music && musicAtEnd_; }
   bool helpTextLoads(const std::string& path) const;
 
  private:
-  void restart(PlayerId player) {
-    if (player == PlayerId::MediaBgm) musicAtEnd_ = false;
+  void restart(SoundPlayer player) {
+    if (player == SoundPlayer::Music) musicAtEnd_ = false;
   }
   std::map<std::string, std::string> failing_;  // file name -> its message ("" for the usual one)
   bool musicAtEnd_ = false;

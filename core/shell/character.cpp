@@ -16,9 +16,11 @@ void Game::chooseCharacter(int character) {
   }
   shell.character = character;
   const bool first = character == 1;
-  shell.playerFile[static_cast<int>(PlayerId::MediaP1sw)] = joinPath(shell.startDir, first ? "TOVA2.wav" : "LIRRA2.wav");
-  shell.playerFile[static_cast<int>(PlayerId::MediaP1sl)] = joinPath(shell.startDir, first ? "TOVA3.wav" : "LIRRA3.wav");
-  for (PlayerId player : {PlayerId::MediaP1sw, PlayerId::MediaP1sl}) {
+  shell.playerFile[static_cast<int>(SoundPlayer::TrainingVoice)] =
+      joinPath(shell.startDir, first ? "TOVA2.wav" : "LIRRA2.wav");
+  shell.playerFile[static_cast<int>(SoundPlayer::TrainingLostVoice)] =
+      joinPath(shell.startDir, first ? "TOVA3.wav" : "LIRRA3.wav");
+  for (SoundPlayer player : {SoundPlayer::TrainingVoice, SoundPlayer::TrainingLostVoice}) {
     std::string error;
     if (!frontend.openPlayer(player, shell.playerFile[static_cast<int>(player)], error)) {
       frontend.showMessage(error);

@@ -44,7 +44,7 @@ void Game::showTitleFaces() {
 void Game::musicLoop() {
   // After a stop the tune stands at its start, not at its end, so the loop
   // only ever restarts a tune that played through.
-  if (frontend.playerAtEnd(PlayerId::MediaBgm)) frontend.playPlayer(PlayerId::MediaBgm);
+  if (frontend.playerAtEnd(SoundPlayer::Music)) frontend.playPlayer(SoundPlayer::Music);
 }
 
 }  // namespace rindel

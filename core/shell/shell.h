@@ -22,7 +22,7 @@ struct ShellState {
   std::array<char, 3> faceFrameVariant{};
   Pic face1 = faceStill(1, 'a');     // the title screen's faces
   Pic face2 = faceStill(2, 'a');
-  std::array<std::string, kPlayerCount> playerFile;  // full paths
+  std::array<std::string, kSoundPlayerCount> playerFile;  // full paths
   int32_t character = 1;             // the training character checked in the menu
   int32_t pendingCharacter = 0;      // a restored choice the start-up step makes (0: none)
 

@@ -9,7 +9,7 @@ void resetSupply(SupplyState& supply) {
 }
 
 void refreshSlotPieces(Side& side) {
-  if (!isSet(side.mode.boardsIdle)) return;
+  if (!isSet(side.mode.boardsSettled)) return;
   SupplyState& supply = side.st.supply;
   for (int s = 1; s <= kSlots; ++s) {
     const int32_t c = supply.count(s);

@@ -21,15 +21,15 @@ void checkNorm(TrainingRound& round) {
 
 void tickStageTime(TrainingRound& round) {
   TrainingState& t = round.state;
-  if (!isSet(t.boardsIdle) || !isSet(t.roundActive)) return;
+  if (!isSet(t.boardsSettled) || !isSet(t.roundActive)) return;
   if (t.timeLeft == 1) {
     t.timeLeft = 0;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);
-    t.boardsIdle = 0;
+    t.boardsSettled = 0;
     dropMirrors(round);
     t.timeLeft = t.stageTime;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);
-    t.boardsIdle = 1;
+    t.boardsSettled = 1;
   } else {
     --t.timeLeft;
     round.view.stageTimeLabel = std::to_string(t.timeLeft);

@@ -28,9 +28,9 @@ TEST_F(BoardClearing, ColumnRunOnSideA) {
   EXPECT_EQ(pendingDrops(b()), dropsFrom("111111"));
   EXPECT_EQ(pendingDrops(a()), dropsFrom("000000"));
   EXPECT_EQ(a().pendingColumnWindow[3], 0);
-  EXPECT_EQ(frontend.played, std::vector<PlayerId>{PlayerId::MediaP1mw});
+  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player1Voice});
   EXPECT_EQ(frontend.renderedSides, std::vector<int>{0});
-  EXPECT_EQ(game.match.boardsIdle, 0);
+  EXPECT_EQ(game.match.boardsSettled, 0);
 }
 
 // Side B's row run: the cleared columns' landing rows go to the row, player
@@ -44,7 +44,7 @@ TEST_F(BoardClearing, RowRunOnSideB) {
   EXPECT_EQ(game.versusView.B.score, "100");
   EXPECT_EQ(pendingDrops(a()), dropsFrom("001000"));
   EXPECT_EQ(b().pendingRowWindow[3], 0);
-  EXPECT_EQ(frontend.played, std::vector<PlayerId>{PlayerId::MediaP2mw});
+  EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{SoundPlayer::Player2Voice});
   EXPECT_EQ(frontend.renderedSides, std::vector<int>{1});
 }
 
@@ -139,16 +139,19 @@ struct TrainingCase {
   void (*pass)(Side&);
   Rows before;
   int32_t seOff;
-  std::vector<PlayerId> played;
+  std::vector<SoundPlayer> played;
 };
 
 // In training there is no opponent: nothing is booked anywhere, the voice is
 // the training character's, and the clearing itself ends the pause.
 TEST_F(BoardClearing, TrainingClearing) {
   const std::vector<TrainingCase> cases = {
-      {"column run", columnRunPass, {"010000", "010000", "010000", "010000", "010000"}, 0,
-       {PlayerId::MediaP1sw}},
-      {"row run", rowRunPass, {"555555"}, 0, {PlayerId::MediaP1sw}},
+      {"column run",
+       columnRunPass,
+       {"010000", "010000", "010000", "010000", "010000"},
+       0,
+       {SoundPlayer::TrainingVoice}},
+      {"row run", rowRunPass, {"555555"}, 0, {SoundPlayer::TrainingVoice}},
       {"silent with effects off", rowRunPass, {"555555"}, 1, {}},
   };
   for (const auto& tc : cases) {
@@ -156,8 +159,8 @@ TEST_F(BoardClearing, TrainingClearing) {
     loadBoard(t(), tc.before);
     t().score = 0;
     game.training.seOff = tc.seOff;
-    game.training.boardsIdle = 1;
-    game.match.boardsIdle = 0;
+    game.training.boardsSettled = 1;
+    game.match.boardsSettled = 0;
     frontend.played.clear();
     Side side = T();
     tc.pass(side);
@@ -165,8 +168,8 @@ TEST_F(BoardClearing, TrainingClearing) {
     EXPECT_GT(t().score, 0);
     EXPECT_EQ(game.trainingView.A.score, std::to_string(t().score));
     EXPECT_EQ(game.versusView.A.score, "0");
-    EXPECT_EQ(game.training.boardsIdle, 1);
-    EXPECT_EQ(game.match.boardsIdle, 0);
+    EXPECT_EQ(game.training.boardsSettled, 1);
+    EXPECT_EQ(game.match.boardsSettled, 0);
     EXPECT_EQ(frontend.played, tc.played);
     EXPECT_EQ(pendingDrops(t()), dropsFrom("000000"));
     EXPECT_EQ(pendingDrops(a()), dropsFrom("000000"));

@@ -48,7 +48,7 @@ TEST_F(BoardDrops, DeliveryIntoOneColumn) {
     b().drops(3) = tc.owed;
     a().pendingDrops.fill(0);
     a().drops(6) = tc.owedOnA;
-    game.match.boardsIdle = 0;
+    game.match.boardsSettled = 0;
     frontend.renders = 0;
     Side target = B();
     dropPass(target);
@@ -56,7 +56,7 @@ TEST_F(BoardDrops, DeliveryIntoOneColumn) {
     EXPECT_EQ(b().board.at(3, 10), Empty);
     EXPECT_EQ(b().drops(3), tc.owedAfter);
     EXPECT_EQ(b().landing(3), tc.landingAfter);
-    EXPECT_EQ(game.match.boardsIdle, tc.idleAfter);
+    EXPECT_EQ(game.match.boardsSettled, tc.idleAfter);
     EXPECT_EQ(frontend.renders > 0, tc.owedAfter != tc.owed);
     EXPECT_EQ(game.match.roundActive, 1);
   }
@@ -83,10 +83,10 @@ TEST_F(BoardDrops, OnePiecePerColumnPerTick) {
   EXPECT_EQ(pendingDrops(b()), (std::vector<int32_t>{0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(boardRows(b()), fullRows({"070000", "070070"}));
 
-  game.match.boardsIdle = 0;
+  game.match.boardsSettled = 0;
   dropPass(target);
   EXPECT_EQ(pendingDrops(b()), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
 }
 
 // The attack from a scored run: side A clears a full column, every column of
@@ -98,19 +98,19 @@ TEST_F(BoardDrops, FullColumnRunAttacksEveryColumn) {
   Side attacker = A();
   Side target = B();
   columnRunPass(attacker);
-  EXPECT_EQ(game.match.boardsIdle, 0);
+  EXPECT_EQ(game.match.boardsSettled, 0);
 
   dropPass(target);
   EXPECT_EQ(boardRows(b()), fullRows({"777777", "000000", "000000", "000000", "000000", "000000",
                                       "000000", "000000", "000000"}));
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
 
-  game.match.boardsIdle = 0;
+  game.match.boardsSettled = 0;
   gravityPass(target);
   mirrorPass(target);
   EXPECT_EQ(boardRows(b()), fullRows({"777777"}));
   EXPECT_EQ(landingRows(b()), (std::vector<int32_t>{2, 2, 2, 2, 2, 2}));
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
 }
 
 struct ResumeCase {
@@ -133,18 +133,18 @@ TEST_F(BoardDrops, ResumeOnlyWhenAllTwelveCountsAreZero) {
     }
     // Whichever board took the last drop, both boards' counts decide.
     for (int receiver : {0, 1}) {
-      game.match.boardsIdle = tc.idleBefore;
+      game.match.boardsSettled = tc.idleBefore;
       Side side = game.versusSide(receiver);
       resumeIfNoDrops(side);
-      EXPECT_EQ(game.match.boardsIdle, tc.idleAfter) << "received by side " << receiver;
+      EXPECT_EQ(game.match.boardsSettled, tc.idleAfter) << "received by side " << receiver;
     }
   }
 }
 
 struct OverflowCase {
   int target;                  // the board that overflows
-  FormId dialog;               // the winner's result dialog
-  PlayerId voice;              // the winner's voice
+  Screen dialog;               // the winner's result dialog
+  SoundPlayer voice;           // the winner's voice
 };
 
 // A drop into a column full up to row 9 lands in the OUT ZONE and the
@@ -153,8 +153,8 @@ struct OverflowCase {
 // tick changes no result.
 TEST_F(BoardDrops, OverflowLosesTheRound) {
   const std::vector<OverflowCase> cases = {
-      {1, FormId::Mw1Form, PlayerId::MediaP1mw},
-      {0, FormId::Mw2Form, PlayerId::MediaP2mw},
+      {1, Screen::Player1Won, SoundPlayer::Player1Voice},
+      {0, Screen::Player2Won, SoundPlayer::Player2Voice},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.target == 1 ? "board B overflows" : "board A overflows");
@@ -170,7 +170,7 @@ TEST_F(BoardDrops, OverflowLosesTheRound) {
     loser.drops(4) = 1;
     loser.drops(5) = 1;
     game.match.roundActive = 1;
-    game.match.boardsIdle = 0;
+    game.match.boardsSettled = 0;
     const int32_t winsBefore = winner.winCount;
     const int32_t loserWins = loser.winCount;
     frontend.dialogs.clear();
@@ -180,8 +180,8 @@ TEST_F(BoardDrops, OverflowLosesTheRound) {
 
     dropPass(target);
 
-    EXPECT_EQ(frontend.dialogs, std::vector<FormId>{tc.dialog});
-    EXPECT_EQ(frontend.played, std::vector<PlayerId>{tc.voice});
+    EXPECT_EQ(frontend.dialogs, std::vector<Screen>{tc.dialog});
+    EXPECT_EQ(frontend.played, std::vector<SoundPlayer>{tc.voice});
     EXPECT_EQ(winner.winCount, winsBefore + 1);
     EXPECT_EQ(loser.winCount, loserWins);
     EXPECT_EQ(loser.lost, 0);  // consumed by the round end
@@ -214,7 +214,7 @@ TEST_F(BoardDrops, SecondDropIntoAColumnFilledByTheFirstOverflows) {
   gravityPass(target);
   dropPass(target);
   EXPECT_EQ(b().board.at(6, 10), MirrorDown);
-  EXPECT_EQ(frontend.dialogs, std::vector<FormId>{FormId::Mw1Form});
+  EXPECT_EQ(frontend.dialogs, std::vector<Screen>{Screen::Player1Won});
   EXPECT_EQ(a().winCount, 1);
 }
 

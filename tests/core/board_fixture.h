@@ -16,16 +16,16 @@ namespace rindel::board_test {
 struct RecordingFrontend : Frontend {
   int renders = 0;
   std::vector<int> renderedSides;
-  std::vector<PlayerId> played;
-  std::vector<FormId> dialogs;
+  std::vector<SoundPlayer> played;
+  std::vector<Screen> dialogs;
   std::function<void()> whileDialogOpen;  // runs before the dialog "closes"
 
-  void boardRendered(FormId, int side) override {
+  void boardRendered(Screen, int side) override {
     ++renders;
     renderedSides.push_back(side);
   }
-  void playPlayer(PlayerId player) override { played.push_back(player); }
-  void showResultDialog(FormId dialog) override {
+  void playPlayer(SoundPlayer player) override { played.push_back(player); }
+  void showResultDialog(Screen dialog) override {
     dialogs.push_back(dialog);
     if (whileDialogOpen) whileDialogOpen();
   }
@@ -78,9 +78,9 @@ class BoardFixture : public ::testing::Test {
  protected:
   BoardFixture() {
     game.match.roundActive = 1;
-    game.match.boardsIdle = 1;
+    game.match.boardsSettled = 1;
     game.training.roundActive = 1;
-    game.training.boardsIdle = 1;
+    game.training.boardsSettled = 1;
     for (SideState* st : {&game.match.sideA, &game.match.sideB, &game.training.side})
       st->landingRow.fill(1);
   }

@@ -62,13 +62,13 @@ TEST_F(BoardGravity, OnePassClosesEveryGap) {
     SCOPED_TRACE(tc.name);
     loadBoard(a(), tc.before);
     setLanding(a(), tc.landing);
-    game.match.boardsIdle = 0;
+    game.match.boardsSettled = 0;
     frontend.renders = 0;
     Side side = A();
     gravityPass(side);
     EXPECT_EQ(boardRows(a()), fullRows(tc.after));
     EXPECT_EQ(landingRows(a()), tc.landingAfter);
-    EXPECT_EQ(game.match.boardsIdle, tc.moves ? 1 : 0);
+    EXPECT_EQ(game.match.boardsSettled, tc.moves ? 1 : 0);
     EXPECT_EQ(frontend.renders > 0, tc.moves);
   }
 }
@@ -79,11 +79,11 @@ TEST_F(BoardGravity, MoveUnpausesWhileDropsArePending) {
   loadBoard(b(), {"000070", "000000"});
   b().landing(5) = 1;
   b().drops(5) = 2;
-  game.match.boardsIdle = 0;
+  game.match.boardsSettled = 0;
   Side side = B();
   gravityPass(side);
   EXPECT_EQ(b().board.at(5, 1), MirrorDown);
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
   EXPECT_EQ(frontend.renderedSides, std::vector<int>{1});
 }
 
@@ -118,11 +118,11 @@ TEST_F(BoardGravity, CorrectionNeverRaisesALandingRow) {
   a().landing(1) = 11;
   a().landing(2) = 10;
   a().landing(3) = 1;
-  game.match.boardsIdle = 0;
+  game.match.boardsSettled = 0;
   Side side = A();
   landingRowCorrection(side);
   EXPECT_EQ(landingRows(a()), (std::vector<int32_t>{11, 10, 1, 1, 1, 1}));
-  EXPECT_EQ(game.match.boardsIdle, 0);
+  EXPECT_EQ(game.match.boardsSettled, 0);
 }
 
 // Every board pass acts only while a round is running, and only a flag of
@@ -145,7 +145,7 @@ TEST_F(BoardGravity, NoPassActsOutsideARound) {
       setLanding(a(), landing);
       a().drops(2) = 1;
       game.match.roundActive = flag;
-      game.match.boardsIdle = 1;
+      game.match.boardsSettled = 1;
       frontend.renders = 0;
       Side side = A();
       pass(side);
@@ -153,7 +153,7 @@ TEST_F(BoardGravity, NoPassActsOutsideARound) {
       EXPECT_EQ(landingRows(a()), landing);
       EXPECT_EQ(a().drops(2), 1);
       EXPECT_EQ(a().score, 0);
-      EXPECT_EQ(game.match.boardsIdle, 1);
+      EXPECT_EQ(game.match.boardsSettled, 1);
       EXPECT_EQ(frontend.renders, 0);
     }
   }

@@ -56,14 +56,14 @@ TEST_F(BoardMirrors, CopyRulesAndVisitingOrder) {
     Rows previous = fullRows(tc.before);
     for (size_t pass = 0; pass < tc.afterEachPass.size(); ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass + 1));
-      game.match.boardsIdle = 0;
+      game.match.boardsSettled = 0;
       frontend.renders = 0;
       Side side = A();
       mirrorPass(side);
       const Rows expected = fullRows(tc.afterEachPass[pass]);
       const bool copied = expected != previous;
       EXPECT_EQ(boardRows(a()), expected);
-      EXPECT_EQ(game.match.boardsIdle, copied ? 1 : 0);
+      EXPECT_EQ(game.match.boardsSettled, copied ? 1 : 0);
       EXPECT_EQ(frontend.renders > 0, copied);
       previous = expected;
     }
@@ -80,36 +80,36 @@ TEST_F(BoardMirrors, MirrorDownInTheAirPausesUntilItHasFallen) {
   Side side = A();
 
   mirrorPass(side);
-  EXPECT_EQ(game.match.boardsIdle, 0);
+  EXPECT_EQ(game.match.boardsSettled, 0);
   EXPECT_EQ(a().board.at(2, 9), MirrorDown);
   EXPECT_EQ(frontend.renders, 0);
 
-  game.match.boardsIdle = 1;  // even if something else had released the pause
+  game.match.boardsSettled = 1;  // even if something else had released the pause
   mirrorPass(side);
-  EXPECT_EQ(game.match.boardsIdle, 0);
+  EXPECT_EQ(game.match.boardsSettled, 0);
 
   gravityPass(side);
   EXPECT_EQ(boardRows(a()), fullRows({"070000", "040000"}));
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
 
   mirrorPass(side);
   EXPECT_EQ(boardRows(a()), fullRows({"050000", "040000"}));
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.match.boardsSettled, 1);
 }
 
 // The training board follows the same copying rules under its own pause flag.
 TEST_F(BoardMirrors, TrainingBoardUsesItsOwnFlags) {
   loadBoard(t(), {"700000", "000000", "400000"});
-  game.training.boardsIdle = 1;
+  game.training.boardsSettled = 1;
   Side side = T();
   mirrorPass(side);
-  EXPECT_EQ(game.training.boardsIdle, 0);
-  EXPECT_EQ(game.match.boardsIdle, 1);
+  EXPECT_EQ(game.training.boardsSettled, 0);
+  EXPECT_EQ(game.match.boardsSettled, 1);
   t().board.at(1, 2) = MirrorDown;
   t().board.at(1, 3) = Empty;
   mirrorPass(side);
   EXPECT_EQ(boardRows(t()), fullRows({"500000", "400000"}));
-  EXPECT_EQ(game.training.boardsIdle, 1);
+  EXPECT_EQ(game.training.boardsSettled, 1);
 }
 
 }  // namespace

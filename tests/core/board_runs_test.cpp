@@ -98,12 +98,12 @@ TEST_F(BoardRuns, WhichRunScores) {
     for (size_t pass = 0; pass < tc.afterEachPass.size(); ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass + 1));
       const Step& step = tc.afterEachPass[pass];
-      game.match.boardsIdle = 1;
+      game.match.boardsSettled = 1;
       Side side = A();
       tc.pass(side);
       EXPECT_EQ(a().score, step.score);
       EXPECT_EQ(boardRows(a()), fullRows(step.board));
-      EXPECT_EQ(game.match.boardsIdle, step.score > scoreBefore ? 0 : 1);
+      EXPECT_EQ(game.match.boardsSettled, step.score > scoreBefore ? 0 : 1);
       scoreBefore = step.score;
     }
   }

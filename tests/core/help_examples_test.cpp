@@ -32,7 +32,7 @@ class HelpExamples : public ::testing::Test {
  protected:
   HelpExamples() {
     game.match.roundActive = 1;
-    game.match.boardsIdle = 1;
+    game.match.boardsSettled = 1;
   }
 
   // Lays the "before" picture on board A, as a settled board would hold it.

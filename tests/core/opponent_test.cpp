@@ -47,7 +47,7 @@ TEST_F(OpponentModel, SettlesLikeTheBoard) {
     for (int trial = 0; trial < 400; ++trial) {
       ModeFlags& mode = training ? static_cast<ModeFlags&>(game.training) : game.match;
       mode.roundActive = 1;
-      mode.boardsIdle = 1;
+      mode.boardsSettled = 1;
       SideState& st = training ? t() : a();
       st.board.clear();
       st.score = 0;
@@ -178,7 +178,7 @@ std::string refusalOf(Game& game, Seat seat, char key) {
   const bool sideA = seat != Seat::VersusB;
   const std::string own = sideA ? "ads" : "465";
   if (own.find(key) == std::string::npos) return "not its own key";
-  if (!isSet(mode.roundActive) || !isSet(mode.boardsIdle)) return "board not live";
+  if (!isSet(mode.roundActive) || !isSet(mode.boardsSettled)) return "board not live";
   const bool left = key == own[0], right = key == own[1];
   if (st.phase == PhaseWhat) {
     if (left && st.slotCursor == 1) return "slot cursor at the left edge";
@@ -321,7 +321,7 @@ TEST(Opponent, OffReturnsControl) {
   EXPECT_LE(lastB, 8500);
   EXPECT_EQ(result[2]["versus"]["A"]["winCount"], 1);
   EXPECT_EQ(result[2]["versus"]["B"]["winCount"], 0);
-  EXPECT_FALSE(sim.game().scheduler().enabled(FormId::MainForm, opponent::kVersusTimerB));
+  EXPECT_FALSE(sim.game().scheduler().enabled(Screen::Versus, opponent::kVersusTimerB));
 
   // A person's key for side B acts again once the computer is off.
   const testing::SimResult person = runScript(std::string(testing::kVersusReady) +
@@ -350,7 +350,7 @@ TEST(Opponent, APersonsKeysSkipTheComputersSide) {
     ASSERT_EQ(runScript(tc.script, &sim).exitCode, 0);
     Game& game = sim.game();
     const bool training = tc.seat == Seat::Training;
-    const FormId screen = training ? FormId::SubForm : FormId::MainForm;
+    const Screen screen = training ? Screen::Training : Screen::Versus;
     SideState& own = training ? game.training.side : tc.side == 0 ? game.match.sideA : game.match.sideB;
     game.opponents.setLevel(game, tc.seat, 2);
 
@@ -403,15 +403,15 @@ TEST(Opponent, MenuChoiceJoinsAtTheNextRound) {
   game.opponents.chooseLevel(Seat::VersusB, 2);
   game.opponents.chooseLevel(Seat::Training, 3);
   EXPECT_EQ(game.opponents.level(Seat::VersusB), 0);
-  EXPECT_FALSE(game.scheduler().enabled(FormId::MainForm, opponent::kVersusTimerB));
-  game.loadStage(FormId::MainForm, 1);
+  EXPECT_FALSE(game.scheduler().enabled(Screen::Versus, opponent::kVersusTimerB));
+  game.loadStage(Screen::Versus, 1);
   EXPECT_EQ(game.opponents.level(Seat::VersusB), 2);
-  EXPECT_TRUE(game.scheduler().enabled(FormId::MainForm, opponent::kVersusTimerB));
+  EXPECT_TRUE(game.scheduler().enabled(Screen::Versus, opponent::kVersusTimerB));
   EXPECT_EQ(game.opponents.level(Seat::Training), 0);  // the training screen's round has not started
   game.opponents.chooseLevel(Seat::VersusB, 0);
-  game.loadStage(FormId::MainForm, 2);
+  game.loadStage(Screen::Versus, 2);
   EXPECT_EQ(game.opponents.level(Seat::VersusB), 0);
-  EXPECT_FALSE(game.scheduler().enabled(FormId::MainForm, opponent::kVersusTimerB));
+  EXPECT_FALSE(game.scheduler().enabled(Screen::Versus, opponent::kVersusTimerB));
 }
 
 }  // namespace

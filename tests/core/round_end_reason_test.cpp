@@ -132,7 +132,7 @@ TEST_F(BoardFixture, AClearRecordsItsCellsAndPoints) {
         if (record.clearedBy[(col - 1) * kRows + (row - 1)] == record.count) ++marked;
     EXPECT_EQ(marked, static_cast<int>(c.cells.size()));
     for (auto [col, row] : c.cells) EXPECT_EQ(record.clearedBy[(col - 1) * kRows + (row - 1)], record.count);
-    game.match.boardsIdle = 1;
+    game.match.boardsSettled = 1;
   }
   EXPECT_EQ(game.versusView.A.clears.pointsTotal, 100 + 2 * 160);
 }

@@ -117,7 +117,7 @@ TEST(Soak, RandomPlayKeepsTheInvariants) {
         script += training ? "mode training\n" : "mode versus\n";
       }
       int stage = 1 + static_cast<int>(rng() % 15);
-      if (training && !game.stageEnabled(rindel::FormId::SubForm, stage)) stage = 1;
+      if (training && !game.stageEnabled(rindel::Screen::Training, stage)) stage = 1;
       script += "stage " + std::to_string(stage) + "\n";
       lastScoreA = lastScoreB = lastScoreT = 0;
     }

@@ -104,11 +104,11 @@ TEST(Training, ClockStandsStillWhileBusy) {
   runScript(kTraining + "stage 1\nwait 1500\n", &sim);
   rindel::Game& game = sim.game();
   const int before = game.training.timeLeft;
-  game.training.boardsIdle = 0;
-  game.task(rindel::FormId::SubForm, 8)->run();
+  game.training.boardsSettled = 0;
+  game.task(rindel::Screen::Training, 8)->run();
   EXPECT_EQ(game.training.timeLeft, before);
-  game.training.boardsIdle = 1;
-  game.task(rindel::FormId::SubForm, 8)->run();
+  game.training.boardsSettled = 1;
+  game.task(rindel::Screen::Training, 8)->run();
   EXPECT_EQ(game.training.timeLeft, before - 1);
   EXPECT_EQ(game.trainingView.stageTimeLabel, std::to_string(before - 1));
 }

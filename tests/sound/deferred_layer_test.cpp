@@ -24,7 +24,7 @@ namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
-using rindel::PlayerId;
+using rindel::SoundPlayer;
 
 std::string media(const char* name) { return kMediaDir + "/" + name; }
 
@@ -71,13 +71,13 @@ TEST(DeferredSoundLayer, RefusesABadFileAtOnceInThePlayersOwnWords) {
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::string before, players;
-    EXPECT_FALSE(layer.open(PlayerId::MediaP1mw, path, before));
-    EXPECT_FALSE(bank.open(PlayerId::MediaP1mw, path, players));
+    EXPECT_FALSE(layer.open(SoundPlayer::Player1Voice, path, before));
+    EXPECT_FALSE(bank.open(SoundPlayer::Player1Voice, path, players));
     EXPECT_EQ(before, players);
   }
   std::string error;
-  EXPECT_TRUE(layer.open(PlayerId::MediaBgm, media("Velmo.mid"), error)) << error;
-  EXPECT_TRUE(layer.open(PlayerId::MediaP1mw, media("TOVA1.wav"), error)) << error;
+  EXPECT_TRUE(layer.open(SoundPlayer::Music, media("Velmo.mid"), error)) << error;
+  EXPECT_TRUE(layer.open(SoundPlayer::Player1Voice, media("TOVA1.wav"), error)) << error;
 }
 
 // What the game asked before the module was there is done once it is, in
@@ -89,15 +89,15 @@ TEST(DeferredSoundLayer, DoesWhatWasAskedOnceLoaded) {
   const std::string voice = dir.write("v.wav", sineWav(100));
   DeferredSoundLayer layer;
   std::string error;
-  ASSERT_TRUE(layer.open(PlayerId::MediaP1mw, voice, error)) << error;
-  layer.play(PlayerId::MediaP1mw);
-  ASSERT_TRUE(layer.open(PlayerId::MediaP2mw, voice, error)) << error;
-  layer.play(PlayerId::MediaP2mw);
-  layer.stop(PlayerId::MediaP2mw);
-  ASSERT_TRUE(layer.open(PlayerId::MediaP1sw, voice, error)) << error;
-  layer.play(PlayerId::MediaP1sw);
-  ASSERT_TRUE(layer.open(PlayerId::MediaP1sw, voice, error)) << error;  // opened anew: at its start
-  EXPECT_FALSE(layer.atEnd(PlayerId::MediaP1mw)) << "nothing plays before the module is there";
+  ASSERT_TRUE(layer.open(SoundPlayer::Player1Voice, voice, error)) << error;
+  layer.play(SoundPlayer::Player1Voice);
+  ASSERT_TRUE(layer.open(SoundPlayer::Player2Voice, voice, error)) << error;
+  layer.play(SoundPlayer::Player2Voice);
+  layer.stop(SoundPlayer::Player2Voice);
+  ASSERT_TRUE(layer.open(SoundPlayer::TrainingVoice, voice, error)) << error;
+  layer.play(SoundPlayer::TrainingVoice);
+  ASSERT_TRUE(layer.open(SoundPlayer::TrainingVoice, voice, error)) << error;  // opened anew: at its start
+  EXPECT_FALSE(layer.atEnd(SoundPlayer::Player1Voice)) << "nothing plays before the module is there";
 
   StepQueue game;
   std::string said = "not yet";
@@ -105,13 +105,13 @@ TEST(DeferredSoundLayer, DoesWhatWasAskedOnceLoaded) {
   game.runUntilLoaded(layer);
   ASSERT_TRUE(layer.loaded());
   EXPECT_EQ(said, "");
-  EXPECT_FALSE(layer.atEnd(PlayerId::MediaP1mw));
+  EXPECT_FALSE(layer.atEnd(SoundPlayer::Player1Voice));
   std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(layer.atEnd(PlayerId::MediaP1mw)) << "played once loaded";
-  EXPECT_FALSE(layer.atEnd(PlayerId::MediaP2mw)) << "stopped before the load, stopped after";
-  EXPECT_FALSE(layer.atEnd(PlayerId::MediaP1sw)) << "reopened: never played";
+  EXPECT_TRUE(layer.atEnd(SoundPlayer::Player1Voice)) << "played once loaded";
+  EXPECT_FALSE(layer.atEnd(SoundPlayer::Player2Voice)) << "stopped before the load, stopped after";
+  EXPECT_FALSE(layer.atEnd(SoundPlayer::TrainingVoice)) << "reopened: never played";
   // From now on the players answer directly.
-  EXPECT_FALSE(layer.open(PlayerId::MediaP1mw, dir.path("gone.wav"), error));
+  EXPECT_FALSE(layer.open(SoundPlayer::Player1Voice, dir.path("gone.wav"), error));
 }
 
 // In a process of its own: which modules a start loads.
@@ -137,13 +137,13 @@ TEST_F(FreshProcess, AMissingModuleLeavesTheGameSilent) {
         });
         game.runUntilLoaded(layer);
         std::string error;
-        const bool good = layer.open(PlayerId::MediaBgm, media("Velmo.mid"), error);
-        const bool bad = layer.open(PlayerId::MediaP1mw, dir.path("gone.wav"), error);
-        layer.play(PlayerId::MediaBgm);
+        const bool good = layer.open(SoundPlayer::Music, media("Velmo.mid"), error);
+        const bool bad = layer.open(SoundPlayer::Player1Voice, dir.path("gone.wav"), error);
+        layer.play(SoundPlayer::Music);
         layer.load(game.hand(), [&](const std::string&) { ++told; });
         game.runUntilLoaded(layer);
         const bool ok = layer.loaded() && told == 1 && said.find("librindel-sound.so") != std::string::npos && good &&
-                        !bad && error.find("gone.wav") != std::string::npos && !layer.atEnd(PlayerId::MediaBgm);
+                        !bad && error.find("gone.wav") != std::string::npos && !layer.atEnd(SoundPlayer::Music);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -171,10 +171,10 @@ TEST_F(FreshProcess, OnlyATuneToSynthesizeLoadsTheSynthesizer) {
   auto start = [&tune](bool warm) {
     SoundBank bank;
     std::string error;
-    if (!bank.open(PlayerId::MediaBgm, tune, error)) std::exit(2);
-    bank.player(PlayerId::MediaBgm).waitForRender();
-    bank.play(PlayerId::MediaBgm);
-    const bool fromFile = bank.player(PlayerId::MediaBgm).playsRenderedMusic();
+    if (!bank.open(SoundPlayer::Music, tune, error)) std::exit(2);
+    bank.player(SoundPlayer::Music).waitForRender();
+    bank.play(SoundPlayer::Music);
+    const bool fromFile = bank.player(SoundPlayer::Music).playsRenderedMusic();
     std::exit(fromFile && synthLoaded() == !warm ? 0 : 1);
   };
   EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the cold start renders";

@@ -16,7 +16,7 @@ namespace rindel::sound {
 namespace {
 
 using namespace test;
-using rindel::PlayerId;
+using rindel::SoundPlayer;
 
 std::string le32(uint32_t v) {
   std::string out;
@@ -46,18 +46,18 @@ TEST(HostileMedia, IsRefusedWithTheFileAndTheReason) {
   std::filesystem::create_symlink(dir.path("nowhere.wav"), dir.path("dangling.wav"));
   ASSERT_EQ(mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
   const struct {
-    PlayerId player;
+    SoundPlayer player;
     std::string path;
     const char* reason;
   } cases[] = {
-      {PlayerId::MediaBgm, sized("huge.mid", 200u << 20), "is 200 MB, larger than the 4 MB"},
-      {PlayerId::MediaBgm, sized("big.mid", (4u << 20) + 1), "is 4096 KB, larger than the 4 MB"},
-      {PlayerId::MediaP1mw, sized("huge.wav", 50u << 20), "is 50 MB, larger than the 8 MB"},
-      {PlayerId::MediaBgm, dir.path("loop-a.mid"), "loop of symbolic links"},
-      {PlayerId::MediaP1mw, dir.path("dangling.wav"), "does not exist"},
-      {PlayerId::MediaP1mw, dir.path("pipe.wav"), "not a plain file"},
-      {PlayerId::MediaP1mw, dir.write("nodata.wav", sineWav(0)), "holds no sound"},
-      {PlayerId::MediaP1mw, dir.write("fmtcut.wav", sineWav(50).substr(0, 30)), "format chunk is cut short"},
+      {SoundPlayer::Music, sized("huge.mid", 200u << 20), "is 200 MB, larger than the 4 MB"},
+      {SoundPlayer::Music, sized("big.mid", (4u << 20) + 1), "is 4096 KB, larger than the 4 MB"},
+      {SoundPlayer::Player1Voice, sized("huge.wav", 50u << 20), "is 50 MB, larger than the 8 MB"},
+      {SoundPlayer::Music, dir.path("loop-a.mid"), "loop of symbolic links"},
+      {SoundPlayer::Player1Voice, dir.path("dangling.wav"), "does not exist"},
+      {SoundPlayer::Player1Voice, dir.path("pipe.wav"), "not a plain file"},
+      {SoundPlayer::Player1Voice, dir.write("nodata.wav", sineWav(0)), "holds no sound"},
+      {SoundPlayer::Player1Voice, dir.write("fmtcut.wav", sineWav(50).substr(0, 30)), "format chunk is cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -89,8 +89,8 @@ TEST(HostileMedia, AWaveCutShortPlaysWhatItHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    ASSERT_TRUE(bank.open(PlayerId::MediaP1mw, dir.write(c.name, c.bytes), error)) << error;
-    EXPECT_NEAR(double(bank.lengthMs(PlayerId::MediaP1mw)), double(c.lengthMs), 1.0);
+    ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, dir.write(c.name, c.bytes), error)) << error;
+    EXPECT_NEAR(double(bank.lengthMs(SoundPlayer::Player1Voice)), double(c.lengthMs), 1.0);
   }
 }
 

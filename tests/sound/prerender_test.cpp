@@ -24,7 +24,7 @@ namespace rindel::sound {
 namespace {
 
 using namespace test;
-using rindel::PlayerId;
+using rindel::SoundPlayer;
 namespace fs = std::filesystem;
 
 // Sets an environment variable for the length of a test.
@@ -59,10 +59,10 @@ class PrerenderedTune : public ::testing::Test {
     if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
     bank = std::make_unique<SoundBank>();
   }
-  MediaPlayer& music() { return bank->player(PlayerId::MediaBgm); }
+  MediaPlayer& music() { return bank->player(SoundPlayer::Music); }
   bool openTune(const std::string& name, const std::string& bytes) {
     error.clear();
-    const bool ok = bank->open(PlayerId::MediaBgm, dir.write(name, bytes), error);
+    const bool ok = bank->open(SoundPlayer::Music, dir.write(name, bytes), error);
     music().waitForRender();
     return ok;
   }
@@ -91,11 +91,11 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
 
   // It plays from the file; its length is still the tune's own.
   EXPECT_FALSE(music().playsRenderedMusic()) << "nothing is loaded before the tune plays";
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_TRUE(music().playsRenderedMusic());
   EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Rendered);
-  EXPECT_EQ(bank->lengthMs(PlayerId::MediaBgm), 1500);
-  bank->rewind(PlayerId::MediaBgm);
+  EXPECT_EQ(bank->lengthMs(SoundPlayer::Music), 1500);
+  bank->rewind(SoundPlayer::Music);
 
   // Opened again, the same tune finds its file and is not rendered anew; a
   // different tune gets a file of its own.
@@ -107,7 +107,7 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
   ASSERT_TRUE(openTune("again.mid", shortTune(1500))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
   EXPECT_EQ(inode(files[0]), written) << "a render would be a new file, renamed into place";
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_TRUE(music().playsRenderedMusic());
   ASSERT_TRUE(openTune("other.mid", shortTune(700))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 2u);
@@ -129,11 +129,11 @@ TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
     ScopedEnv home("XDG_CACHE_HOME", dir.path(c.cacheHome));
     ScopedEnv prerender("RINDEL_PRERENDER", c.prerender);
     ASSERT_TRUE(openTune(std::string(c.name) + ".mid", shortTune(800))) << error;
-    bank->play(PlayerId::MediaBgm);
+    bank->play(SoundPlayer::Music);
     EXPECT_FALSE(music().playsRenderedMusic());
     EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Live);
-    EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
-    bank->rewind(PlayerId::MediaBgm);
+    EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+    bank->rewind(SoundPlayer::Music);
   }
 }
 
@@ -145,10 +145,10 @@ TEST_F(PrerenderedTune, AnEndlessTuneIsNotRenderedAndPlaysLive) {
   ASSERT_LT(endless.size(), 40u);
   ASSERT_TRUE(openTune("endless.mid", endless)) << error;
   EXPECT_TRUE(renderedFiles(dir.path("cache/rindel")).empty());
-  bank->play(PlayerId::MediaBgm);
+  bank->play(SoundPlayer::Music);
   EXPECT_FALSE(music().playsRenderedMusic());
-  EXPECT_TRUE(bank->isPlaying(PlayerId::MediaBgm));
-  bank->rewind(PlayerId::MediaBgm);
+  EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+  bank->rewind(SoundPlayer::Music);
   // The longest tune that is rendered still is.
   ASSERT_TRUE(openTune("long.mid", shortTune(int(kMaxRenderedTuneMs) - 1000))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
@@ -309,20 +309,20 @@ TEST(RenderedTuneStream, ReachesTheDeviceSampleForSample) {
     SoundBank bank;
     ASSERT_EQ(bank.driver(), "disk");
     std::string error;
-    ASSERT_TRUE(bank.open(PlayerId::MediaBgm, dir.write("t.mid", shortTune(2500)), error)) << error;
-    bank.player(PlayerId::MediaBgm).waitForRender();
+    ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("t.mid", shortTune(2500)), error)) << error;
+    bank.player(SoundPlayer::Music).waitForRender();
     const auto files = renderedFiles(dir.path("cache/rindel"));
     ASSERT_EQ(files.size(), 1u);
     std::ifstream in(files[0], std::ios::binary);
     std::string wav((std::istreambuf_iterator<char>(in)), {});
     rendered.resize((wav.size() - 44) / 2);
     std::memcpy(rendered.data(), wav.data() + 44, rendered.size() * 2);
-    bank.play(PlayerId::MediaBgm);
-    ASSERT_TRUE(bank.player(PlayerId::MediaBgm).playsRenderedMusic());
+    bank.play(SoundPlayer::Music);
+    ASSERT_TRUE(bank.player(SoundPlayer::Music).playsRenderedMusic());
     // The driver takes the whole tune at once; the stream runs out.
     for (int i = 0; i < 400 && bank.output().musicPlaying(); ++i) std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(bank.output().musicPlaying());
-    bank.rewind(PlayerId::MediaBgm);
+    bank.rewind(SoundPlayer::Music);
   }
   std::ifstream in(dir.path("device.raw"), std::ios::binary);
   std::string raw((std::istreambuf_iterator<char>(in)), {});

@@ -16,7 +16,7 @@ namespace rindel::sound {
 namespace {
 
 using namespace test;
-using rindel::PlayerId;
+using rindel::SoundPlayer;
 using namespace std::chrono_literals;
 
 std::string media(const char* name) { return kMediaDir + "/" + name; }
@@ -27,7 +27,7 @@ class SoundBankTest : public ::testing::Test {
     preferDummyAudio();
     bank = std::make_unique<SoundBank>(clock.fn());
   }
-  bool open(PlayerId id, const std::string& path) {
+  bool open(SoundPlayer id, const std::string& path) {
     error.clear();
     return bank->open(id, path, error);
   }
@@ -40,13 +40,17 @@ class SoundBankTest : public ::testing::Test {
 
 TEST_F(SoundBankTest, OpensEveryShippedFileInItsPlayer) {
   const struct {
-    PlayerId player;
+    SoundPlayer player;
     const char* file;
   } cases[] = {
-      {PlayerId::MediaBgm, "Velmo.mid"},    {PlayerId::MediaP1mw, "TOVA1.wav"}, {PlayerId::MediaP2mw, "LIRRA1.wav"},
-      {PlayerId::MediaP1sw, "TOVA2.wav"},   {PlayerId::MediaP1sl, "TOVA3.wav"},
+      {SoundPlayer::Music, "Velmo.mid"},
+      {SoundPlayer::Player1Voice, "TOVA1.wav"},
+      {SoundPlayer::Player2Voice, "LIRRA1.wav"},
+      {SoundPlayer::TrainingVoice, "TOVA2.wav"},
+      {SoundPlayer::TrainingLostVoice, "TOVA3.wav"},
       // The training character choice reopens the two training players.
-      {PlayerId::MediaP1sw, "LIRRA2.wav"},  {PlayerId::MediaP1sl, "LIRRA3.wav"},
+      {SoundPlayer::TrainingVoice, "LIRRA2.wav"},
+      {SoundPlayer::TrainingLostVoice, "LIRRA3.wav"},
   };
   EXPECT_FALSE(bank->soundFont().empty()) << "no General MIDI soundfont found";
   for (const auto& c : cases) {
@@ -83,24 +87,24 @@ TEST_F(SoundBankTest, RefusesBadFilesNamingThem) {
     SCOPED_TRACE(c.name);
     const std::string path = c.exists ? dir.write(c.name, c.bytes) : dir.path(c.name);
     // A player that was open before is closed by the failed open.
-    ASSERT_TRUE(open(PlayerId::MediaP1mw, media("TOVA1.wav"))) << error;
-    bank->play(PlayerId::MediaP1mw);
-    EXPECT_FALSE(open(PlayerId::MediaP1mw, path));
+    ASSERT_TRUE(open(SoundPlayer::Player1Voice, media("TOVA1.wav"))) << error;
+    bank->play(SoundPlayer::Player1Voice);
+    EXPECT_FALSE(open(SoundPlayer::Player1Voice, path));
     EXPECT_NE(error.find("\"" + path + "\""), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_FALSE(bank->isOpen(PlayerId::MediaP1mw));
-    EXPECT_FALSE(bank->isPlaying(PlayerId::MediaP1mw));
+    EXPECT_FALSE(bank->isOpen(SoundPlayer::Player1Voice));
+    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Voice));
     // A closed player takes every request quietly and is never "at end", so
     // the music loop leaves it alone.
-    bank->play(PlayerId::MediaP1mw);
-    bank->stop(PlayerId::MediaP1mw);
-    bank->rewind(PlayerId::MediaP1mw);
-    EXPECT_FALSE(bank->atEnd(PlayerId::MediaP1mw));
-    EXPECT_FALSE(bank->isPlaying(PlayerId::MediaP1mw));
+    bank->play(SoundPlayer::Player1Voice);
+    bank->stop(SoundPlayer::Player1Voice);
+    bank->rewind(SoundPlayer::Player1Voice);
+    EXPECT_FALSE(bank->atEnd(SoundPlayer::Player1Voice));
+    EXPECT_FALSE(bank->isPlaying(SoundPlayer::Player1Voice));
   }
   // A folder is not a file either.
   std::filesystem::create_directory(dir.path("folder.wav"));
-  EXPECT_FALSE(open(PlayerId::MediaP2mw, dir.path("folder.wav")));
+  EXPECT_FALSE(open(SoundPlayer::Player2Voice, dir.path("folder.wav")));
   EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
 
@@ -110,8 +114,8 @@ TEST_F(SoundBankTest, RefusesBadFilesNamingThem) {
 // synthesizer is still ringing.
 TEST_F(SoundBankTest, MusicPositionFollowsPlayStopAndRewind) {
   const std::string tune = dir.write("tune.mid", shortTune(2000));
-  ASSERT_TRUE(open(PlayerId::MediaBgm, tune)) << error;
-  ASSERT_EQ(bank->lengthMs(PlayerId::MediaBgm), 2000);
+  ASSERT_TRUE(open(SoundPlayer::Music, tune)) << error;
+  ASSERT_EQ(bank->lengthMs(SoundPlayer::Music), 2000);
 
   enum Action { Wait, Play, Stop, Rewind };
   const struct {
@@ -140,29 +144,29 @@ TEST_F(SoundBankTest, MusicPositionFollowsPlayStopAndRewind) {
     SCOPED_TRACE("step " + std::to_string(i++));
     switch (s.action) {
       case Wait: break;
-      case Play: bank->play(PlayerId::MediaBgm); break;
-      case Stop: bank->stop(PlayerId::MediaBgm); break;
-      case Rewind: bank->rewind(PlayerId::MediaBgm); break;
+      case Play: bank->play(SoundPlayer::Music); break;
+      case Stop: bank->stop(SoundPlayer::Music); break;
+      case Rewind: bank->rewind(SoundPlayer::Music); break;
     }
     clock.now += s.advanceMs;
-    EXPECT_EQ(bank->positionMs(PlayerId::MediaBgm), s.position);
-    EXPECT_EQ(bank->atEnd(PlayerId::MediaBgm), s.atEnd);
-    EXPECT_EQ(bank->isPlaying(PlayerId::MediaBgm), s.playing);
+    EXPECT_EQ(bank->positionMs(SoundPlayer::Music), s.position);
+    EXPECT_EQ(bank->atEnd(SoundPlayer::Music), s.atEnd);
+    EXPECT_EQ(bank->isPlaying(SoundPlayer::Music), s.playing);
   }
 }
 
 // The game's music loop (every 500 ms: at the end, play) repeats the tune
 // with a pause of at most one period after its last note.
 TEST_F(SoundBankTest, MusicLoopRestartsWithinOnePeriodOfTheEnd) {
-  ASSERT_TRUE(open(PlayerId::MediaBgm, dir.write("tune.mid", shortTune(1700)))) << error;
-  bank->rewind(PlayerId::MediaBgm);
-  bank->play(PlayerId::MediaBgm);
+  ASSERT_TRUE(open(SoundPlayer::Music, dir.write("tune.mid", shortTune(1700)))) << error;
+  bank->rewind(SoundPlayer::Music);
+  bank->play(SoundPlayer::Music);
   const int64_t firstStart = clock.now;
   std::vector<int64_t> restarts;
   for (int tick = 0; tick < 10; ++tick) {
     clock.now += 500;
-    if (bank->atEnd(PlayerId::MediaBgm)) {
-      bank->play(PlayerId::MediaBgm);
+    if (bank->atEnd(SoundPlayer::Music)) {
+      bank->play(SoundPlayer::Music);
       restarts.push_back(clock.now);
     }
   }
@@ -180,20 +184,20 @@ TEST(SoundBankMixer, MusicPlaysThroughTheSynthesizer) {
   ScratchDir dir;
   SoundBank bank;
   std::string error;
-  ASSERT_TRUE(bank.open(PlayerId::MediaBgm, dir.write("tune.mid", shortTune(300)), error)) << error;
-  bank.play(PlayerId::MediaBgm);
+  ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("tune.mid", shortTune(300)), error)) << error;
+  bank.play(SoundPlayer::Music);
   EXPECT_TRUE(bank.output().musicPlaying());
   EXPECT_EQ(bank.output().musicKind(), AudioOutput::MusicKind::Live);
-  bank.stop(PlayerId::MediaBgm);
+  bank.stop(SoundPlayer::Music);
   EXPECT_TRUE(bank.output().musicPaused());
-  bank.play(PlayerId::MediaBgm);
+  bank.play(SoundPlayer::Music);
   EXPECT_FALSE(bank.output().musicPaused());
   std::this_thread::sleep_for(450ms);
-  EXPECT_TRUE(bank.atEnd(PlayerId::MediaBgm));
-  bank.play(PlayerId::MediaBgm);
-  EXPECT_TRUE(bank.isPlaying(PlayerId::MediaBgm));
-  EXPECT_LT(bank.positionMs(PlayerId::MediaBgm), 200);
-  bank.rewind(PlayerId::MediaBgm);
+  EXPECT_TRUE(bank.atEnd(SoundPlayer::Music));
+  bank.play(SoundPlayer::Music);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Music));
+  EXPECT_LT(bank.positionMs(SoundPlayer::Music), 200);
+  bank.rewind(SoundPlayer::Music);
   EXPECT_FALSE(bank.output().musicPlaying());
   unsetenv("RINDEL_PRERENDER");
 }
@@ -206,31 +210,31 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
   ScratchDir dir;
   SoundBank bank;
   std::string error;
-  ASSERT_TRUE(bank.open(PlayerId::MediaP1mw, dir.write("a.wav", sineWav(200)), error)) << error;
-  ASSERT_TRUE(bank.open(PlayerId::MediaP2mw, dir.write("b.wav", sineWav(200)), error)) << error;
-  EXPECT_EQ(bank.lengthMs(PlayerId::MediaP1mw), 200);
+  ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, dir.write("a.wav", sineWav(200)), error)) << error;
+  ASSERT_TRUE(bank.open(SoundPlayer::Player2Voice, dir.write("b.wav", sineWav(200)), error)) << error;
+  EXPECT_EQ(bank.lengthMs(SoundPlayer::Player1Voice), 200);
 
-  bank.play(PlayerId::MediaP1mw);
-  bank.play(PlayerId::MediaP2mw);
-  EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP1mw));
-  EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP2mw));
+  bank.play(SoundPlayer::Player1Voice);
+  bank.play(SoundPlayer::Player2Voice);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Voice));
   EXPECT_EQ(bank.output().voicesPlaying(), 2);
 
   std::this_thread::sleep_for(80ms);
-  const int64_t before = bank.positionMs(PlayerId::MediaP1mw);
-  bank.play(PlayerId::MediaP1mw);  // the second run scored while the voice sounds
-  EXPECT_GE(bank.positionMs(PlayerId::MediaP1mw), before);
-  EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP2mw));
+  const int64_t before = bank.positionMs(SoundPlayer::Player1Voice);
+  bank.play(SoundPlayer::Player1Voice);  // the second run scored while the voice sounds
+  EXPECT_GE(bank.positionMs(SoundPlayer::Player1Voice), before);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Voice));
 
   std::this_thread::sleep_for(350ms);
-  EXPECT_TRUE(bank.atEnd(PlayerId::MediaP1mw));
+  EXPECT_TRUE(bank.atEnd(SoundPlayer::Player1Voice));
   EXPECT_EQ(bank.output().voicesPlaying(), 0);
-  bank.play(PlayerId::MediaP1mw);
-  EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP1mw));
-  EXPECT_LT(bank.positionMs(PlayerId::MediaP1mw), 100);
-  bank.stop(PlayerId::MediaP1mw);
+  bank.play(SoundPlayer::Player1Voice);
+  EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+  EXPECT_LT(bank.positionMs(SoundPlayer::Player1Voice), 100);
+  bank.stop(SoundPlayer::Player1Voice);
   EXPECT_EQ(bank.output().voicesPaused(), 1);
-  bank.rewind(PlayerId::MediaP1mw);
+  bank.rewind(SoundPlayer::Player1Voice);
   EXPECT_EQ(bank.output().voicesPlaying(), 0);
 }
 
@@ -247,16 +251,16 @@ TEST(SoundBankWithoutDevice, FallsBackToTheDummyDriver) {
     EXPECT_EQ(bank.driver(), "dummy");
     EXPECT_FALSE(bank.deviceProblem().empty());
     std::string error;
-    EXPECT_TRUE(bank.open(PlayerId::MediaBgm, media("Velmo.mid"), error)) << error;
-    EXPECT_TRUE(bank.open(PlayerId::MediaP1mw, media("TOVA1.wav"), error)) << error;
-    EXPECT_FALSE(bank.open(PlayerId::MediaP2mw, dir.write("x.wav", "not a wave"), error));
-    EXPECT_FALSE(bank.open(PlayerId::MediaP1sw, dir.path("gone.wav"), error));
-    bank.play(PlayerId::MediaBgm);
-    bank.play(PlayerId::MediaP1mw);
-    EXPECT_TRUE(bank.isPlaying(PlayerId::MediaBgm));
-    EXPECT_TRUE(bank.isPlaying(PlayerId::MediaP1mw));
-    bank.play(PlayerId::MediaP2mw);  // failed to open: nothing happens
-    bank.rewind(PlayerId::MediaBgm);
+    EXPECT_TRUE(bank.open(SoundPlayer::Music, media("Velmo.mid"), error)) << error;
+    EXPECT_TRUE(bank.open(SoundPlayer::Player1Voice, media("TOVA1.wav"), error)) << error;
+    EXPECT_FALSE(bank.open(SoundPlayer::Player2Voice, dir.write("x.wav", "not a wave"), error));
+    EXPECT_FALSE(bank.open(SoundPlayer::TrainingVoice, dir.path("gone.wav"), error));
+    bank.play(SoundPlayer::Music);
+    bank.play(SoundPlayer::Player1Voice);
+    EXPECT_TRUE(bank.isPlaying(SoundPlayer::Music));
+    EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
+    bank.play(SoundPlayer::Player2Voice);  // failed to open: nothing happens
+    bank.rewind(SoundPlayer::Music);
   }
   if (saved) {
     setenv("SDL_AUDIODRIVER", restore.c_str(), 1);

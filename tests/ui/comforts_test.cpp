@@ -133,15 +133,15 @@ TEST_F(Comforts, PauseItemAndRefusal) {
   EXPECT_EQ(item->text(), QStringLiteral("一時停止(&P)"));
   item->trigger();
   QTest::keyClick(MainForm, 'P');
-  EXPECT_FALSE(isPaused(game(), FormId::MainForm));
+  EXPECT_FALSE(isPaused(game(), Screen::Versus));
   EXPECT_FALSE(panel(MainForm)->isVisible());
   MainForm->item(QStringLiteral("stage1"))->trigger();
   item->trigger();
-  EXPECT_TRUE(isPaused(game(), FormId::MainForm));
+  EXPECT_TRUE(isPaused(game(), Screen::Versus));
   EXPECT_TRUE(panel(MainForm)->isVisible());
   // Choosing a stage ends the pause and starts the round on a running clock.
   MainForm->item(QStringLiteral("stage2"))->trigger();
-  EXPECT_FALSE(isPaused(game(), FormId::MainForm));
+  EXPECT_FALSE(isPaused(game(), Screen::Versus));
   EXPECT_FALSE(panel(MainForm)->isVisible());
   advance(1000);
   EXPECT_EQ(caption(MainForm, "itimeA"), QStringLiteral("9"));

@@ -26,7 +26,7 @@ class Conventions : public ScreensTest {
     MainForm->item(QStringLiteral("stage1"))->trigger();
     ASSERT_TRUE(time().advanceUntil([&] { return game().match.sideA.phase == PhaseWhat; }, 1500));
   }
-  bool paused() const { return isPaused(screens_->game(), FormId::MainForm); }
+  bool paused() const { return isPaused(screens_->game(), Screen::Versus); }
 };
 
 struct Opened {

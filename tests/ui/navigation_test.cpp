@@ -183,7 +183,7 @@ TEST_F(Navigation, RoundEndShowsTheWinnersDialogOverTheFinalScreen) {
 TEST_F(Navigation, AFailingTaskShowsItsTextAndTheGameGoesOn) {
   openVersus();
   MainForm->item(QStringLiteral("stage1"))->trigger();
-  game().tasks(FormId::MainForm)[0].run = [] { throw std::runtime_error("slot picture lost"); };
+  game().tasks(Screen::Versus)[0].run = [] { throw std::runtime_error("slot picture lost"); };
   QString text;
   ModalHook hook([&](QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr) {

@@ -172,7 +172,7 @@ TEST_F(NetPlayWindow, TheHostsCustomStageNeverReachesTheGuestsSettingsFile) {
       form->start();
       ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
       EXPECT_TRUE(messages[0].contains(QStringLiteral("custom stage is not valid"))) << messages[0].toStdString();
-      EXPECT_FALSE(netGameRuns(FormId::MainForm));
+      EXPECT_FALSE(netGameRuns(Screen::Versus));
     }
     EXPECT_EQ(game().custom.grid[0], "4");
     EXPECT_EQ(game().custom.psc, "1500");
@@ -227,7 +227,7 @@ TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
   {
     ModalHook hook([&](QWidget* shown) {
       caption = shown->windowTitle();
-      paused = isPaused(game(), FormId::MainForm);
+      paused = isPaused(game(), Screen::Versus);
       static_cast<QDialog*>(shown)->reject();
     });
     MainForm->item(QStringLiteral("sousashow"))->trigger();
@@ -236,7 +236,7 @@ TEST_F(NetPlayWindow, AHelpWindowLeavesANetworkRoundRunningAndSaysSo) {
   EXPECT_TRUE(caption.startsWith(QStringLiteral("Rindel Ver1.0 - 操作表"))) << caption.toStdString();
   EXPECT_NE(caption, QStringLiteral("Rindel Ver1.0 - 操作表")) << "the window does not say the round goes on";
   EXPECT_EQ(SousaForm->windowTitle(), QStringLiteral("Rindel Ver1.0 - 操作表"));
-  EXPECT_FALSE(isPaused(game(), FormId::MainForm));
+  EXPECT_FALSE(isPaused(game(), Screen::Versus));
   // Both computers leave, so no network game outlives the test.
   MainForm->item(QStringLiteral("title1"))->trigger();
   ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 5000));
@@ -280,12 +280,12 @@ TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywher
     std::ofstream(dir.file("other.txt")) << other;
     ::rindel::testing::Process sim({RINDEL_SIM_PATH, dir.file("other.txt")}, dir.path.string(), dir.file("other.out"),
                                    dir.file("other.err"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return netGameRuns(FormId::MainForm); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return netGameRuns(Screen::Versus); }, 10000));
 
     // The window's player presses OK at once; the dialog stays until the
     // other player has pressed it too.
     ModalWatch watch([](QWidget* modal) {
-      if (modal != nullptr && (modal == dialogOf(FormId::Mw1Form) || modal == dialogOf(FormId::Mw2Form))) {
+      if (modal != nullptr && (modal == dialogOf(Screen::Player1Won) || modal == dialogOf(Screen::Player2Won))) {
         static_cast<QDialog*>(modal)->done(QDialog::Accepted);
       }
     });

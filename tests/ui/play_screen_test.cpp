@@ -247,7 +247,7 @@ TEST_F(PlayScreens, PauseCoversBothSidesWhileARunIsClearedAndLiftsRightAfter) {
   int64_t idleAt = -1;
   ASSERT_TRUE(time().advanceUntil(
       [&] {
-        if (idleAt < 0 && isSet(game().match.boardsIdle)) idleAt = time().now();
+        if (idleAt < 0 && isSet(game().match.boardsSettled)) idleAt = time().now();
         return !pau1a->background().has_value();
       },
       1000));

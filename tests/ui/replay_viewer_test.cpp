@@ -214,11 +214,11 @@ TEST_F(ReplayViewing, StoppedOrItsWindowClosedTheTitleTakesClicksAtOnce) {
     viewer.show();
     player.start();
     // Into the first round.
-    for (int i = 0; i < 3000 && !isSet(game().modeOf(FormId::MainForm).roundActive); ++i) {
+    for (int i = 0; i < 3000 && !isSet(game().modeOf(Screen::Versus).roundActive); ++i) {
       screens_->clock().advanceWall(20);
       QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(isSet(game().modeOf(FormId::MainForm).roundActive));
+    ASSERT_TRUE(isSet(game().modeOf(Screen::Versus).roundActive));
     if (byClosing) {
       viewer.close();
     } else {

@@ -39,16 +39,16 @@ namespace rindel::ui::testing {
 // exists, as with the real players.
 class NotedSound : public MainSound {
  public:
-  bool open(PlayerId player, const std::string& path, std::string& error) override {
+  bool open(SoundPlayer player, const std::string& path, std::string& error) override {
     calls.push_back(std::string("open ") + playerName(player) + " " + baseName(path));
     if (QFile::exists(QString::fromStdString(path))) return true;
     error = "cannot open " + path;
     return false;
   }
-  void rewind(PlayerId player) override { calls.push_back(std::string("rewind ") + playerName(player)); }
-  void play(PlayerId player) override { calls.push_back(std::string("play ") + playerName(player)); }
-  void stop(PlayerId player) override { calls.push_back(std::string("stop ") + playerName(player)); }
-  bool atEnd(PlayerId) override { return false; }
+  void rewind(SoundPlayer player) override { calls.push_back(std::string("rewind ") + playerName(player)); }
+  void play(SoundPlayer player) override { calls.push_back(std::string("play ") + playerName(player)); }
+  void stop(SoundPlayer player) override { calls.push_back(std::string("stop ") + playerName(player)); }
+  bool atEnd(SoundPlayer) override { return false; }
   std::vector<std::string> calls;
 };
 

@@ -11,37 +11,37 @@ class Wakes : public ScreensTest {
  protected:
   void press(TPlayScreen* screen, char key) { QTest::keyClick(screen, key); }
   void stage(TPlayScreen* screen, int n) { screen->item(QStringLiteral("stage%1").arg(n))->trigger(); }
-  bool wakes(FormId form) { return screens_->wakesProgram(form); }
+  bool wakes(Screen form) { return screens_->wakesProgram(form); }
 };
 
 // Which play screens' ticks wake the program: the one in front, and one out
 // of sight only while its round runs or a computer plays on it.
 TEST_F(Wakes, OnlyTheScreenInFrontOrOneWithARoundOrAComputerWakesTheProgram) {
   startTitle();
-  EXPECT_TRUE(wakes(FormId::MenuForm));
-  EXPECT_TRUE(wakes(FormId::UgokuForm));
-  EXPECT_FALSE(wakes(FormId::MainForm));
-  EXPECT_FALSE(wakes(FormId::SubForm));
+  EXPECT_TRUE(wakes(Screen::Title));
+  EXPECT_TRUE(wakes(Screen::Pictures));
+  EXPECT_FALSE(wakes(Screen::Versus));
+  EXPECT_FALSE(wakes(Screen::Training));
 
   MenuForm->two1()->click();
-  EXPECT_TRUE(wakes(FormId::MainForm));
-  EXPECT_FALSE(wakes(FormId::SubForm));
+  EXPECT_TRUE(wakes(Screen::Versus));
+  EXPECT_FALSE(wakes(Screen::Training));
   stage(MainForm, 1);
   time().advance(1000);
   ASSERT_TRUE(isSet(game().match.roundActive));
   MainForm->item(QStringLiteral("title1"))->trigger();  // leaving ends the round
   ASSERT_TRUE(MenuForm->isVisible());
-  EXPECT_FALSE(wakes(FormId::MainForm));
+  EXPECT_FALSE(wakes(Screen::Versus));
 
   // A round still under way out of sight (as a fixture can leave one) wakes it.
   game().match.roundActive = 1;
-  EXPECT_TRUE(wakes(FormId::MainForm));
+  EXPECT_TRUE(wakes(Screen::Versus));
   game().match.roundActive = 0;
   // So does a computer player's task.
-  game().setTaskEnabled(FormId::SubForm, opponent::kTrainingTimer, true);
-  EXPECT_TRUE(wakes(FormId::SubForm));
-  game().setTaskEnabled(FormId::SubForm, opponent::kTrainingTimer, false);
-  EXPECT_FALSE(wakes(FormId::SubForm));
+  game().setTaskEnabled(Screen::Training, opponent::kTrainingTimer, true);
+  EXPECT_TRUE(wakes(Screen::Training));
+  game().setTaskEnabled(Screen::Training, opponent::kTrainingTimer, false);
+  EXPECT_FALSE(wakes(Screen::Training));
 }
 
 // A result dialog over a round that ended keeps nothing due: the screen
@@ -55,7 +55,7 @@ TEST_F(Wakes, AResultDialogDoesNotWakeTheProgram) {
   ModalHook hook([&](QWidget* w) {
     if (w != Mw1Form || shown) return;
     shown = true;
-    wokeUnder = wakes(FormId::MainForm);
+    wokeUnder = wakes(Screen::Versus);
     const QImage before = shot(MainForm);
     const std::vector<std::string> calls = sound_->calls;
     time().advance(10000);
@@ -65,7 +65,7 @@ TEST_F(Wakes, AResultDialogDoesNotWakeTheProgram) {
   });
   ASSERT_TRUE(time().advanceUntil([&] { return shown; }, 2500));
   EXPECT_FALSE(wokeUnder);
-  EXPECT_TRUE(wakes(FormId::MainForm)) << "closed, the screen in front wakes the program again";
+  EXPECT_TRUE(wakes(Screen::Versus)) << "closed, the screen in front wakes the program again";
 }
 
 // The ticks a hidden screen sleeps through change nothing that can be seen
@@ -79,8 +79,8 @@ TEST_F(Wakes, TheTicksOfAScreenThatDoesNotWakeSoundAndShowNothing) {
     time().advance(400);
   }
   MainForm->item(QStringLiteral("title1"))->trigger();
-  ASSERT_FALSE(wakes(FormId::MainForm));
-  ASSERT_FALSE(wakes(FormId::SubForm));
+  ASSERT_FALSE(wakes(Screen::Versus));
+  ASSERT_FALSE(wakes(Screen::Training));
   const QImage before = shot(MainForm);
   const std::vector<std::string> calls = sound_->calls;
   const size_t events = screens_->eventLog().events().size();
@@ -105,7 +105,7 @@ TEST_F(Wakes, AClockMovedInLongJumpsGivesTheSameGameAsOneMovedTickByTick) {
     // A play screen in front wakes the program at every tick in both sessions.
     auto tick = [&](int64_t ms) { time().advance(ms); };
     auto wait = [&](int64_t ms) {
-      ASSERT_FALSE(wakes(FormId::MainForm) || wakes(FormId::SubForm));
+      ASSERT_FALSE(wakes(Screen::Versus) || wakes(Screen::Training));
       if (tickByTick) {
         time().advance(ms);
       } else {

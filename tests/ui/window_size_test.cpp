@@ -43,7 +43,7 @@ TEST(WindowSizeDefault, PicksTheLargestSizeThatFits) {
 
 TEST_F(WindowSize, TwiceTheSizeIsTwiceEveryElementDrawnSharp) {
   openVersus();
-  game().loadStage(FormId::MainForm, 1);
+  game().loadStage(Screen::Versus, 1);
   const QSize window = MainForm->size();
   ASSERT_TRUE(setScalePercent(200));
   EXPECT_EQ(MainForm->clientArea()->size(), QSize(2 * 657, 2 * 394));
@@ -204,7 +204,7 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
     const QString p = QString::number(percent);
     MenuForm->hide();
     MenuForm->two1()->click();
-    game().loadStage(FormId::MainForm, 1);
+    game().loadStage(Screen::Versus, 1);
     screens_->clock().advanceBy(2000);
     shoot(MainForm, QStringLiteral("versus_") + p);
     // The cues: a clear on side A, a refused key on side B's used-up slot.
@@ -216,7 +216,7 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
     shoot(MainForm, QStringLiteral("versus_cues_") + p);
     MainForm->hide();
     MenuForm->one1()->click();
-    game().loadStage(FormId::SubForm, 1);
+    game().loadStage(Screen::Training, 1);
     screens_->clock().advanceBy(2000);
     shoot(SubForm, QStringLiteral("training_") + p);
     SubForm->hide();
@@ -233,7 +233,7 @@ TEST_F(WindowSize, DISABLED_Screenshots) {
   setScalePercent(100);
   MenuForm->hide();
   MenuForm->two1()->click();
-  game().loadStage(FormId::MainForm, 1);
+  game().loadStage(Screen::Versus, 1);
   screens_->clock().advanceBy(2000);
   MainForm->show();
   toggleFullScreen(*MainForm);

@@ -69,13 +69,13 @@ TEST_F(EditorTest, DefaultsCloseTheWindowAndStageFifteenHandsOutOnlyEyes) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Accepted);
 
-  game.loadStage(FormId::MainForm, 15);
+  game.loadStage(Screen::Versus, 15);
   for (SideState* side : {&game.match.sideA, &game.match.sideB}) {
     for (int s = 1; s <= kSlots; ++s) {
       for (int p = 1; p <= kQueueLength; ++p) EXPECT_EQ(side->supply.master(s, p), Eye) << s << "," << p;
     }
   }
-  game.loadStage(FormId::SubForm, 15);
+  game.loadStage(Screen::Training, 15);
   EXPECT_EQ(game.training.normScore, 1500);
   EXPECT_EQ(game.training.stageTime, 95);
 }
@@ -187,7 +187,7 @@ TEST_F(EditorTest, TypedNumbersAreNotCompletedFromTheLists) {
     EXPECT_EQ(box(typed.box)->currentText(), QString::fromLatin1(typed.text));
     EXPECT_EQ(box(typed.box)->lineEdit()->selectedText(), QString());
     ASSERT_EQ(clickOk(), std::nullopt);
-    game.loadStage(FormId::SubForm, 15);
+    game.loadStage(Screen::Training, 15);
     const int read = std::string(typed.box) == "ptm" ? game.training.stageTime : game.training.normScore;
     EXPECT_EQ(read, std::atoi(typed.text));
     form.show();
@@ -255,10 +255,10 @@ TEST_F(EditorTest, TypedValuesAreWhatStageFifteenReadsInBothModes) {
   type("ptm", "40");
   ASSERT_EQ(clickOk(), std::nullopt);
 
-  game.loadStage(FormId::SubForm, 15);
+  game.loadStage(Screen::Training, 15);
   EXPECT_EQ(game.training.normScore, 2100);
   EXPECT_EQ(game.training.stageTime, 40);
-  game.loadStage(FormId::MainForm, 15);
+  game.loadStage(Screen::Versus, 15);
   for (SupplyState* supply :
        {&game.training.side.supply, &game.match.sideA.supply, &game.match.sideB.supply}) {
     EXPECT_EQ(supply->master(1, 1), Nose);

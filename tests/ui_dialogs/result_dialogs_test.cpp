@@ -42,7 +42,7 @@ TEST_F(ResultDialogTest, VersusDialogsPutWinUnderTheWinner) {
                               VersusCase{false, 'c', 'a', 208, 24, Color::Red, Color::Blue}}) {
     GameForm& form = c.player1Won ? static_cast<GameForm&>(mw1) : mw2;
     SCOPED_TRACE(form.objectName().toStdString());
-    EXPECT_EQ(form.formId(), c.player1Won ? FormId::Mw1Form : FormId::Mw2Form);
+    EXPECT_EQ(form.formId(), c.player1Won ? Screen::Player1Won : Screen::Player2Won);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("結果"));
     EXPECT_EQ(form.size(), QSize(329, 290));
     EXPECT_EQ(picture(form, "Image1")->shownPicture(), faceStill(1, c.leftFace));

@@ -35,15 +35,15 @@ namespace {
 // Players without a sound device: every file in the start directory opens.
 class SilentSound : public MainSound {
  public:
-  bool open(PlayerId, const std::string& path, std::string& error) override {
+  bool open(SoundPlayer, const std::string& path, std::string& error) override {
     if (QFile::exists(QString::fromStdString(path))) return true;
     error = "cannot open " + path;
     return false;
   }
-  void rewind(PlayerId) override {}
-  void play(PlayerId) override {}
-  void stop(PlayerId) override {}
-  bool atEnd(PlayerId) override { return false; }
+  void rewind(SoundPlayer) override {}
+  void play(SoundPlayer) override {}
+  void stop(SoundPlayer) override {}
+  bool atEnd(SoundPlayer) override { return false; }
 };
 
 // The whole program, started in a directory holding the music, the voices

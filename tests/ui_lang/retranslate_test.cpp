@@ -50,7 +50,7 @@ TEST_F(Switching, FromThePlayScreenWithDialogsOpen) {
   QApplication::setActiveWindow(MainForm);
   ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
   QTest::keyClick(MainForm, Qt::Key_F1, Qt::ControlModifier);
-  ASSERT_EQ(game().viewOf(FormId::MainForm).stage, "1");
+  ASSERT_EQ(game().viewOf(Screen::Versus).stage, "1");
   QAction* english = MainForm->item(QStringLiteral("languageEn"));
   ASSERT_NE(english, nullptr);
 
@@ -104,11 +104,11 @@ TEST_F(Switching, FromThePlayScreenWithDialogsOpen) {
   EXPECT_EQ(MenuForm->one1()->text(), QStringLiteral("&Training"));
   EXPECT_EQ(caption(Mw1Form, "Labell6"), QStringLiteral("and choose a stage."));
   // The round went on beneath, and the keys still reach it.
-  EXPECT_EQ(game().viewOf(FormId::MainForm).stage, "1");
+  EXPECT_EQ(game().viewOf(Screen::Versus).stage, "1");
   QApplication::setActiveWindow(MainForm);
   ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
   QTest::keyClick(MainForm, Qt::Key_F2, Qt::ControlModifier);
-  EXPECT_EQ(game().viewOf(FormId::MainForm).stage, "2");
+  EXPECT_EQ(game().viewOf(Screen::Versus).stage, "2");
   // The English accelerator opens the game menu.
   QTest::keyClick(MainForm, Qt::Key_G, Qt::AltModifier);
   QMenu* gameMenu = MainForm->findChild<QMenu*>(QStringLiteral("game1"));

@@ -30,13 +30,13 @@ void showGameMessage(const QString& text) {
   box.exec();
 }
 
-void DesktopFrontend::boardRendered(FormId screen, int side) {
+void DesktopFrontend::boardRendered(Screen screen, int side) {
   // A screen not built yet draws its boards when it is built.
-  if (screen == FormId::MainForm && MainForm.built()) MainForm->renderBoard(side);
-  if (screen == FormId::SubForm && SubForm.built()) SubForm->renderBoard(side);
+  if (screen == Screen::Versus && MainForm.built()) MainForm->renderBoard(side);
+  if (screen == Screen::Training && SubForm.built()) SubForm->renderBoard(side);
 }
 
-void DesktopFrontend::showResultDialog(FormId dialog) {
+void DesktopFrontend::showResultDialog(Screen dialog) {
   // The screen beneath shows the final position before the dialog opens;
   // the clock goes on while it is open.
   screens_.syncScreens();
@@ -44,7 +44,7 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
   screens_.navigation().dialogShown(dialog);
   struct Closed {
     ScreenSet& screens;
-    FormId dialog;
+    Screen dialog;
     ~Closed() { screens.navigation().dialogClosed(dialog); }
   } closed{screens_, dialog};
   auto run = [](auto* form) {
@@ -55,10 +55,10 @@ void DesktopFrontend::showResultDialog(FormId dialog) {
     if (!netShowsResultDialog(form)) form->exec();
   };
   switch (dialog) {
-    case FormId::Mw1Form: run(Mw1Form.get()); break;
-    case FormId::Mw2Form: run(Mw2Form.get()); break;
-    case FormId::SwForm: run(SwForm.get()); break;
-    case FormId::SlForm: run(SlForm.get()); break;
+    case Screen::Player1Won: run(Mw1Form.get()); break;
+    case Screen::Player2Won: run(Mw2Form.get()); break;
+    case Screen::TrainingWon: run(SwForm.get()); break;
+    case Screen::TrainingLost: run(SlForm.get()); break;
     default: break;
   }
 }
@@ -121,8 +121,8 @@ void DesktopFrontend::noteOpen(const std::string& path, bool opened, const std::
   }
 }
 
-bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::string& error) {
-  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+bool DesktopFrontend::openPlayer(SoundPlayer player, const std::string& path, std::string& error) {
+  if (player == SoundPlayer::Music) musicEnded_ = false;
   if (const auto forced = forcedFailures_.find(baseName(path)); forced != forcedFailures_.end()) {
     error = forced->second;
     failedFile_ = QString::fromStdString(path);
@@ -133,20 +133,20 @@ bool DesktopFrontend::openPlayer(PlayerId player, const std::string& path, std::
   return opened;
 }
 
-void DesktopFrontend::rewindPlayer(PlayerId player) {
-  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+void DesktopFrontend::rewindPlayer(SoundPlayer player) {
+  if (player == SoundPlayer::Music) musicEnded_ = false;
   sound_.rewind(player);
 }
 
-void DesktopFrontend::playPlayer(PlayerId player) {
-  if (player == PlayerId::MediaBgm) musicEnded_ = false;
+void DesktopFrontend::playPlayer(SoundPlayer player) {
+  if (player == SoundPlayer::Music) musicEnded_ = false;
   sound_.play(player);
 }
 
-void DesktopFrontend::stopPlayer(PlayerId player) { sound_.stop(player); }
+void DesktopFrontend::stopPlayer(SoundPlayer player) { sound_.stop(player); }
 
-bool DesktopFrontend::playerAtEnd(PlayerId player) {
-  if (player != PlayerId::MediaBgm) return sound_.atEnd(player);
+bool DesktopFrontend::playerAtEnd(SoundPlayer player) {
+  if (player != SoundPlayer::Music) return sound_.atEnd(player);
   // During a replay the tune ends when the recording says so, whatever the
   // speakers do; otherwise the moment is written down for the replay.
   if (!replaying_ && !musicEnded_ && sound_.atEnd(player)) {

@@ -23,15 +23,15 @@ class DesktopFrontend : public Frontend {
  public:
   DesktopFrontend(ScreenSet& screens, MainSound& sound) : screens_(screens), sound_(sound) {}
 
-  void boardRendered(FormId screen, int side) override;
-  void showResultDialog(FormId dialog) override;
+  void boardRendered(Screen screen, int side) override;
+  void showResultDialog(Screen dialog) override;
   void showMessage(const std::string& text) override;
 
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override;
-  void rewindPlayer(PlayerId player) override;
-  void playPlayer(PlayerId player) override;
-  void stopPlayer(PlayerId player) override;
-  bool playerAtEnd(PlayerId player) override;
+  bool openPlayer(SoundPlayer player, const std::string& path, std::string& error) override;
+  void rewindPlayer(SoundPlayer player) override;
+  void playPlayer(SoundPlayer player) override;
+  void stopPlayer(SoundPlayer player) override;
+  bool playerAtEnd(SoundPlayer player) override;
 
   bool loadHelpText(const std::string& path) override;
   // The how-to-play screen was built: it shows the text read so far.

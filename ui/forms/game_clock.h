@@ -72,7 +72,7 @@ class GameClock : public QObject {
   // tasks of the others run on the next wake-up or input instead, each
   // still at its own due time and in its own order, so the game is the same
   // whenever the program wakes. Unset, every screen wakes it.
-  std::function<bool(FormId)> wakesFor;
+  std::function<bool(Screen)> wakesFor;
 
  private:
   void fire();

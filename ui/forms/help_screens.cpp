@@ -95,7 +95,7 @@ void drawExamples(QWidget* parent, std::span<const help::Example> examples) {
 // --- the controls table ---
 
 TSousaForm::TSousaForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::SousaForm, QCoreApplication::translate("TSousaForm", "Rindel Ver1.0 - 操作表"), QSize(418, 273),
+    : GameForm(Screen::Controls, QCoreApplication::translate("TSousaForm", "Rindel Ver1.0 - 操作表"), QSize(418, 273),
                Border::CloseBoxOnly, parent) {
   struct Line {
     const char* name;
@@ -176,7 +176,7 @@ void TSousaForm::showEvent(QShowEvent* event) {
 // --- how to play ---
 
 THelpForm::THelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::HelpForm, QCoreApplication::translate("THelpForm", "Rindel Ver1.0 - 遊び方"), QSize(676, 451),
+    : GameForm(Screen::HowToPlay, QCoreApplication::translate("THelpForm", "Rindel Ver1.0 - 遊び方"), QSize(676, 451),
                Border::CloseBoxOnly, parent),
       memo_(new QPlainTextEdit(this)) {
   memo_->setObjectName(QStringLiteral("Memo1"));
@@ -260,7 +260,7 @@ void THelpForm::followLanguage() {
 // --- the visual help ---
 
 TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::VhelpForm, QCoreApplication::translate("TVhelpForm", "Rindel Ver1.0 - ビジュアルヘルプ"),
+    : GameForm(Screen::VisualHelp, QCoreApplication::translate("TVhelpForm", "Rindel Ver1.0 - ビジュアルヘルプ"),
                QSize(602, 425), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kVisualHelpExamples);
 
@@ -297,7 +297,7 @@ TVhelpForm::TVhelpForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the techniques ---
 
 TTekuForm::TTekuForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::TekuForm, QCoreApplication::translate("TTekuForm", "Rindel Ver1.0 - テクニック"),
+    : GameForm(Screen::Techniques, QCoreApplication::translate("TTekuForm", "Rindel Ver1.0 - テクニック"),
                QSize(674, 523), Border::CloseBoxOnly, parent) {
   drawExamples(this, help::kTechniqueExamples);
   textLabel(this, QStringLiteral("Label1"), 440, 376,
@@ -310,7 +310,7 @@ TTekuForm::TTekuForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the characters ---
 
 TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::ChForm, QCoreApplication::translate("TChForm", "Rindel Ver1.0 - キャラクター紹介"),
+    : GameForm(Screen::Characters, QCoreApplication::translate("TChForm", "Rindel Ver1.0 - キャラクター紹介"),
                QSize(506, 450), Border::CloseBoxOnly, parent) {
   new PictureLabel(this, QStringLiteral("face1"), QRect(16, 8, 96, 96), faceStill(1, 'a'));
   new PictureLabel(this, QStringLiteral("face2"), QRect(392, 8, 96, 96), faceStill(2, 'a'));
@@ -376,8 +376,8 @@ TChForm::TChForm(rindel::Game& /*game*/, QWidget* parent)
 // --- the version box ---
 
 TAboutBox::TAboutBox(rindel::Game& /*game*/, QWidget* parent)
-    : GameForm(FormId::AboutBox, QCoreApplication::translate("TAboutBox", "ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214),
-               Border::Dialog, parent),
+    : GameForm(Screen::About, QCoreApplication::translate("TAboutBox", "ﾊﾞｰｼﾞｮﾝ情報"), QSize(294, 214), Border::Dialog,
+               parent),
       ok_(new QPushButton(QStringLiteral("&OK"), this)) {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, qcolor(Color::Purple));

@@ -15,13 +15,13 @@ namespace {
 // (loadSound): until then the players remember what the game asked.
 class ModulePlayers : public MainSound {
  public:
-  bool open(PlayerId player, const std::string& path, std::string& error) override {
+  bool open(SoundPlayer player, const std::string& path, std::string& error) override {
     return layer_.open(player, path, error);
   }
-  void rewind(PlayerId player) override { layer_.rewind(player); }
-  void play(PlayerId player) override { layer_.play(player); }
-  void stop(PlayerId player) override { layer_.stop(player); }
-  bool atEnd(PlayerId player) override { return layer_.atEnd(player); }
+  void rewind(SoundPlayer player) override { layer_.rewind(player); }
+  void play(SoundPlayer player) override { layer_.play(player); }
+  void stop(SoundPlayer player) override { layer_.stop(player); }
+  bool atEnd(SoundPlayer player) override { return layer_.atEnd(player); }
 
   void load(std::function<void()> ready) override {
     QPointer<QCoreApplication> app = QCoreApplication::instance();

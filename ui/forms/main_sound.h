@@ -13,11 +13,11 @@ namespace rindel::ui {
 class MainSound {
  public:
   virtual ~MainSound() = default;
-  virtual bool open(PlayerId player, const std::string& path, std::string& error) = 0;
-  virtual void rewind(PlayerId player) = 0;
-  virtual void play(PlayerId player) = 0;
-  virtual void stop(PlayerId player) = 0;
-  virtual bool atEnd(PlayerId player) = 0;
+  virtual bool open(SoundPlayer player, const std::string& path, std::string& error) = 0;
+  virtual void rewind(SoundPlayer player) = 0;
+  virtual void play(SoundPlayer player) = 0;
+  virtual void stop(SoundPlayer player) = 0;
+  virtual bool atEnd(SoundPlayer player) = 0;
   // Brings in the players' own code, once the window is on the screen; until
   // it is there they do what was asked as soon as it is. `ready` runs on the
   // game's thread when they are (or it is known they cannot be).

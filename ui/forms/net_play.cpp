@@ -102,7 +102,7 @@ class NetGame : public QObject {
     if (!stop && session.resultDialogOpen()) return;
     session.advance(session.realTimeTarget(), stop);
     screens->clock().setCeiling(screens->game().scheduler().now());
-    screens->syncScreen(FormId::MainForm);
+    screens->syncScreen(Screen::Versus);
     if (waiting_ != nullptr) {
       if (session.waitingShown() && MainForm.built()) placeWaitingSign(waiting_, MainForm->scale());
       waiting_->setVisible(session.waitingShown());
@@ -119,7 +119,7 @@ class NetGame : public QObject {
     if (MainForm != nullptr) {
       waiting_ = makeWaitingSign(MainForm->clientArea());
       if (!host_) disableStageItems();
-      screens.syncScreen(FormId::MainForm);
+      screens.syncScreen(Screen::Versus);
     }
     TNetPlayForm::instance()->showStatus(
         session.watching() ? QCoreApplication::translate("TNetPlayForm", "観戦しています。")
@@ -208,9 +208,9 @@ std::unique_ptr<NetGame>& current() {
 
 void NetGame::endNetGame() { current().reset(); }
 
-NetGame* runningGame(FormId screen) {
+NetGame* runningGame(Screen screen) {
   NetGame* g = current().get();
-  return screen == FormId::MainForm && g != nullptr && g->running() ? g : nullptr;
+  return screen == Screen::Versus && g != nullptr && g->running() ? g : nullptr;
 }
 
 // This computer's IPv4 addresses, for the other player to type in. Asked
@@ -233,7 +233,7 @@ QString localAddresses() {
 
 // The command layer sends these to the session, after the rules of a
 // network round; they are not recorded as this computer's own inputs.
-bool netTakes(FormId screen, const std::string& line) {
+bool netTakes(Screen screen, const std::string& line) {
   if (runningGame(screen) == nullptr) return false;
   if (ScreenSet* screens = ScreenSet::instance()) screens->commands().run(line);
   return true;
@@ -278,19 +278,19 @@ void placeWaitingSign(QLabel* sign, qreal scale) {
   if (sign->font() != font) sign->setFont(font);
 }
 
-bool netTakesKey(FormId screen, char key) { return netTakes(screen, "key " + std::string(1, key)); }
+bool netTakesKey(Screen screen, char key) { return netTakes(screen, "key " + std::string(1, key)); }
 
-bool netGameRuns(FormId screen) { return runningGame(screen) != nullptr; }
+bool netGameRuns(Screen screen) { return runningGame(screen) != nullptr; }
 
 bool netGameOpen() { return current() != nullptr; }
 
-bool netTakesStage(FormId screen, int n) { return netTakes(screen, "stage " + std::to_string(n)); }
+bool netTakesStage(Screen screen, int n) { return netTakes(screen, "stage " + std::to_string(n)); }
 
 // Leaving is an input too: both computers leave at the same tick.
-bool netTakesLeave(FormId screen) { return netTakes(screen, "title"); }
+bool netTakesLeave(Screen screen) { return netTakes(screen, "title"); }
 
 bool netShowsResultDialog(QDialog* dialog) {
-  NetGame* g = runningGame(FormId::MainForm);
+  NetGame* g = runningGame(Screen::Versus);
   if (g == nullptr || dialog == nullptr) return false;
   Session& s = g->session;
   s.resultDialogOpened();

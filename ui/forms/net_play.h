@@ -21,14 +21,14 @@ void placeWaitingSign(QLabel* sign, qreal scale);
 // Versus over the network on the desktop. While a network game runs, the
 // versus screen's keys, stage choices and leaving go to it rather than
 // straight to the game; each function says whether it took the input.
-bool netTakesKey(FormId screen, char key);
+bool netTakesKey(Screen screen, char key);
 // A network game runs on this screen now.
-bool netGameRuns(FormId screen);
+bool netGameRuns(Screen screen);
 // A network game runs or is just winding up (its result dialog closing,
 // its end being shown).
 bool netGameOpen();
-bool netTakesStage(FormId screen, int n);
-bool netTakesLeave(FormId screen);
+bool netTakesStage(Screen screen, int n);
+bool netTakesLeave(Screen screen);
 // Shows a result dialog of a network game (closing on both computers
 // together); false when no network game runs.
 bool netShowsResultDialog(QDialog* dialog);

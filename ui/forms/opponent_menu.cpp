@@ -51,7 +51,7 @@ script::Command opponentCommand(Seat seat, int level) {
 }  // namespace
 
 void addOpponentMenu(TPlayScreen& screen, QMenu* option1, Game& game) {
-  const bool training = screen.formId() == FormId::SubForm;
+  const bool training = screen.formId() == Screen::Training;
   const char* context = training ? "TSubForm" : "TMainForm";
   option1->addSeparator()->setObjectName(QStringLiteral("cpuN"));
 

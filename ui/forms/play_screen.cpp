@@ -135,7 +135,7 @@ void showCredits() {
   box.exec();
 }
 
-TPlayScreen::TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent)
+TPlayScreen::TPlayScreen(rindel::Game& game, Screen id, const QString& caption, QSize client, QWidget* parent)
     : GameForm(id, caption, client, Border::CloseBoxOnly, parent), game_(game), view_(game.viewOf(id)) {
   // The stated size is the client area below the menu bar, so the window
   // grows by the menu bar's height.
@@ -351,7 +351,7 @@ void TPlayScreen::runCommand(const std::string& line) {
 
 void TPlayScreen::leave() {
   ScreenSet* screens = ScreenSet::instance();
-  if (screens != nullptr && screens->navigation().frontForm() == formId()) screens->navigation().leave();
+  if (screens != nullptr && screens->navigation().front() == formId()) screens->navigation().leave();
 }
 
 void TPlayScreen::openReplay() {
@@ -419,7 +419,7 @@ void TPlayScreen::closeEvent(QCloseEvent* event) {
   // visit. The close box is an input of its own; after "タイトルへ移動(&R)"
   // or "終了(&X)" there is nothing left to leave.
   ScreenSet* screens = ScreenSet::instance();
-  if (screens != nullptr && !ending_ && screens->navigation().frontForm() == formId()) {
+  if (screens != nullptr && !ending_ && screens->navigation().front() == formId()) {
     screens->input("close", [this] { leave(); });
   }
   sync();
@@ -467,7 +467,7 @@ void TPlayScreen::sync() {
   followNote(this, game_.scheduler().now());
   syncContent();
   if (feedback_ == nullptr) {
-    feedback_ = new PlayFeedback(client_, view_, A_, formId() == FormId::MainForm ? &B_ : nullptr, gameTime());
+    feedback_ = new PlayFeedback(client_, view_, A_, formId() == Screen::Versus ? &B_ : nullptr, gameTime());
   }
   feedback_->sync();
   stage_.show(view_.stage);

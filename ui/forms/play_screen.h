@@ -53,7 +53,7 @@ struct SideWidgets {
 // elements paint over earlier ones.
 class TPlayScreen : public GameForm {
  public:
-  TPlayScreen(rindel::Game& game, FormId id, const QString& caption, QSize client, QWidget* parent);
+  TPlayScreen(rindel::Game& game, Screen id, const QString& caption, QSize client, QWidget* parent);
 
   // Brings every element up to date with the game's view of this screen.
   void sync();

@@ -181,8 +181,8 @@ void ReplayPlayer::jumpBy(int64_t ms) { jump(position() + ms, nullptr); }
 
 // The round under way on the screen in front, if any.
 bool ReplayPlayer::roundUnderWay() const {
-  const FormId front = screens_.navigation().frontForm();
-  if (front != FormId::MainForm && front != FormId::SubForm) return false;
+  const Screen front = screens_.navigation().front();
+  if (front != Screen::Versus && front != Screen::Training) return false;
   return isSet(screens_.game().modeOf(front).roundActive);
 }
 

@@ -109,18 +109,18 @@ void applyLook(const TrainingResultView& look, Pic facePicture, PictureLabel* fa
 }  // namespace
 
 TMw1Form::TMw1Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::Mw1Form, caption(), QSize(329, 290), Border::Dialog, parent) {
+    : GameForm(Screen::Player1Won, caption(), QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, true);
   addRoundEndLine(this, game);
 }
 
 TMw2Form::TMw2Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::Mw2Form, caption(), QSize(329, 290), Border::Dialog, parent) {
+    : GameForm(Screen::Player2Won, caption(), QSize(329, 290), Border::Dialog, parent) {
   buildVersus(this, false);
   addRoundEndLine(this, game);
 }
 
-TTrainingResultForm::TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent)
+TTrainingResultForm::TTrainingResultForm(rindel::Game& game, Screen id, bool won, QWidget* parent)
     : GameForm(id, caption(), QSize(290, 290), Border::Dialog, parent), game_(game), won_(won) {
   buildTraining(this, game.trainingResult, won, face_, name_, result_);
   addRoundEndLine(this, game);
@@ -136,8 +136,9 @@ void TTrainingResultForm::showEvent(QShowEvent* event) {
   GameForm::showEvent(event);
 }
 
-TSwForm::TSwForm(rindel::Game& game, QWidget* parent) : TTrainingResultForm(game, FormId::SwForm, true, parent) {}
+TSwForm::TSwForm(rindel::Game& game, QWidget* parent) : TTrainingResultForm(game, Screen::TrainingWon, true, parent) {}
 
-TSlForm::TSlForm(rindel::Game& game, QWidget* parent) : TTrainingResultForm(game, FormId::SlForm, false, parent) {}
+TSlForm::TSlForm(rindel::Game& game, QWidget* parent)
+    : TTrainingResultForm(game, Screen::TrainingLost, false, parent) {}
 
 }  // namespace rindel::ui

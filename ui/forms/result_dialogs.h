@@ -34,7 +34,7 @@ class TTrainingResultForm : public GameForm {
   void refresh();
 
  protected:
-  TTrainingResultForm(rindel::Game& game, FormId id, bool won, QWidget* parent);
+  TTrainingResultForm(rindel::Game& game, Screen id, bool won, QWidget* parent);
   void showEvent(QShowEvent* event) override;
 
  private:

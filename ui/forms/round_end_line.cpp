@@ -33,18 +33,18 @@ class RoundEndLabel : public GameLabel {
   }
 
  private:
-  FormId dialog_;
+  Screen dialog_;
   const rindel::Game& game_;
 };
 
 }  // namespace
 
-QString roundEndText(FormId dialog, const rindel::Game& game) {
+QString roundEndText(Screen dialog, const rindel::Game& game) {
   switch (dialog) {
-    case FormId::Mw1Form:
-    case FormId::Mw2Form: {
+    case Screen::Player1Won:
+    case Screen::Player2Won: {
       // Said of the player who lost.
-      const bool player2Lost = dialog == FormId::Mw1Form;
+      const bool player2Lost = dialog == Screen::Player1Won;
       const QString reason = reasonText((player2Lost ? game.versusView.B : game.versusView.A).roundEnd);
       if (reason.isEmpty()) return reason;
       return QCoreApplication::translate("Rindel", "%1：%2")

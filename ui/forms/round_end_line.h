@@ -12,6 +12,6 @@ class GameForm;
 void addRoundEndLine(GameForm* dialog, const rindel::Game& game);
 
 // The text of that line for a dialog (empty when the game knows no reason).
-QString roundEndText(FormId dialog, const rindel::Game& game);
+QString roundEndText(Screen dialog, const rindel::Game& game);
 
 }  // namespace rindel::ui

@@ -84,12 +84,12 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   clock_ = std::make_unique<GameClock>(game.scheduler());
   // A screen whose tasks ran is brought up to date once the clock has run
   // everything due at that moment, not after each of its tasks.
-  game.scheduler().afterTask = [this](FormId form) {
+  game.scheduler().afterTask = [this](Screen form) {
     stale_ |= screenBit(form);
-    if (form == FormId::SubForm) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
+    if (form == Screen::Training) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
   };
   game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
-  clock_->wakesFor = [this](FormId form) { return wakesProgram(form); };
+  clock_->wakesFor = [this](Screen form) { return wakesProgram(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
   // A computer player chosen from the menu joins when the next stage starts;
@@ -134,7 +134,7 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
 bool ScreenSet::networkGameWrites(const std::string& command) const {
   const auto top = navigation_->top();
   if (command == "ok" && top && isResultDialog(*top)) return netGameOpen();
-  if (!netGameRuns(FormId::MainForm)) return false;
+  if (!netGameRuns(Screen::Versus)) return false;
   return command.rfind("stage ", 0) == 0 || command == "title" || command == "close";
 }
 
@@ -173,7 +173,7 @@ void ScreenSet::openModal(const std::string& name) {
   run("open " + name);
 }
 
-std::optional<bool> ScreenSet::modalClosing(FormId form) {
+std::optional<bool> ScreenSet::modalClosing(Screen form) {
   if (navigation_->top() != form) return std::nullopt;  // not opened as the player's modal screen
   if (isResultDialog(form)) {
     // Closed by OK, the close box or Escape alike; the round flow takes it
@@ -307,21 +307,21 @@ template class ScreenRef<TMainForm>;
 template class ScreenRef<TSubForm>;
 
 // A screen not built yet shows the game as it is when it is built.
-void ScreenSet::syncScreen(FormId form) {
+void ScreenSet::syncScreen(Screen form) {
   switch (form) {
-    case FormId::MenuForm:
+    case Screen::Title:
       if (MenuForm.built()) MenuForm->sync();
       break;
-    case FormId::UgokuForm:
+    case Screen::Pictures:
       if (UgokuForm.built()) UgokuForm->sync();
       break;
     // A hidden play screen's boards and labels are not refreshed on every
     // tick: nobody sees them, and they catch up the moment it is shown. Its
     // menus (a stage opened, a switch) are kept as they are.
-    case FormId::MainForm:
+    case Screen::Versus:
       if (MainForm.built()) MainForm->isVisible() ? MainForm->sync() : MainForm->syncMenus();
       break;
-    case FormId::SubForm:
+    case Screen::Training:
       if (SubForm.built()) SubForm->isVisible() ? SubForm->sync() : SubForm->syncMenus();
       break;
     default:
@@ -331,13 +331,13 @@ void ScreenSet::syncScreen(FormId form) {
 
 void ScreenSet::syncScreens() {
   stale_ = 0;
-  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) syncScreen(form);
+  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) syncScreen(form);
 }
 
-unsigned ScreenSet::screenBit(FormId form) { return 1u << (static_cast<unsigned>(form) % 32u); }
+unsigned ScreenSet::screenBit(Screen form) { return 1u << (static_cast<unsigned>(form) % 32u); }
 
 void ScreenSet::syncStaleScreens() {
-  for (FormId form : {FormId::MenuForm, FormId::UgokuForm, FormId::MainForm, FormId::SubForm}) {
+  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) {
     if ((stale_ & screenBit(form)) == 0) continue;
     stale_ &= ~screenBit(form);
     syncScreen(form);
@@ -351,17 +351,17 @@ void ScreenSet::syncStaleScreens() {
 // queues) only changes its own hidden elements. Such tasks need not wake the
 // program; they run at their own due times on the next wake-up or input,
 // before anything can look at the game.
-bool ScreenSet::wakesProgram(FormId form) const {
-  if (form != FormId::MainForm && form != FormId::SubForm) return true;
-  if (navigation_->frontForm() == form) {
+bool ScreenSet::wakesProgram(Screen form) const {
+  if (form != Screen::Versus && form != Screen::Training) return true;
+  if (navigation_->front() == form) {
     // Under a result dialog the round is over: its ticks change nothing
     // shown until the dialog closes, and they run then, each at its moment.
-    const std::optional<FormId> top = navigation_->top();
+    const std::optional<Screen> top = navigation_->top();
     if (!top || !isResultDialog(*top)) return true;
   }
   if (isSet(game_->modeOf(form).roundActive)) return true;
   const Scheduler& clock = game_->scheduler();
-  if (form == FormId::MainForm) {
+  if (form == Screen::Versus) {
     return clock.enabled(form, opponent::kVersusTimerA) || clock.enabled(form, opponent::kVersusTimerB);
   }
   return clock.enabled(form, opponent::kTrainingTimer);

@@ -145,7 +145,7 @@ class ScreenSet {
   // A modal screen's OK or close box. False (the screen stays) when the
   // custom stage settings hold a bad input: its message has been shown.
   // Nothing when the screen was not opened by the navigation.
-  std::optional<bool> modalClosing(FormId form);
+  std::optional<bool> modalClosing(Screen form);
 
   // The session's recording. It starts with the screens; finishing it
   // writes the final state and hands the script to `recordingFinished`.
@@ -161,11 +161,11 @@ class ScreenSet {
 
   // Whether a screen's tasks wake the program at their due times; the
   // others run on the next wake-up or input, at their own due times.
-  bool wakesProgram(FormId form) const;
+  bool wakesProgram(Screen form) const;
 
   // Brings every screen up to date with the game.
   void syncScreens();
-  void syncScreen(FormId form);
+  void syncScreen(Screen form);
 
   // Tells the player of saved data or a file that could not be used, in a
   // box that holds nothing up ("NoticeMessage"). Empty text: nothing.
@@ -179,7 +179,7 @@ class ScreenSet {
   void restoreChoices();
   void showRefusalNote(const char* note);
   bool networkGameWrites(const std::string& command) const;
-  static unsigned screenBit(FormId form);
+  static unsigned screenBit(Screen form);
   void syncStaleScreens();
   template <typename Form>
   friend class ScreenRef;

@@ -47,8 +47,9 @@ class SlimArrowStyle : public QProxyStyle {
 }  // namespace
 
 TSt15Form::TSt15Form(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::St15Form, QCoreApplication::translate("TSt15Form", "Rindel Ver1.0 - オリジナルステージの設定"),
-               QSize(458, 427), Border::CloseBoxOnly, parent),
+    : GameForm(Screen::StageEditor,
+               QCoreApplication::translate("TSt15Form", "Rindel Ver1.0 - オリジナルステージの設定"), QSize(458, 427),
+               Border::CloseBoxOnly, parent),
       game_(game) {
   whiteText(this, "Label33", QRect(56, 8, 200, 12),
             QCoreApplication::translate("TSt15Form", "１から９までの数字を入力して下さい"), 12);

@@ -71,7 +71,7 @@ class FocusRing : public QWidget {
 }  // namespace
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::MenuForm, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
+    : GameForm(Screen::Title, QCoreApplication::translate("TMenuForm", "Rindel Ver1.0 - タイトル"), QSize(602, 433),
                Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();

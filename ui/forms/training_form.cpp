@@ -26,7 +26,7 @@ void condenseToFit(GameLabel* label) {
 }  // namespace
 
 TSubForm::TSubForm(rindel::Game& game, QWidget* parent)
-    : TPlayScreen(game, FormId::SubForm, QCoreApplication::translate("TSubForm", "Rindel Ver1.0 - 一人で特訓"),
+    : TPlayScreen(game, Screen::Training, QCoreApplication::translate("TSubForm", "Rindel Ver1.0 - 一人で特訓"),
                   QSize(449, 394), parent) {
   // Frame.
   bar(QStringLiteral("Label1"), QRect(0, 0, 16, 392));

@@ -3,7 +3,7 @@
 namespace rindel::ui {
 
 TUgokuForm::TUgokuForm(rindel::Game& game, QWidget* parent)
-    : GameForm(FormId::UgokuForm, QStringLiteral("UgokuForm"), QSize(498, 433), Border::Dialog, parent), game_(game) {
+    : GameForm(Screen::Pictures, QStringLiteral("UgokuForm"), QSize(498, 433), Border::Dialog, parent), game_(game) {
   auto holder = [this](Pic pic, QRect geometry) {
     return new PictureLabel(this, QString::fromStdString(picName(pic)), geometry, pic);
   };

@@ -5,7 +5,7 @@
 namespace rindel::ui {
 
 TMainForm::TMainForm(rindel::Game& game, QWidget* parent)
-    : TPlayScreen(game, FormId::MainForm, QCoreApplication::translate("TMainForm", "Rindel Ver1.0 - 二人で対戦"),
+    : TPlayScreen(game, Screen::Versus, QCoreApplication::translate("TMainForm", "Rindel Ver1.0 - 二人で対戦"),
                   QSize(657, 394), parent) {
   // Frame.
   bar(QStringLiteral("Label1"), QRect(0, 0, 16, 392));

@@ -11,19 +11,19 @@
 
 namespace rindel::ui {
 
-QDialog* dialogOf(FormId form) {
+QDialog* dialogOf(Screen form) {
   switch (form) {
-    case FormId::AboutBox: return AboutBox;
-    case FormId::ChForm: return ChForm;
-    case FormId::HelpForm: return HelpForm;
-    case FormId::Mw1Form: return Mw1Form;
-    case FormId::Mw2Form: return Mw2Form;
-    case FormId::SlForm: return SlForm;
-    case FormId::SwForm: return SwForm;
-    case FormId::SousaForm: return SousaForm;
-    case FormId::St15Form: return St15Form;
-    case FormId::TekuForm: return TekuForm;
-    case FormId::VhelpForm: return VhelpForm;
+    case Screen::About: return AboutBox;
+    case Screen::Characters: return ChForm;
+    case Screen::HowToPlay: return HelpForm;
+    case Screen::Player1Won: return Mw1Form;
+    case Screen::Player2Won: return Mw2Form;
+    case Screen::TrainingLost: return SlForm;
+    case Screen::TrainingWon: return SwForm;
+    case Screen::Controls: return SousaForm;
+    case Screen::StageEditor: return St15Form;
+    case Screen::Techniques: return TekuForm;
+    case Screen::VisualHelp: return VhelpForm;
     default: return nullptr;
   }
 }
@@ -55,16 +55,16 @@ void WindowCommands::frontChanged() {
   }
 }
 
-void WindowCommands::modalOpened(FormId form) {
+void WindowCommands::modalOpened(Screen form) {
   if (QDialog* dialog = dialogOf(form)) dialog->exec();  // the clock goes on inside; its closing takes it off
 }
 
-void WindowCommands::modalClosed(FormId form) {
+void WindowCommands::modalClosed(Screen form) {
   if (closingByPlayer_ == form) return;  // the dialog is closing itself
   if (QDialog* dialog = dialogOf(form); dialog != nullptr && dialog->isVisible()) dialog->done(QDialog::Accepted);
 }
 
-void WindowCommands::closeResultDialog(FormId form) {
+void WindowCommands::closeResultDialog(Screen form) {
   if (QDialog* dialog = dialogOf(form)) dialog->done(QDialog::Accepted);
 }
 

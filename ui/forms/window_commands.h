@@ -13,7 +13,7 @@ class TPlayScreen;
 
 // The screen maps of the window, in one place: the dialog that shows a
 // modal screen or a result dialog, and the play screen of a mode.
-QDialog* dialogOf(FormId form);
+QDialog* dialogOf(Screen form);
 TPlayScreen* playScreenOf(Screen screen);
 
 // What the window adds to a command of the command layer: it shows the
@@ -25,19 +25,19 @@ class WindowCommands final : public command::Host {
   explicit WindowCommands(ScreenSet& screens) : screens_(screens) {}
 
   void frontChanged() override;
-  void modalOpened(FormId form) override;
-  void modalClosed(FormId form) override;
-  void closeResultDialog(FormId form) override;
+  void modalOpened(Screen form) override;
+  void modalClosed(Screen form) override;
+  void closeResultDialog(Screen form) override;
   void changed() override;
   command::Outcome frontEndCommand(const script::Command& command) override;
 
   // The player closes `form` through its own OK or close box: the dialog
   // closes itself once the layer lets it.
-  void closingByPlayer(std::optional<FormId> form) { closingByPlayer_ = form; }
+  void closingByPlayer(std::optional<Screen> form) { closingByPlayer_ = form; }
 
  private:
   ScreenSet& screens_;
-  std::optional<FormId> closingByPlayer_;
+  std::optional<Screen> closingByPlayer_;
 };
 
 }  // namespace rindel::ui

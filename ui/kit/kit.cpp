@@ -208,7 +208,7 @@ void PictureLabel::setOpaqueOver(const QColor& background) {
   redraw();
 }
 
-GameForm::GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent)
+GameForm::GameForm(Screen id, const QString& caption, QSize client, Border border, QWidget* parent)
     : QDialog(parent), id_(id), client_(client) {
   setObjectName(QString::fromLatin1(formName(id)));
   setWindowTitle(caption);

@@ -85,8 +85,8 @@ enum class Border { CloseBoxOnly, Dialog };
 // the program icon; black unless told otherwise. Centred when shown.
 class GameForm : public QDialog {
  public:
-  GameForm(FormId id, const QString& caption, QSize client, Border border, QWidget* parent = nullptr);
-  FormId formId() const { return id_; }
+  GameForm(Screen id, const QString& caption, QSize client, Border border, QWidget* parent = nullptr);
+  Screen formId() const { return id_; }
 
   // Every closing of a shown screen (OK, the close box, Escape) asks this
   // first: false keeps the screen open, nothing means the screen is not one
@@ -113,7 +113,7 @@ class GameForm : public QDialog {
 
  private:
   struct ScaleMemory;
-  FormId id_;
+  Screen id_;
   QSize client_;
   qreal scale_ = 1.0;
   bool scaleHeld_ = false;

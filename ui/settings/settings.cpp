@@ -349,14 +349,14 @@ void Settings::restore(Game& game) {
     script_.push_back("unlock " + std::to_string(n));
   }
   struct Switch {
-    FormId screen;
+    Screen screen;
     const char* mode;
     bool music;
   };
-  const Switch switches[4] = {{FormId::MainForm, "versus", true},
-                              {FormId::MainForm, "versus", false},
-                              {FormId::SubForm, "training", true},
-                              {FormId::SubForm, "training", false}};
+  const Switch switches[4] = {{Screen::Versus, "versus", true},
+                              {Screen::Versus, "versus", false},
+                              {Screen::Training, "training", true},
+                              {Screen::Training, "training", false}};
   for (int i = 0; i < 4; ++i) {
     if (!kept.switches[i]) continue;
     const Switch& s = switches[i];

@@ -59,7 +59,7 @@ class PageEngine final : private Frontend, private command::Host {
         game_(frontend_, kStartDir),
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
-    game_.scheduler().afterTask = [this](FormId) { touched_ = true; };
+    game_.scheduler().afterTask = [this](Screen) { touched_ = true; };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
@@ -87,10 +87,10 @@ class PageEngine final : private Frontend, private command::Host {
   // tune's loop. The other screens' tasks run at their own times all the
   // same, on the way to the next one (an input brings them up to date first).
   int64_t nextSeen() const {
-    const FormId front = navigation_.frontForm();
-    const std::vector<FormId>& open = navigation_.modal();
-    return game_.scheduler().nextDue([&](FormId form) {
-      return form == front || form == FormId::UgokuForm || std::find(open.begin(), open.end(), form) != open.end();
+    const Screen front = navigation_.front();
+    const std::vector<Screen>& open = navigation_.modal();
+    return game_.scheduler().nextDue([&](Screen form) {
+      return form == front || form == Screen::Pictures || std::find(open.begin(), open.end(), form) != open.end();
     });
   }
 
@@ -161,7 +161,7 @@ class PageEngine final : private Frontend, private command::Host {
 
   // The dialog is open until the page's `ok`; the wait that was running
   // when it opened goes on with it open, then the page's lines are read here.
-  void showResultDialog(FormId dialog) override {
+  void showResultDialog(Screen dialog) override {
     navigation_.dialogShown(dialog);
     Scheduler& clock = game_.scheduler();
     const auto closing = [this] { return closing_; };
@@ -177,17 +177,17 @@ class PageEngine final : private Frontend, private command::Host {
     navigation_.dialogClosed(dialog);
   }
 
-  bool openPlayer(PlayerId player, const std::string& path, std::string& error) override {
+  bool openPlayer(SoundPlayer player, const std::string& path, std::string& error) override {
     return media_.open(player, path, error);
   }
-  void rewindPlayer(PlayerId player) override { media_.rewound(player); }
-  void playPlayer(PlayerId player) override { media_.played(player); }
-  bool playerAtEnd(PlayerId player) override { return media_.atEnd(player); }
+  void rewindPlayer(SoundPlayer player) override { media_.rewound(player); }
+  void playPlayer(SoundPlayer player) override { media_.played(player); }
+  bool playerAtEnd(SoundPlayer player) override { return media_.atEnd(player); }
   bool loadHelpText(const std::string& path) override { return media_.helpTextLoads(path); }
 
   // --- command::Host ---
 
-  void closeResultDialog(FormId) override { closing_ = true; }
+  void closeResultDialog(Screen) override { closing_ = true; }
   // The page's title has no end button of its own; the browser closes a tab.
   void endProgram() override {}
 
