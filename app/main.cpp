@@ -2,6 +2,8 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 #include <QDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <malloc.h>
 
@@ -27,6 +29,39 @@
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
+
+namespace {
+
+// Runs `step` once, just after `window` is first on the screen (its first
+// expose has been painted), or after a second if it is not shown by then
+// (a network game's window in front of the title).
+class AfterFirstExpose : public QObject {
+ public:
+  AfterFirstExpose(QWindow* window, std::function<void()> step) : QObject(window), step_(std::move(step)) {
+    window->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { run(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
+      target->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] { run(); });
+    }
+    return false;
+  }
+
+ private:
+  void run() {
+    if (!step_) return;
+    auto step = std::move(step_);
+    step_ = nullptr;
+    step();
+  }
+  std::function<void()> step_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // --help, --version and a command line that cannot work need no display.
@@ -153,6 +188,13 @@ int main(int argc, char** argv) {
     }
     rindel::app::installProbe();
     screens.showTitle();
+    // The sound layer and SDL's controllers are loaded once the title is on
+    // the screen, not before: the start links only the toolkit and the game.
+    if (QWindow* window = rindel::ui::MenuForm->windowHandle()) {
+      new AfterFirstExpose(window, [&screens] { screens.loadDeferred([] { rindel::app::noteSoundReady(); }); });
+    } else {
+      screens.loadDeferred([] { rindel::app::noteSoundReady(); });
+    }
     if (viewer) {
       viewer->show();
       viewer->placeBeside(rindel::ui::MenuForm);

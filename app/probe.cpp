@@ -44,8 +44,17 @@ T* findNamed(const QString& name) {
   return nullptr;
 }
 
+class Probe;
+Probe* installed = nullptr;
+
 class Probe : public QObject {
  public:
+  void soundReady() {
+    const double now = realtimeMs() - t0_;
+    write("sound_ms", QString::number(now, 'f', 1));
+    if (mapped_) write("sound_after_map_ms", QString::number(now - mappedAt_, 'f', 1));
+  }
+
   explicit Probe(const QString& path) : out_(path) {
     out_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     t0_ = qEnvironmentVariable("RINDEL_PROBE_T0").toDouble() / 1e6;
@@ -72,7 +81,8 @@ class Probe : public QObject {
       case QEvent::Expose:
         if (!mapped_ && target->isWindowType() && static_cast<QWindow*>(target)->isExposed()) {
           mapped_ = true;
-          write("mapped_ms", QString::number(realtimeMs() - t0_, 'f', 1));
+          mappedAt_ = realtimeMs() - t0_;
+          write("mapped_ms", QString::number(mappedAt_, 'f', 1));
           write("cpu_to_map_ms", QString::number(cpuMs(), 'f', 1));
         }
         break;
@@ -208,6 +218,7 @@ class Probe : public QObject {
   int64_t fastPlayMs_ = 0;
   int64_t played_ = 0;
   bool mapped_ = false;
+  double mappedAt_ = 0;
   Phase phase_ = Phase::WaitButtons;
   QTimer poll_;
   QTimer modalWatch_;
@@ -222,7 +233,11 @@ class Probe : public QObject {
 void installProbe() {
   const QString path = qEnvironmentVariable("RINDEL_PROBE");
   if (path.isEmpty()) return;
-  new Probe(path);  // lives as long as the program
+  installed = new Probe(path);  // lives as long as the program
+}
+
+void noteSoundReady() {
+  if (installed) installed->soundReady();
 }
 
 }  // namespace rindel::app

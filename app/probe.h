@@ -9,6 +9,9 @@ namespace rindel::app {
 //                             moment in RINDEL_PROBE_T0 (ns, CLOCK_REALTIME,
 //                             taken by whoever started the program)
 //   buttons_ms                the title's buttons enabled (start-up done)
+//   sound_ms                  the sound layer loaded, its players made (the
+//                             title's music starts then); sound_after_map_ms
+//                             the same from mapped_ms
 //   round_started             RINDEL_PROBE_ROUND=1 (or =nomusic): a versus
 //                             round is started once the buttons are enabled
 //   result_shown              RINDEL_PROBE_ROUND=result: that round ends at
@@ -20,5 +23,7 @@ namespace rindel::app {
 //   fastplay_done             RINDEL_PROBE_FASTPLAY=<virtual ms> plays that
 //                             long on the manual clock as fast as it runs
 void installProbe();
+// The sound layer is ready (sound_ms); nothing without a probe.
+void noteSoundReady();
 
 }  // namespace rindel::app

@@ -1,10 +1,10 @@
 #include "sound/audio_output.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -22,18 +22,10 @@ MillisClock steadyClock() {
 
 namespace {
 
-bool isFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-// Output format: CD rate, stereo; 1024 frames a buffer keep the voices
-// within about 25 ms of the moment the game asks for them.
+// Output format: CD rate, 16-bit stereo; 1024 frames a buffer keep the
+// voices within about 25 ms of the moment the game asks for them.
 constexpr int kFrequency = 44100;
-constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
-// One mixer channel per player (the voices never share one), and spare ones.
-constexpr int kMixChannels = 8;
 
 // Whether the machine shows any way to play sound: a sound server's socket
 // or an ALSA playback device. Without one, trying the real drivers first
@@ -64,37 +56,11 @@ bool drivenBySdlThread(const std::string& driver) {
 
 }  // namespace
 
-std::string findSoundFont() {
-  const char* timgm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-  if (isFile(timgm)) return timgm;
-  if (const char* named = std::getenv("SDL_SOUNDFONTS")) {
-    std::string_view list = named;
-    while (!list.empty()) {
-      const size_t cut = list.find(';');
-      std::string entry(list.substr(0, cut));
-      if (isFile(entry)) return entry;
-      if (cut == std::string_view::npos) break;
-      list.remove_prefix(cut + 1);
-    }
-  }
-  for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                           "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
-    if (isFile(path)) return path;
-  }
-  return "";
-}
-
 AudioOutput::AudioOutput() {
-  // The soundfont goes in first: without one the MIDI synthesizer would open
-  // and then play nothing at all.
   soundFont_ = findSoundFont();
-  if (!soundFont_.empty()) Mix_SetSoundFonts(soundFont_.c_str());
-
   // The game ends through its windows; SDL must not swallow the signals
   // that ask the process to stop.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Soundfonts load on this thread (the live synthesizer): one thread only.
-  synthesizeOnOneThread();
   // A driver named by the player is always tried; otherwise a machine with
   // no sound device at all goes to the dummy driver at once.
   const char* named = std::getenv("SDL_AUDIODRIVER");
@@ -103,9 +69,8 @@ AudioOutput::AudioOutput() {
     deviceProblem_ = "no sound device was found";
   } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
-    Mix_Init(MIX_INIT_MID);
-    if (openMixer()) return;
-    deviceProblem_ = Mix_GetError();
+    if (openDevice()) return;
+    deviceProblem_ = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
   } else {
@@ -117,38 +82,166 @@ AudioOutput::AudioOutput() {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
-    Mix_Init(MIX_INIT_MID);
-    openMixer();
+    openDevice();
   }
 #if SDL_VERSION_ATLEAST(2, 24, 0)
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 #endif
 }
 
-bool AudioOutput::openMixer() {
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kBufferFrames) != 0) return false;
-  int frequency = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
-  frequency_ = frequency;
-  bytesPerFrame_ = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-  Mix_AllocateChannels(kMixChannels);
+bool AudioOutput::openDevice() {
+  SDL_AudioSpec want{};
+  want.freq = kFrequency;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &AudioOutput::mixCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to the device's own format itself, so
+  // the mixer always works in this one.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) return false;
+  device_ = device;
+  frequency_ = kFrequency;
+  bytesPerFrame_ = 4;
+  scratch_.resize(size_t(std::max<int>(have.samples, kBufferFrames)) * 2);
   const char* driver = SDL_GetCurrentAudioDriver();
   driver_ = driver ? driver : "";
   mixerOpen_ = true;
-  // SDL_mixer does not tell which device it opened; it is the one open
-  // device that is not stopped (numbers start at 2 for opened devices).
-  for (SDL_AudioDeviceID id = 2; id < 64 && device_ == 0; ++id)
-    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) device_ = id;
+  // SDL opens the device paused; its thread is stopped too until something sounds.
+  paused_ = false;
   pauseWhenSilent();
   return true;
 }
 
+void AudioOutput::lock() const {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+}
+void AudioOutput::unlock() const {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOutput::mixCallback(void* self, uint8_t* stream, int bytes) {
+  static_cast<AudioOutput*>(self)->mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
+}
+
+// On the device's thread, under its lock: the music, then each voice added
+// to it, clipped to 16 bits.
+void AudioOutput::mix(int16_t* out, int frames) {
+  const size_t samples = size_t(frames) * 2;
+  int got = 0;
+  if (music_ && !musicPaused_) {
+    got = music_->read(out, frames);
+    if (got < frames) music_ = nullptr;  // ran out: the stream is free
+  }
+  std::fill(out + size_t(got) * 2, out + samples, int16_t(0));
+  for (Channel& c : channels_) {
+    if (!c.samples || c.paused) continue;
+    const size_t n = std::min(samples, c.samples->size() - c.at);
+    const int16_t* in = c.samples->data() + c.at;
+    for (size_t i = 0; i < n; ++i) out[i] = int16_t(std::clamp(int(out[i]) + int(in[i]), -32768, 32767));
+    c.at += n;
+    if (c.at >= c.samples->size()) c.samples = nullptr;
+  }
+}
+
+void AudioOutput::playMusic(MusicSource* source) {
+  lock();
+  music_ = source;
+  musicPaused_ = false;
+  unlock();
+}
+void AudioOutput::pauseMusic() {
+  lock();
+  musicPaused_ = music_ != nullptr;
+  unlock();
+}
+void AudioOutput::resumeMusic() {
+  lock();
+  musicPaused_ = false;
+  unlock();
+}
+void AudioOutput::haltMusic() {
+  lock();
+  music_ = nullptr;
+  musicPaused_ = false;
+  unlock();
+}
+bool AudioOutput::musicPlaying() const {
+  lock();
+  const bool playing = music_ != nullptr;
+  unlock();
+  return playing;
+}
+bool AudioOutput::musicPaused() const {
+  lock();
+  const bool paused = music_ != nullptr && musicPaused_;
+  unlock();
+  return paused;
+}
+AudioOutput::MusicKind AudioOutput::musicKind() const {
+  lock();
+  const MusicKind kind = music_ == nullptr ? MusicKind::None : music_->rendered() ? MusicKind::Rendered : MusicKind::Live;
+  unlock();
+  return kind;
+}
+
+void AudioOutput::playVoice(int channel, const std::vector<int16_t>* samples) {
+  if (channel < 0 || channel >= kChannels) return;
+  lock();
+  channels_[channel] = Channel{samples && !samples->empty() ? samples : nullptr, 0, false};
+  unlock();
+}
+void AudioOutput::pauseVoice(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  lock();
+  channels_[channel].paused = channels_[channel].samples != nullptr;
+  unlock();
+}
+void AudioOutput::resumeVoice(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  lock();
+  channels_[channel].paused = false;
+  unlock();
+}
+void AudioOutput::haltVoice(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  lock();
+  channels_[channel] = Channel{};
+  unlock();
+}
+bool AudioOutput::voicePlaying(int channel) const {
+  if (channel < 0 || channel >= kChannels) return false;
+  lock();
+  const bool playing = channels_[channel].samples != nullptr;
+  unlock();
+  return playing;
+}
+bool AudioOutput::voicePaused(int channel) const {
+  if (channel < 0 || channel >= kChannels) return false;
+  lock();
+  const bool paused = channels_[channel].samples != nullptr && channels_[channel].paused;
+  unlock();
+  return paused;
+}
+int AudioOutput::voicesPlaying() const {
+  int n = 0;
+  for (int c = 0; c < kChannels; ++c) n += voicePlaying(c) ? 1 : 0;
+  return n;
+}
+int AudioOutput::voicesPaused() const {
+  int n = 0;
+  for (int c = 0; c < kChannels; ++c) n += voicePaused(c) ? 1 : 0;
+  return n;
+}
+
 void AudioOutput::pauseWhenSilent() {
   if (!mixerOpen_ || device_ == 0) return;
-  bool sounding = Mix_PlayingMusic() && !Mix_PausedMusic();
-  for (int channel = 0; channel < kMixChannels && !sounding; ++channel)
-    sounding = Mix_Playing(channel) && !Mix_Paused(channel);
+  lock();
+  bool sounding = music_ && !musicPaused_;
+  for (const Channel& c : channels_) sounding = sounding || (c.samples && !c.paused);
+  unlock();
   if (sounding == !paused_) return;
   paused_ = !sounding;
   SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
@@ -179,12 +272,7 @@ bool AudioOutput::deviceRunning() const {
 
 AudioOutput::~AudioOutput() {
   releaseThread();  // closing the device waits for its thread
-  if (mixerOpen_) {
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-  }
-  Mix_Quit();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

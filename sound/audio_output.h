@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "sound/media_file.h"
 
 namespace rindel::sound {
 
@@ -10,16 +14,24 @@ namespace rindel::sound {
 using MillisClock = std::function<int64_t()>;
 MillisClock steadyClock();
 
-// The General MIDI soundfont the music is played with: Debian's TimGM6mb at
-// its standard path, else one the system names (SDL_SOUNDFONTS, the
-// default-GM alternative, FluidR3). Empty when there is none.
-std::string findSoundFont();
 
-// SDL's audio and the mixer, opened once for all players. A machine without
+// Where the music stream takes its samples from: 16-bit stereo frames at
+// the mixer's rate, asked for on the sound device's thread.
+class MusicSource {
+ public:
+  virtual ~MusicSource() = default;
+  // Writes up to `frames` frames into `out`; fewer once the music is over.
+  virtual int read(int16_t* out, int frames) = 0;
+  // The music is played from the file rendered into the cache, not synthesized.
+  virtual bool rendered() const = 0;
+};
+
+// SDL's audio and the game's own mixer (one music stream and a channel for
+// each voice), opened once for all players. A machine without
 // a sound device (or one that refuses to open) gets SDL's dummy driver: the
 // files are still opened and checked, and everything plays silently, so a
-// missing sound card never keeps anyone from playing. Only one may exist at
-// a time (SDL_mixer is one global mixer).
+// missing sound card never keeps anyone from playing. Each opens a device of
+// its own.
 class AudioOutput {
  public:
   AudioOutput();  // never throws
@@ -42,6 +54,33 @@ class AudioOutput {
   // The player whose tune the mixer's one music stream is playing, if any.
   void* musicOwner = nullptr;
 
+  // The music stream. `source` stays its owner's and must outlive its play
+  // (haltMusic before it goes); it plays from where it stands.
+  void playMusic(MusicSource* source);
+  void pauseMusic();
+  void resumeMusic();
+  void haltMusic();
+  // A piece of music is on the stream, and has not run out (paused or not).
+  bool musicPlaying() const;
+  bool musicPaused() const;
+  // What is on the stream (tests).
+  enum class MusicKind { None, Rendered, Live };
+  MusicKind musicKind() const;
+
+  // The voice channels: `samples` (16-bit stereo frames at the mixer's
+  // rate) stay the caller's until the channel is halted.
+  static constexpr int kChannels = 8;
+  void playVoice(int channel, const std::vector<int16_t>* samples);
+  void pauseVoice(int channel);
+  void resumeVoice(int channel);
+  void haltVoice(int channel);
+  // Sounding or paused, not yet at its end.
+  bool voicePlaying(int channel) const;
+  bool voicePaused(int channel) const;
+  // How many channels have a voice, and how many of those are paused (tests).
+  int voicesPlaying() const;
+  int voicesPaused() const;
+
   // Pauses the sound device while neither the music nor any voice sounds
   // (SDL would otherwise mix silence dozens of times a second), and lets it
   // run again as soon as one does.
@@ -50,8 +89,23 @@ class AudioOutput {
   bool deviceRunning() const;
 
  private:
-  bool openMixer();
+  bool openDevice();
   void releaseThread();
+  static void mixCallback(void* self, uint8_t* stream, int bytes);
+  void mix(int16_t* out, int frames);
+  // The mixer's state is changed under the device's lock.
+  void lock() const;
+  void unlock() const;
+
+  struct Channel {
+    const std::vector<int16_t>* samples = nullptr;
+    size_t at = 0;  // samples (not frames) played
+    bool paused = false;
+  };
+  Channel channels_[kChannels];
+  MusicSource* music_ = nullptr;
+  bool musicPaused_ = false;
+  std::vector<int16_t> scratch_;
 
   bool subsystem_ = false;
   bool mixerOpen_ = false;
@@ -60,7 +114,7 @@ class AudioOutput {
   std::string deviceProblem_;
   int frequency_ = 0;
   int bytesPerFrame_ = 0;
-  uint32_t device_ = 0;  // SDL's number of the mixer's device, 0 when unknown
+  uint32_t device_ = 0;  // SDL's number of the mixer's device, 0 when none is open
   bool paused_ = false;
   bool threadHeld_ = false;  // this thread holds the device's lock: SDL's audio thread rests
 };

@@ -1,18 +1,17 @@
 #include "sound/media_player.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "sound/media_file.h"
 #include "sound/midi_file.h"
+#include "sound/synth.h"
 #include "sound/tune_render.h"
 #include "sound/wave_file.h"
 
@@ -24,57 +23,80 @@ bool fail(std::string& problem, std::string text) {
   return false;
 }
 
-std::string lowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
-
-// How large a file each kind may be. The game's tune is about 11 KB and its
-// voices under 64 KB; a file far beyond these is not one of them, and
-// reading it whole would only fill memory (a 200 MB "tune" costs gigabytes
-// once synthesized).
-constexpr uintmax_t kMaxTuneBytes = 4u << 20;
-constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
-
-std::string sizeInWords(uintmax_t bytes) {
-  if (bytes >= (10u << 20) || (bytes >= (1u << 20) && bytes % (1u << 20) == 0)) return std::to_string(bytes >> 20) + " MB";
-  if (bytes >= (10u << 10)) return std::to_string(bytes >> 10) + " KB";
-  return std::to_string(bytes) + " bytes";
-}
-
-// Reads the whole file, at most `limit` bytes of it, or says why it cannot.
-bool readFile(const std::string& path, uintmax_t limit, std::string& bytes, std::string& problem) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec == std::errc::too_many_symbolic_link_levels)
-    return fail(problem, "its name is a loop of symbolic links that leads to no file");
-  if (!fs::exists(status)) return fail(problem, "the file does not exist");
-  if (fs::is_directory(status)) return fail(problem, "it is a folder, not a file");
-  // A device or a pipe could be read forever (or block the game).
-  if (!fs::is_regular_file(status)) return fail(problem, "it is not a plain file");
-  const uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > limit)
-    return fail(problem, "the file is " + sizeInWords(size) + ", larger than the " + sizeInWords(limit) +
-                             " a game sound may be");
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
-  // Read by blocks up to the bound: a pipe or a file that grows while it is
-  // read is held to it too.
-  bytes.clear();
-  char block[1 << 16];
-  while (in) {
-    in.read(block, sizeof block);
-    bytes.append(block, size_t(in.gcount()));
-    if (bytes.size() > limit)
-      return fail(problem, "the file is larger than the " + sizeInWords(limit) + " a game sound may be");
+// The rendered tune, streamed from its file in the cache: a buffer's worth
+// read at a time, so the minute of sound never sits in memory.
+class RenderedFile : public MusicSource {
+ public:
+  ~RenderedFile() override {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (in.bad()) return fail(problem, "the file cannot be read");
-  if (bytes.empty()) return fail(problem, "the file is empty");
-  return true;
-}
+  // Opens the file the render wrote (a plain 44-byte header, then the samples).
+  bool open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    unsigned char h[44];
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (::pread(fd_, h, sizeof h, 0) != ssize_t(sizeof h) || std::memcmp(h, "RIFF", 4) != 0 ||
+        std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 36, "data", 4) != 0)
+      return false;
+    const uint64_t claimed = uint64_t(h[40]) | uint64_t(h[41]) << 8 | uint64_t(h[42]) << 16 | uint64_t(h[43]) << 24;
+    bytes_ = std::min<uint64_t>(claimed, size > 44 ? uint64_t(size - 44) : 0) / 4 * 4;
+    return bytes_ > 0;
+  }
+  void rewind() {
+    at_ = 0;
+    ahead_.clear();
+    used_ = 0;
+  }
+  // A buffer's worth from what was read ahead: the file is read 64 KB at a
+  // time (one system call for some sixteen buffers).
+  int read(int16_t* out, int frames) override {
+    size_t want = size_t(frames) * 4;
+    auto* to = reinterpret_cast<char*>(out);
+    size_t given = 0;
+    while (given < want) {
+      if (used_ == ahead_.size()) {
+        const uint64_t left = bytes_ - at_;
+        if (left == 0) break;
+        ahead_.resize(size_t(std::min<uint64_t>(kReadAhead, left)));
+        const ssize_t got = ::pread(fd_, ahead_.data(), ahead_.size(), off_t(44 + at_));
+        if (got < 4) {
+          ahead_.clear();
+          used_ = 0;
+          break;
+        }
+        ahead_.resize(size_t(got) / 4 * 4);  // whole frames only
+        at_ += ahead_.size();
+        used_ = 0;
+      }
+      const size_t n = std::min(want - given, ahead_.size() - used_);
+      std::memcpy(to + given, ahead_.data() + used_, n);
+      given += n;
+      used_ += n;
+    }
+    return int(given / 4);
+  }
+  bool rendered() const override { return true; }
+
+ private:
+  static constexpr size_t kReadAhead = 64 << 10;
+  int fd_ = -1;
+  uint64_t bytes_ = 0;  // sample bytes in the file (whole frames)
+  uint64_t at_ = 0;     // read from the file so far
+  std::vector<char> ahead_;
+  size_t used_ = 0;     // of `ahead_`, already played
+};
+
+// The tune on the live synthesizer.
+class LiveMusic : public MusicSource {
+ public:
+  explicit LiveMusic(LiveTune* tune) : tune_(tune) {}
+  int read(int16_t* out, int frames) override { return tune_->write(out, frames); }
+  bool rendered() const override { return false; }
+
+ private:
+  LiveTune* tune_;
+};
 
 std::string sdlError() {
   const char* text = SDL_GetError();
@@ -94,9 +116,12 @@ struct MediaPlayer::Impl {
   Kind kind = Kind::None;
   std::string midiBytes;          // the synthesizer reads the tune from here
   std::unique_ptr<TuneRender> render;  // the tune rendered once to a file
-  bool musicRendered = false;     // `music` streams the rendered file
-  Mix_Music* music = nullptr;
-  Mix_Chunk* chunk = nullptr;
+  std::unique_ptr<RenderedFile> renderedMusic;  // streams the rendered file
+  std::unique_ptr<LiveTune> liveTune;           // the live synthesizer
+  std::unique_ptr<LiveMusic> liveMusic;
+  MusicSource* music = nullptr;   // the one of those two the tune plays from
+  std::vector<int16_t> samples;   // a voice, in the mixer's format
+  bool hasVoice = false;
   int64_t length = 0;
   State state = State::AtStart;
   int64_t held = 0;               // the position while not playing
@@ -113,7 +138,7 @@ struct MediaPlayer::Impl {
     if (held + (clock() - startedAt) >= length) return true;
     // A voice is over when its channel falls silent; the music is not (the
     // synthesizer rings on for seconds after its last note).
-    if (kind == Kind::Voice && chunk) return Mix_Playing(channel) == 0;
+    if (kind == Kind::Voice && hasVoice) return !output.voicePlaying(channel);
     return false;
   }
 
@@ -133,26 +158,37 @@ struct MediaPlayer::Impl {
 
   void haltSound() {
     if (kind == Kind::Music && music && ownsMusicStream()) {
-      Mix_ResumeMusic();
-      Mix_HaltMusic();
+      output.haltMusic();
       output.musicOwner = nullptr;
     }
-    if (kind == Kind::Voice && chunk) {
-      Mix_Resume(channel);
-      Mix_HaltChannel(channel);
-    }
+    if (kind == Kind::Voice && hasVoice) output.haltVoice(channel);
+  }
+
+  // The live synthesizer ready to play, loaded the first time the tune
+  // plays before its render is ready.
+  bool startLive(std::string& problem) {
+    if (liveTune) return true;
+    const SynthApi* api = synthApi(problem);
+    if (!api) return false;
+    LiveTune* tune = api->startTune(midiBytes, output.soundFont(), output.frequency(), problem);
+    if (!tune) return false;
+    liveTune.reset(tune);
+    liveMusic = std::make_unique<LiveMusic>(liveTune.get());
+    return true;
   }
 
   // The live synthesizer until the rendered file is ready, then the file,
   // from the next start of the tune (never in the middle of it).
   void chooseMusic() {
-    if (kind != Kind::Music || musicRendered || !output.mixerOpen()) return;
+    if (kind != Kind::Music || renderedMusic || !output.mixerOpen()) return;
     if (render && render->ready()) {
-      if (Mix_Music* file = Mix_LoadMUS(render->path().c_str())) {
-        const bool wasLive = music != nullptr;
-        if (music) Mix_FreeMusic(music);
-        music = file;
-        musicRendered = true;
+      auto file = std::make_unique<RenderedFile>();
+      if (file->open(render->path())) {
+        const bool wasLive = liveTune != nullptr;
+        renderedMusic = std::move(file);
+        music = renderedMusic.get();
+        liveMusic.reset();
+        liveTune.reset();
         midiBytes.clear();
         midiBytes.shrink_to_fit();
         // The live synthesizer's soundfont (megabytes) goes back to the system.
@@ -161,9 +197,8 @@ struct MediaPlayer::Impl {
       }
     }
     if (!music && !midiBytes.empty()) {
-      synthesizeOnOneThread();
-      SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
-      music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
+      std::string problem;
+      if (startLive(problem)) music = liveMusic.get();
     }
   }
 
@@ -178,10 +213,14 @@ struct MediaPlayer::Impl {
         other->state = State::AtStart;
         other->held = 0;
       }
-      Mix_HaltMusic();
-      if (Mix_PlayMusic(music, 0) == 0) output.musicOwner = this;
+      output.haltMusic();
+      // Off the stream now, so the device's thread no longer reads it.
+      if (renderedMusic) renderedMusic->rewind();
+      if (music == liveMusic.get()) liveTune->restart();
+      output.playMusic(music);
+      output.musicOwner = this;
     }
-    if (kind == Kind::Voice && chunk) Mix_PlayChannel(channel, chunk, 0);
+    if (kind == Kind::Voice && hasVoice) output.playVoice(channel, &samples);
     held = 0;
     state = State::Playing;
     startedAt = clock();
@@ -189,15 +228,15 @@ struct MediaPlayer::Impl {
 
   void resume() {
     bool resumed = false;
-    if (kind == Kind::Music && music && ownsMusicStream() && Mix_PausedMusic()) {
-      Mix_ResumeMusic();
+    if (kind == Kind::Music && music && ownsMusicStream() && output.musicPaused()) {
+      output.resumeMusic();
       resumed = true;
     }
-    if (kind == Kind::Voice && chunk && Mix_Paused(channel)) {
-      Mix_Resume(channel);
+    if (kind == Kind::Voice && hasVoice && output.voicePaused(channel)) {
+      output.resumeVoice(channel);
       resumed = true;
     }
-    if (!resumed && (music || chunk)) {
+    if (!resumed && (music || hasVoice)) {
       // The sound was taken from the mixer meanwhile; what can be played is
       // its beginning.
       startFromBeginning();
@@ -226,8 +265,8 @@ struct MediaPlayer::Impl {
       state = State::Stopped;
     }
     // Also silences the synthesizer's tail after the tune has run out.
-    if (kind == Kind::Music && music && ownsMusicStream()) Mix_PauseMusic();
-    if (kind == Kind::Voice && chunk) Mix_Pause(channel);
+    if (kind == Kind::Music && music && ownsMusicStream()) output.pauseMusic();
+    if (kind == Kind::Voice && hasVoice) output.pauseVoice(channel);
   }
 
   void rewind() {
@@ -239,12 +278,14 @@ struct MediaPlayer::Impl {
 
   void close() {
     haltSound();
-    if (music) Mix_FreeMusic(music);
-    if (chunk) Mix_FreeChunk(chunk);
     music = nullptr;
-    chunk = nullptr;
+    renderedMusic.reset();
+    liveMusic.reset();
+    liveTune.reset();
+    samples.clear();
+    samples.shrink_to_fit();
+    hasVoice = false;
     render.reset();
-    musicRendered = false;
     midiBytes.clear();
     kind = Kind::None;
     length = 0;
@@ -255,75 +296,89 @@ struct MediaPlayer::Impl {
   bool openMusic(std::string bytes, std::string& problem) {
     MidiSummary summary;
     if (!parseMidi(bytes, summary, problem)) return false;
-    if (output.mixerOpen() && TuneRender::enabled() && !output.soundFont().empty()) {
-      // Nothing is synthesized yet: the render starts on its own thread and
-      // the live synthesizer only loads if the tune must play before it is
-      // ready.
-      length = summary.lengthMs;
-      render = std::make_unique<TuneRender>(bytes, summary.lengthMs, output.soundFont(), output.frequency());
-      midiBytes = std::move(bytes);
+    if (output.mixerOpen() && output.soundFont().empty()) return fail(problem, kNoSoundFont);
+    length = summary.lengthMs;
+    if (!output.mixerOpen()) return true;
+    midiBytes = std::move(bytes);
+    if (TuneRender::enabled()) {
+      // Nothing is synthesized yet: the render starts on its own thread (or
+      // finds the tune rendered before) and the live synthesizer only loads
+      // if the tune must play before it is ready.
+      render = std::make_unique<TuneRender>(midiBytes, summary.lengthMs, output.soundFont(), output.frequency());
       return true;
     }
-    if (output.mixerOpen()) {
-      synthesizeOnOneThread();
-      midiBytes = std::move(bytes);
-      SDL_RWops* rw = SDL_RWFromConstMem(midiBytes.data(), int(midiBytes.size()));
-      music = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
-      if (!music) {
-        problem = "the MIDI synthesizer cannot play it (" + sdlError() + ")";
-        if (output.soundFont().empty()) problem += "; no General MIDI soundfont is installed (timgm6mb-soundfont)";
-        midiBytes.clear();
-        return false;
-      }
+    std::string why;
+    if (!startLive(why)) {
+      midiBytes.clear();
+      return fail(problem, "the MIDI synthesizer cannot play it (" + why + ")");
     }
-    length = summary.lengthMs;
+    music = liveMusic.get();
     return true;
   }
 
   bool openVoice(std::string& bytes, std::string& problem) {
-    // SDL_mixer would decode other formats (even a MIDI tune) as a voice;
-    // a ".wav" must be wave audio, and is cut to the samples it really holds.
+    // SDL would decode other formats as a voice; a ".wav" must be wave
+    // audio, and is cut to the samples it really holds.
     WaveSummary wave;
     if (!checkWave(bytes, wave, problem)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(problem, "it cannot be read (" + sdlError() + ")");
-    if (output.mixerOpen()) {
-      chunk = Mix_LoadWAV_RW(rw, 1);
-      if (!chunk) return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
-      const int64_t frames = output.bytesPerFrame() > 0 ? chunk->alen / output.bytesPerFrame() : 0;
-      length = output.frequency() > 0 ? frames * 1000 / output.frequency() : 0;
-      return true;
-    }
-    // Without any mixer the file is still decoded, to check it.
     SDL_AudioSpec wavFormat;
-    Uint8* samples = nullptr;
+    Uint8* decoded = nullptr;
     Uint32 size = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &samples, &size))
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &decoded, &size))
       return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
     const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
-    length = frameBytes > 0 && wavFormat.freq > 0 ? int64_t(size / frameBytes) * 1000 / wavFormat.freq : 0;
-    SDL_FreeWAV(samples);
+    if (!output.mixerOpen()) {
+      // Without any mixer the file is still decoded, to check it.
+      length = frameBytes > 0 && wavFormat.freq > 0 ? int64_t(size / frameBytes) * 1000 / wavFormat.freq : 0;
+      SDL_FreeWAV(decoded);
+      return true;
+    }
+    // Into the mixer's format, once, at open.
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 2,
+                                        output.frequency());
+    if (built < 0) {
+      SDL_FreeWAV(decoded);
+      return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
+    }
+    std::vector<uint8_t> work(size_t(size) * size_t(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), decoded, size);
+    SDL_FreeWAV(decoded);
+    int converted = int(size);
+    if (built > 0) {
+      cvt.buf = work.data();
+      cvt.len = int(size);
+      if (SDL_ConvertAudio(&cvt) != 0) return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
+      converted = cvt.len_cvt;
+    }
+    samples.assign(reinterpret_cast<const int16_t*>(work.data()),
+                   reinterpret_cast<const int16_t*>(work.data()) + converted / 4 * 2);
+    hasVoice = true;
+    const int64_t frames = int64_t(samples.size() / 2);
+    length = frames * 1000 / output.frequency();
     return true;
   }
 
   bool openFile(std::string& error) {
     close();
     std::string problem;
-    const std::string ext = lowerExtension(fileName);
-    const Kind wanted = ext == ".mid" ? Kind::Music : ext == ".wav" ? Kind::Voice : Kind::None;
+    const MediaKind what = mediaKindOf(fileName);
+    const Kind wanted = what == MediaKind::Music ? Kind::Music : what == MediaKind::Voice ? Kind::Voice : Kind::None;
     std::string bytes;
     bool ok = false;
     if (fileName.empty()) {
       problem = "no file name was given";
     } else if (wanted == Kind::None) {
       problem = "only \".mid\" music and \".wav\" voices can be played";
-    } else if (readFile(fileName, wanted == Kind::Music ? kMaxTuneBytes : kMaxVoiceBytes, bytes, problem)) {
+    } else if (readMediaFile(fileName, what, bytes, problem)) {
       ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
     }
     this->problem = ok ? std::string() : problem;
     if (!ok) {
       close();
-      error = "Cannot open the sound file \"" + fileName + "\": " + problem + ".";
+      error = cannotOpen(fileName, problem);
       return false;
     }
     kind = wanted;
@@ -366,7 +421,7 @@ bool MediaPlayer::atEnd() const {
 void MediaPlayer::waitForRender() {
   if (impl_->render) impl_->render->wait();
 }
-bool MediaPlayer::playsRenderedMusic() const { return impl_->musicRendered; }
+bool MediaPlayer::playsRenderedMusic() const { return impl_->renderedMusic != nullptr; }
 bool MediaPlayer::isPlaying() const {
   return impl_->open() && impl_->state == Impl::State::Playing && !impl_->runOut();
 }

@@ -6,7 +6,7 @@
 namespace rindel::sound {
 
 // What the music player needs to know about a Standard MIDI File. The
-// synthesizer behind SDL_mixer cannot say how long a MIDI tune is or where
+// synthesizer cannot say how long a MIDI tune is or where
 // it stands, and it takes a broken file without complaint, so the player
 // reads the file itself: a file that does not parse is refused at open, and
 // the length (up to the last event, through the tempo map) tells the music

@@ -13,7 +13,7 @@ class AudioOutput;
 class MediaPlayer;
 
 // The game's five media players (music, the two versus voices, the training
-// won and lost voices) over SDL_mixer, behind the engine's player calls:
+// won and lost voices) over the game's mixer on SDL's audio, behind the engine's player calls:
 // the desktop front end forwards openPlayer, rewindPlayer, playPlayer,
 // stopPlayer and playerAtEnd here. Free of SDL headers, so the screens can
 // include it. Only one may exist at a time.
@@ -53,6 +53,7 @@ class SoundBank {
   int64_t lengthMs(rindel::SoundPlayer player) const;
 
   MediaPlayer& player(rindel::SoundPlayer player);
+  AudioOutput& output() { return *output_; }
 
  private:
   std::unique_ptr<AudioOutput> output_;

@@ -1,8 +1,6 @@
 #include "sound/tune_render.h"
 
-#include <fluidsynth.h>
 #include <malloc.h>
-#include <omp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <vector>
+
+#include "sound/modules.h"
+#include "sound/synth.h"
 
 namespace rindel::sound {
 namespace {
@@ -43,30 +45,6 @@ std::string hex(uint64_t value) {
   return text;
 }
 
-void putLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
-}
-
-std::string waveHeader(int rate, uint32_t dataBytes) {
-  std::string h = "RIFF";
-  putLe(h, 36 + dataBytes, 4);
-  h += "WAVEfmt ";
-  putLe(h, 16, 4);
-  putLe(h, 1, 2);                    // PCM
-  putLe(h, 2, 2);                    // stereo
-  putLe(h, uint32_t(rate), 4);
-  putLe(h, uint32_t(rate) * 4, 4);   // bytes a second
-  putLe(h, 4, 2);                    // bytes a frame
-  putLe(h, 16, 2);
-  h += "data";
-  putLe(h, dataBytes, 4);
-  return h;
-}
-
-// The synthesizer's own messages would go to the terminal; the player
-// reports what matters itself.
-void quietLog(int, const char*, void*) {}
-
 }  // namespace
 
 std::string cacheFolder() {
@@ -74,8 +52,6 @@ std::string cacheFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/rindel";
   return "";
 }
-
-void synthesizeOnOneThread() { omp_set_num_threads(1); }
 
 std::string contentHash(std::string_view bytes) { return hex(fnv(kFnvOffset, bytes.data(), bytes.size())); }
 
@@ -176,81 +152,40 @@ void pruneTuneCache(const std::string& folder, const std::string& keep, uint64_t
   }
 }
 
+std::atomic<bool> synthModuleLoaded{false};
+
+const SynthApi* synthApi(std::string& problem) {
+  static std::once_flag once;
+  static const SynthApi* api = nullptr;
+  static std::string why;
+  std::call_once(once, [] {
+    void* module = loadModule("librindel-synth.so", why);
+    if (!module) return;
+    using Entry = const SynthApi* (*)();
+    auto entry = reinterpret_cast<Entry>(moduleSymbol(module, "rindel_synth_api"));
+    const SynthApi* table = entry ? entry() : nullptr;
+    if (!table || table->version != kSynthApiVersion) {
+      why = "\"librindel-synth.so\" is not this game's synthesizer module";
+      return;
+    }
+    api = table;
+    synthModuleLoaded = true;
+  });
+  if (!api) problem = why;
+  return api;
+}
+
+bool synthLoaded() { return synthModuleLoaded.load(); }
+
 bool renderTune(std::string_view midi, const std::string& soundFont, int rate, int64_t lengthMs,
                 const std::string& wavPath,
                 const std::atomic<bool>& cancel, std::string& problem) {
-  synthesizeOnOneThread();
-  fluid_settings_t* settings = new_fluid_settings();
-  if (!settings) {
-    problem = "the synthesizer cannot start";
-    return false;
-  }
-  fluid_settings_setnum(settings, "synth.sample-rate", rate);
-  fluid_settings_setint(settings, "synth.cpu-cores", 1);
-  fluid_settings_setnum(settings, "synth.gain", 0.25);  // as loud as the live synthesizer plays it
-  fluid_settings_setint(settings, "synth.lock-memory", 0);
-  // The player follows the samples written, not the wall clock: rendering
-  // runs as fast as the processor allows.
-  fluid_settings_setstr(settings, "player.timing-source", "sample");
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  fluid_player_t* player = nullptr;
-  bool ok = false;
-  const std::string partial = wavPath + ".part" + std::to_string(::getpid());
-  if (!synth) {
-    problem = "the synthesizer cannot start";
-  } else if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
-    problem = "the soundfont \"" + soundFont + "\" cannot be loaded";
-  } else if (!(player = new_fluid_player(synth)) || fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK ||
-             fluid_player_play(player) != FLUID_OK) {
-    problem = "the synthesizer cannot play the tune";
-  } else {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) problem = "\"" + partial + "\" cannot be written";
-    out << waveHeader(rate, 0);
-    constexpr int kFrames = 4096;
-    std::vector<int16_t> block(kFrames * 2);
-    uint64_t dataBytes = 0;
-    // At most an hour of sound, whatever the file says.
-    const int64_t totalFrames = std::min<int64_t>(lengthMs, 3600 * 1000) * rate / 1000;
-    int64_t done = 0;
-    while (out && done < totalFrames && !cancel.load()) {
-      const int frames = int(std::min<int64_t>(kFrames, totalFrames - done));
-      fluid_synth_write_s16(synth, frames, block.data(), 0, 2, block.data(), 1, 2);
-      out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(frames * 2 * sizeof(int16_t)));
-      done += frames;
-      dataBytes += uint64_t(frames) * 4;
-    }
-    if (out && !cancel.load()) {
-      out.seekp(0);
-      out << waveHeader(rate, uint32_t(dataBytes));
-      out.close();
-      std::error_code ec;
-      if (out && dataBytes > 0) {
-        std::filesystem::rename(partial, wavPath, ec);
-        ok = !ec;
-      }
-      if (!ok) problem = "\"" + wavPath + "\" cannot be written";
-    } else if (problem.empty()) {
-      problem = cancel.load() ? "the render was stopped" : "\"" + partial + "\" cannot be written";
-    }
-  }
-  if (!ok) {
-    std::error_code ec;
-    std::filesystem::remove(partial, ec);
-  }
-  if (player) {
-    fluid_player_stop(player);
-    delete_fluid_player(player);
-  }
-  if (synth) delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  return ok;
+  const SynthApi* api = synthApi(problem);
+  return api && api->renderTune(midi, soundFont, rate, lengthMs, wavPath, cancel, problem);
 }
 
 TuneRender::TuneRender(std::string midi, int64_t lengthMs, std::string soundFont, int rate)
     : midi_(std::move(midi)), soundFont_(std::move(soundFont)), lengthMs_(lengthMs), rate_(rate) {
-  // Set here, on the game's thread, before any render runs.
-  for (int level = FLUID_PANIC; level <= FLUID_WARN; ++level) fluid_set_log_function(level, quietLog, nullptr);
   worker_ = std::thread([this] { work(); });
 }
 

@@ -11,13 +11,6 @@ namespace rindel::sound {
 // ~/.cache/rindel. Empty when neither can be named.
 std::string cacheFolder();
 
-// Keeps the synthesizer from spreading its soundfont loading over every
-// core of the machine on the calling thread: the worker threads it would
-// start then keep spinning for nothing. The process environment is read
-// when the threading library loads, long before the game runs, so this
-// must be a call, once per thread that loads a soundfont.
-void synthesizeOnOneThread();
-
 // A 64-bit content hash (FNV-1a), in hex: rendered tunes are named by the
 // tune's and the soundfont's content, so editing either renders anew.
 std::string contentHash(std::string_view bytes);
@@ -47,7 +40,8 @@ constexpr int kStaleCacheDays = 30;
 // render about to be made needs).
 void pruneTuneCache(const std::string& folder, const std::string& keep, uint64_t room = 0);
 
-// Renders `midi` with `soundFont` to a 16-bit stereo WAVE file at `rate`
+// Renders `midi` with `soundFont` (through the synthesizer's module, loaded
+// at the first render) to a 16-bit stereo WAVE file at `rate`
 // samples a second, `lengthMs` long (the tune's length, to its last event:
 // the music loop starts it again from there). Written beside
 // `wavPath` and renamed into place, so a half-written file is never found

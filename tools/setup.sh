@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fluidsynth
+  libsdl2-dev libfluidsynth-dev timgm6mb-soundfont fluidsynth
   clang libclang-rt-14-dev
   fonts-ipafont-gothic fontconfig
   xvfb xauth xdotool imagemagick openbox

@@ -2,12 +2,14 @@
 // synthesizer until then or when no render can be made; and the sound
 // device resting while nothing plays.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -91,7 +93,7 @@ TEST_F(PrerenderedTune, IsRenderedOnceAndStreamedFromTheCache) {
   EXPECT_FALSE(music().playsRenderedMusic()) << "nothing is loaded before the tune plays";
   bank->play(SoundPlayer::Music);
   EXPECT_TRUE(music().playsRenderedMusic());
-  EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_WAV);
+  EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Rendered);
   EXPECT_EQ(bank->lengthMs(SoundPlayer::Music), 1500);
   bank->rewind(SoundPlayer::Music);
 
@@ -129,7 +131,7 @@ TEST_F(PrerenderedTune, WithoutARenderTheLiveSynthesizerPlays) {
     ASSERT_TRUE(openTune(std::string(c.name) + ".mid", shortTune(800))) << error;
     bank->play(SoundPlayer::Music);
     EXPECT_FALSE(music().playsRenderedMusic());
-    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
+    EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Live);
     EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
     bank->rewind(SoundPlayer::Music);
   }
@@ -230,9 +232,6 @@ TEST(SoundDevice, RestsWhileNothingPlays) {
   ASSERT_TRUE(voice.open(error)) << error;
   tune.setFileName(dir.write("t.mid", shortTune(3000)));
   ASSERT_TRUE(tune.open(error)) << error;
-  // SDL_mixer marks a paused channel with the time of the pause, and a
-  // pause at SDL's very first millisecond would read as none.
-  while (SDL_GetTicks() == 0) SDL_Delay(1);
   const struct {
     const char* step;
     std::function<void()> action;
@@ -280,6 +279,62 @@ TEST(SoundDevice, NoDeviceAtAllMeansTheDummyDriverAtOnce) {
     EXPECT_TRUE(output.mixerOpen());
   }
   if (saved) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace rindel::sound
+
+namespace rindel::sound {
+namespace {
+
+// What reaches the device is the rendered file itself, sample for sample,
+// from the tune's start: SDL's disk driver writes the mixer's output to a
+// file (as fast as it can), which is compared with the render.
+using namespace std::chrono_literals;
+
+TEST(RenderedTuneStream, ReachesTheDeviceSampleForSample) {
+  if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
+  ScratchDir dir;
+  ScopedEnv cache("XDG_CACHE_HOME", dir.path("cache"));
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+  ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
+  auto firstSound = [](const std::vector<int16_t>& s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == 0) ++i;
+    return i;
+  };
+  std::vector<int16_t> rendered, played;
+  {
+    SoundBank bank;
+    ASSERT_EQ(bank.driver(), "disk");
+    std::string error;
+    ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("t.mid", shortTune(2500)), error)) << error;
+    bank.player(SoundPlayer::Music).waitForRender();
+    const auto files = renderedFiles(dir.path("cache/rindel"));
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    rendered.resize((wav.size() - 44) / 2);
+    std::memcpy(rendered.data(), wav.data() + 44, rendered.size() * 2);
+    bank.play(SoundPlayer::Music);
+    ASSERT_TRUE(bank.player(SoundPlayer::Music).playsRenderedMusic());
+    // The driver takes the whole tune at once; the stream runs out.
+    for (int i = 0; i < 400 && bank.output().musicPlaying(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(bank.output().musicPlaying());
+    bank.rewind(SoundPlayer::Music);
+  }
+  std::ifstream in(dir.path("device.raw"), std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), {});
+  played.resize(raw.size() / 2);
+  std::memcpy(played.data(), raw.data(), played.size() * 2);
+  const size_t r = firstSound(rendered), p = firstSound(played);
+  ASSERT_LT(r, rendered.size());
+  ASSERT_LT(p, played.size());
+  const size_t tuneSamples = rendered.size() - r;
+  ASSERT_GE(played.size() - p, tuneSamples) << "the whole tune reached the device";
+  EXPECT_TRUE(std::equal(rendered.begin() + long(r), rendered.end(), played.begin() + long(p)))
+      << "the device got other samples than the render holds";
 }
 
 }  // namespace

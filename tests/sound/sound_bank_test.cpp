@@ -3,7 +3,6 @@
 // rewind / "at end" as the music loop and the voices need them.
 #include "sound/sound_bank.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -187,19 +186,19 @@ TEST(SoundBankMixer, MusicPlaysThroughTheSynthesizer) {
   std::string error;
   ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("tune.mid", shortTune(300)), error)) << error;
   bank.play(SoundPlayer::Music);
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
-  EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MID);
+  EXPECT_TRUE(bank.output().musicPlaying());
+  EXPECT_EQ(bank.output().musicKind(), AudioOutput::MusicKind::Live);
   bank.stop(SoundPlayer::Music);
-  EXPECT_EQ(Mix_PausedMusic(), 1);
+  EXPECT_TRUE(bank.output().musicPaused());
   bank.play(SoundPlayer::Music);
-  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_FALSE(bank.output().musicPaused());
   std::this_thread::sleep_for(450ms);
   EXPECT_TRUE(bank.atEnd(SoundPlayer::Music));
   bank.play(SoundPlayer::Music);
   EXPECT_TRUE(bank.isPlaying(SoundPlayer::Music));
   EXPECT_LT(bank.positionMs(SoundPlayer::Music), 200);
   bank.rewind(SoundPlayer::Music);
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(bank.output().musicPlaying());
   unsetenv("RINDEL_PRERENDER");
 }
 
@@ -219,7 +218,7 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
   bank.play(SoundPlayer::Player2Voice);
   EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
   EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player2Voice));
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(bank.output().voicesPlaying(), 2);
 
   std::this_thread::sleep_for(80ms);
   const int64_t before = bank.positionMs(SoundPlayer::Player1Voice);
@@ -229,14 +228,14 @@ TEST(SoundBankMixer, VoicesKeepTheirOwnChannels) {
 
   std::this_thread::sleep_for(350ms);
   EXPECT_TRUE(bank.atEnd(SoundPlayer::Player1Voice));
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(bank.output().voicesPlaying(), 0);
   bank.play(SoundPlayer::Player1Voice);
   EXPECT_TRUE(bank.isPlaying(SoundPlayer::Player1Voice));
   EXPECT_LT(bank.positionMs(SoundPlayer::Player1Voice), 100);
   bank.stop(SoundPlayer::Player1Voice);
-  EXPECT_EQ(Mix_Paused(-1), 1);
+  EXPECT_EQ(bank.output().voicesPaused(), 1);
   bank.rewind(SoundPlayer::Player1Voice);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(bank.output().voicesPlaying(), 0);
 }
 
 // A machine on which no sound device opens: the players still open and

@@ -607,7 +607,7 @@ TEST_F(Comforts, ControllerPressesPlayLikeKeys) {
     SetUpWithout({});
     openVersus();
     Gamepads& gamepads = screens_->gamepads();
-    ASSERT_TRUE(gamepads.available());
+    ASSERT_TRUE(gamepads.start());
     EXPECT_EQ(gamepads.pollIntervalMs(), 0) << "no controller: no steady poll";
     std::unique_ptr<VirtualPad> pad[2];
     if (pads) {
@@ -675,7 +675,7 @@ TEST_F(Comforts, AControllerPluggedInIsNoticedWithoutAPoll) {
   qunsetenv("RINDEL_INPUT_DIR");
   openVersus();
   Gamepads& gamepads = screens_->gamepads();
-  ASSERT_TRUE(gamepads.available());
+  ASSERT_TRUE(gamepads.start());
   ASSERT_TRUE(gamepads.watching());
   EXPECT_EQ(gamepads.pollIntervalMs(), 0);
   VirtualPad pad("Pad one");

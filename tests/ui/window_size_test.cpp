@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <set>
+
 #include "ui/forms/st15_form.h"
 #include "ui/forms/window_size.h"
 #include "ui/kit/scaling.h"
@@ -313,6 +315,47 @@ TEST_F(WindowSize, EveryScreenFitsAtTheSizeChosenForA1366x768Screen) {
   TekuForm->show();
   EXPECT_LT(TekuForm->scale(), 1.5);
   TekuForm->hide();
+}
+
+}  // namespace
+}  // namespace rindel::ui::testing
+
+namespace rindel::ui::testing {
+namespace {
+
+// The title's faces are laid on the screen's black once per picture, so a
+// change repaints them alone: on screen they are still exactly the picture
+// drawn over black, at every size, each time they change, and the screen
+// under them is never painted for them.
+TEST_F(WindowSize, TheTitlesFacesLookAsTheirPictureOverBlack) {
+  startTitle();
+  MenuForm->show();
+  for (int percent : {100, 150, 200}) {
+    SCOPED_TRACE(percent);
+    ASSERT_TRUE(setScalePercent(percent));
+    MenuForm->setScale(percent / 100.0);
+    for (const char* name : {"face1", "face2"}) {
+      auto* face = MenuForm->findChild<PictureLabel*>(QString::fromLatin1(name));
+      ASSERT_NE(face, nullptr);
+      EXPECT_TRUE(face->testAttribute(Qt::WA_OpaquePaintEvent)) << name;
+      std::set<Pic> seen;
+      for (int step = 0; step < 4; ++step) {
+        const QPixmap picture = PictureSet::scaled(percent / 100.0).picture(face->shownPicture());
+        QImage want((QSizeF(face->size()) * picture.devicePixelRatio()).toSize(), QImage::Format_ARGB32);
+        want.setDevicePixelRatio(picture.devicePixelRatio());
+        want.fill(Qt::black);
+        {
+          QPainter painter(&want);
+          painter.drawPixmap(0, 0, picture);
+        }
+        const QImage shown = MenuForm->grab(face->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, want) << name << " at step " << step;
+        seen.insert(face->shownPicture());
+        time().advance(500);
+      }
+      EXPECT_GE(seen.size(), 2u) << "the faces changed meanwhile";
+    }
+  }
 }
 
 }  // namespace

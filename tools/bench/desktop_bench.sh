@@ -103,6 +103,10 @@ run_rindel() {  # config kind
       record mapped "$(probe_value "$probe" mapped_ms)" "$config"
       record cpu_map "$(probe_value "$probe" cpu_to_map_ms)" "$config"
       record buttons "$(probe_value "$probe" buttons_ms)" "$config"
+      # The sound layer is loaded once the window shows, well before the
+      # buttons are enabled (a program without that step leaves the rows empty).
+      record sound "$(probe_value "$probe" sound_ms)" "$config"
+      record sound_after_map "$(probe_value "$probe" sound_after_map_ms)" "$config"
       sleep_until "$t0" 3
       record rss_3s "$(rss_mib "$pid")" "$config"
       record idle_title "$(cpu_percent "$pid" "$idle_s" "$wakes")" "$config"
@@ -206,6 +210,8 @@ row() {
 }
 row "start to window mapped (ms)" mapped
 row "start to buttons enabled (ms)" buttons
+row "start to sound layer loaded (ms)" sound
+row "window mapped to sound layer loaded (ms)" sound_after_map
 row "CPU to map (ms)" cpu_map
 row "RSS 3 s after start (MiB)" rss_3s
 row "RSS once the tune is rendered (MiB)" rss_after_render

@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
     std::cerr << "rindel-web-sound: no General MIDI soundfont is installed\n";
     return 1;
   }
-  rindel::sound::synthesizeOnOneThread();
   const std::atomic<bool> cancel{false};
   if (!rindel::sound::renderTune(midi, soundFont, 48000, summary.lengthMs, argv[2], cancel, problem)) {
     std::cerr << "rindel-web-sound: " << problem << "\n";

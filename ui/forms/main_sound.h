@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,17 @@ class MainSound {
   virtual void play(SoundPlayer player) = 0;
   virtual void stop(SoundPlayer player) = 0;
   virtual bool atEnd(SoundPlayer player) = 0;
+  // Brings in the players' own code, once the window is on the screen; until
+  // it is there they do what was asked as soon as it is. `ready` runs on the
+  // game's thread when they are (or it is known they cannot be).
+  virtual void load(std::function<void()> ready) {
+    if (ready) ready();
+  }
+  virtual bool loaded() const { return true; }
 };
 
-// The players of the sound layer (music and voices from the start directory).
+// The players of the sound layer (music and voices from the start
+// directory), from its module (see sound/sound_layer.h).
 std::unique_ptr<MainSound> makeSoundLayer();
 
 }  // namespace rindel::ui

@@ -237,6 +237,11 @@ void ScreenSet::showTitle() {
   }
 }
 
+void ScreenSet::loadDeferred(std::function<void()> ready) {
+  sound_->load(std::move(ready));
+  gamepads_->startIfPresent();
+}
+
 // One box that leaves every window usable; a second notice while it is
 // open is added below the first.
 void ScreenSet::showNotice(const QString& text) {

@@ -99,6 +99,10 @@ class ScreenSet {
 
   rindel::Game& game() { return *game_; }
   MainSound& sound() { return *sound_; }
+  // What the program brings in once its first window is on the screen: the
+  // sound layer (`ready` runs when its players are there) and, when one is
+  // plugged in, SDL's game controllers.
+  void loadDeferred(std::function<void()> ready = nullptr);
   DesktopFrontend& frontend() { return *frontend_; }
   QString startDir() const { return startDir_; }
 

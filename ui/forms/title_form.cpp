@@ -83,6 +83,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
 
   face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
   face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);
+  // The faces stand on the screen's black alone: each change repaints only them.
+  face1_->setOpaqueOver(Qt::black);
+  face2_->setOpaqueOver(Qt::black);
   new GameLabel(this, QStringLiteral("Label2"), QRect(72, 328, 96, 21), QStringLiteral("TOVA"), Color::Aqua,
                 std::nullopt, 21, true);
   new GameLabel(this, QStringLiteral("Label3"), QRect(432, 328, 96, 21), QStringLiteral("LIRRA"), Color::Fuchsia,

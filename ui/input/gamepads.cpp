@@ -5,8 +5,13 @@
 #include <QTimer>
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
 
 #include "core/match/pause.h"
 #include "ui/forms/net_play.h"
@@ -32,18 +37,81 @@ TPlayScreen* frontPlayScreen() {
   return nullptr;
 }
 
+// SDL's controller functions, from SDL's library loaded the first time a
+// controller may be there: the program does not link SDL, so a start without
+// one costs none of its libraries.
+struct Sdl {
+#define RINDEL_SDL_FUNCTIONS(X)                                                                            \
+  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GameControllerEventState) X(SDL_PollEvent) \
+  X(SDL_GameControllerClose) X(SDL_IsGameController) X(SDL_JoystickGetDeviceInstanceID)                    \
+  X(SDL_GameControllerOpen) X(SDL_JoystickInstanceID) X(SDL_GameControllerGetJoystick)                     \
+  X(SDL_GameControllerName) X(SDL_NumJoysticks) X(SDL_GetError)
+#define RINDEL_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  RINDEL_SDL_FUNCTIONS(RINDEL_SDL_POINTER)
+#undef RINDEL_SDL_POINTER
+  bool loaded = false;
+};
+
+// Loads the library once for the process; nullptr (said once) when it cannot.
+const Sdl* sdl() {
+  static Sdl functions;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    bool all = library != nullptr;
+#define RINDEL_SDL_LOOKUP(name)                                                              \
+    if (all) functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+    all = all && functions.name != nullptr;
+    RINDEL_SDL_FUNCTIONS(RINDEL_SDL_LOOKUP)
+#undef RINDEL_SDL_LOOKUP
+    functions.loaded = all;
+    if (!all) std::fprintf(stderr, "rindel: game controllers cannot be used: SDL2 (libSDL2-2.0.so.0) cannot be loaded\n");
+  }
+  return functions.loaded ? &functions : nullptr;
+}
+
 }  // namespace
 
 Gamepads::Gamepads(ScreenSet& screens) : screens_(screens) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  available_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!available_) return;
-  SDL_GameControllerEventState(SDL_ENABLE);
   connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+  watchDevices();
+}
+
+bool Gamepads::controllerPresent() {
+  // The kernel marks a joystick or a game pad by its buttons: a key
+  // capability in BTN_JOYSTICK (0x120) to the end of BTN_GAMEPAD (0x13f),
+  // bits 32 to 63 of the fifth 64-bit word (the file lists them highest first).
+  const QDir devices(QStringLiteral("/sys/class/input"));
+  for (const QString& name : devices.entryList({QStringLiteral("event*")}, QDir::Dirs | QDir::System)) {
+    QFile caps(devices.filePath(name + QStringLiteral("/device/capabilities/key")));
+    if (!caps.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> words = caps.readAll().trimmed().split(' ');
+    if (words.size() < 5) continue;
+    bool ok = false;
+    const quint64 word = words[words.size() - 5].toULongLong(&ok, 16);
+    if (ok && (word >> 32) != 0) return true;
+  }
+  return false;
+}
+
+void Gamepads::startIfPresent() {
+  if (controllerPresent()) start();
+}
+
+bool Gamepads::start() {
+  if (started_) return available_;
+  started_ = true;
+  const Sdl* f = sdl();
+  if (f == nullptr) return false;
+  f->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  f->SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  available_ = f->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!available_) return false;
+  f->SDL_GameControllerEventState(SDL_ENABLE);
   rescan();
   adjustPolling();
-  watchDevices();
+  return true;
 }
 
 void Gamepads::watchDevices() {
@@ -66,6 +134,8 @@ void Gamepads::devicesChanged() {
   alignas(struct inotify_event) char events[4096];
   while (::read(inotify_, events, sizeof events) > 0) {
   }
+  // Something was plugged in: SDL is brought in to look at it.
+  if (!start()) return;
   for (int ms : kSettleMs) {
     if (ms == 0) {
       poll();
@@ -80,10 +150,11 @@ Gamepads::~Gamepads() {
   if (inotify_ >= 0) ::close(inotify_);
   if (!available_) return;
   timer_.stop();
+  const Sdl* f = sdl();
   for (Pad& pad : pads_) {
-    if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
+    if (pad.controller != nullptr) f->SDL_GameControllerClose(pad.controller);
   }
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  f->SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 QString Gamepads::name(int player) const {
@@ -91,9 +162,9 @@ QString Gamepads::name(int player) const {
 }
 
 void Gamepads::poll() {
-  if (!available_) return;
+  if (!start()) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) handle(event);
+  while (sdl()->SDL_PollEvent(&event) == 1) handle(event);
 }
 
 void Gamepads::handle(const SDL_Event& event) {
@@ -136,16 +207,17 @@ void Gamepads::handle(const SDL_Event& event) {
 }
 
 void Gamepads::attach(int deviceIndex) {
-  if (!SDL_IsGameController(deviceIndex)) return;
-  const int32_t instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  const Sdl* f = sdl();
+  if (!f->SDL_IsGameController(deviceIndex)) return;
+  const int32_t instance = f->SDL_JoystickGetDeviceInstanceID(deviceIndex);
   if (playerOf(instance) >= 0) return;  // already playing (seen by the rescan too)
   for (Pad& pad : pads_) {
     if (pad.controller != nullptr) continue;
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController* controller = f->SDL_GameControllerOpen(deviceIndex);
     if (controller == nullptr) return;
     pad.controller = controller;
-    pad.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    const char* name = SDL_GameControllerName(controller);
+    pad.instance = f->SDL_JoystickInstanceID(f->SDL_GameControllerGetJoystick(controller));
+    const char* name = f->SDL_GameControllerName(controller);
     pad.name = name != nullptr ? QString::fromUtf8(name) : QStringLiteral("?");
     pad.stickSide = 0;
     adjustPolling();
@@ -158,7 +230,7 @@ void Gamepads::attach(int deviceIndex) {
 void Gamepads::detach(int32_t instance) {
   const int player = playerOf(instance);
   if (player < 0) return;
-  SDL_GameControllerClose(pads_[player].controller);
+  sdl()->SDL_GameControllerClose(pads_[player].controller);
   pads_[player] = Pad{};
   rescan();  // a controller that waited takes the free place
   adjustPolling();
@@ -166,7 +238,7 @@ void Gamepads::detach(int32_t instance) {
 }
 
 void Gamepads::rescan() {
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) attach(i);
+  for (int i = 0; i < sdl()->SDL_NumJoysticks(); ++i) attach(i);
 }
 
 int Gamepads::playerOf(int32_t instance) const {

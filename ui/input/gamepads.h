@@ -28,7 +28,9 @@ class ScreenSet;
 // for play while a controller is connected, and otherwise only when the
 // system's device folder (/dev/input, or RINDEL_INPUT_DIR) changes, which a
 // controller being plugged in does. An idle program without a controller is
-// never woken for them.
+// never woken for them. SDL itself is loaded only then: once the window
+// shows when a controller is plugged in already, else when the device folder
+// first changes (or when asked: start, poll).
 class Gamepads : public QObject {
  public:
   static constexpr int kPlayPollMs = 8;
@@ -39,8 +41,13 @@ class Gamepads : public QObject {
   explicit Gamepads(ScreenSet& screens);
   ~Gamepads() override;
 
-  // False when SDL's controller support could not be started (no controller
-  // can then be used; the keyboard plays as ever).
+  // Loads SDL and starts its controller support, once; false when it cannot
+  // be started (no controller can then be used; the keyboard plays as ever).
+  bool start();
+  // Starts it if the system shows a joystick or game pad now.
+  void startIfPresent();
+  static bool controllerPresent();
+  // Started, and working.
   bool available() const { return available_; }
   // The controller playing as player 1 and 2, by name; empty when none.
   QString name(int player) const;
@@ -49,7 +56,7 @@ class Gamepads : public QObject {
   // The device folder is watched for controllers being plugged in.
   bool watching() const { return watch_ != nullptr; }
 
-  // Takes every event SDL has now; the poll timer calls it.
+  // Takes every event SDL has now (starting SDL first); the poll timer calls it.
   void poll();
   // One SDL event, as the poll hands it on.
   void handle(const SDL_Event& event);
@@ -75,6 +82,7 @@ class Gamepads : public QObject {
   void devicesChanged();
 
   ScreenSet& screens_;
+  bool started_ = false;
   bool available_ = false;
   std::array<Pad, kPlayers> pads_;
   QTimer timer_;

@@ -1,5 +1,7 @@
 #include "ui/kit/kit.h"
 
+#include <QPainter>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -153,6 +155,11 @@ PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry,
     : QLabel(parent), picture_(Pic(-1)) {
   setObjectName(name);
   setGeometry(geometry);
+  // A picture never changes the label's size: fixed, a new picture only
+  // repaints the label and asks nothing of the screen's layout (the title's
+  // faces change twice a second, a board's cells at every step). The
+  // screen's scaling keeps it fixed at each size.
+  setFixedSize(geometry.size());
   setContentsMargins(0, 0, 0, 0);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setPicture(picture);
@@ -166,10 +173,39 @@ void PictureLabel::setPicture(Pic picture) {
 
 void PictureLabel::redraw() {
   if (picture_ == kNoPicture) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     clear();  // the empty picture: what lies beneath shows through
-  } else {
-    setPixmap(PictureSet::scaled(scaleOf(this)).picture(picture_));
+    return;
   }
+  const QPixmap& source = PictureSet::scaled(scaleOf(this)).picture(picture_);
+  if (!background_) {
+    setPixmap(source);
+    return;
+  }
+  auto laid = laid_.find(source.cacheKey());
+  if (laid == laid_.end()) {
+    // The label's whole area, at the picture's pixel density: the
+    // background, and the picture over it from the top left as the label
+    // itself would draw it.
+    if (laid_.size() >= 32) laid_.clear();
+    const qreal ratio = source.devicePixelRatio();
+    QPixmap pixmap((QSizeF(size()) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(*background_);
+    {
+      QPainter painter(&pixmap);
+      painter.drawPixmap(0, 0, source);
+    }
+    laid = laid_.insert(source.cacheKey(), pixmap);
+  }
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+  setPixmap(*laid);
+}
+
+void PictureLabel::setOpaqueOver(const QColor& background) {
+  background_ = background;
+  laid_.clear();
+  redraw();
 }
 
 GameForm::GameForm(Screen id, const QString& caption, QSize client, Border border, QWidget* parent)

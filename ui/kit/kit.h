@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <QColor>
+#include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -64,9 +67,16 @@ class PictureLabel : public QLabel {
   Pic shownPicture() const { return picture_; }
   // Shows the picture again, drawn for the screen's present size.
   void redraw();
+  // The label stands on a plain `background` and nothing else: each picture
+  // is laid on it once, so a new picture repaints the label alone, with one
+  // opaque copy (the title's faces, twice a second). It looks exactly as
+  // the picture drawn over that background.
+  void setOpaqueOver(const QColor& background);
 
  private:
   Pic picture_;
+  std::optional<QColor> background_;
+  QHash<qint64, QPixmap> laid_;  // by the source picture's cache key
 };
 
 enum class Border { CloseBoxOnly, Dialog };

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace rindel::sound {
+
+// Loads one of the program's own modules (librindel-sound.so,
+// librindel-synth.so) with dlopen and returns its handle, nullptr with the
+// reason in `problem`. It is looked for beside the code that asks (the
+// program, or the module that needs the other), then in the build tree it
+// was built in; RINDEL_MODULE_DIR, when set, names the only folder looked in.
+void* loadModule(const std::string& fileName, std::string& problem);
+// The named entry point of a loaded module; nullptr when it has none.
+void* moduleSymbol(void* module, const char* name);
+
+}  // namespace rindel::sound
