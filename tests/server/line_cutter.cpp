@@ -6,7 +6,10 @@
 // The player connects to 127.0.0.1:LISTEN_PORT; packets go on to
 // 127.0.0.1:SERVER_PORT from a socket of the cutter's own. From CUT_AT_MS
 // after the first packet, for CUT_FOR_MS, every packet either way is
-// dropped. It ends by itself after LIFETIME_S seconds (120 unless given).
+// dropped. SIGUSR1 ends the cut at once: a test that waits for something to
+// happen while the line is down gives it back then, instead of guessing how
+// long that takes on a busy machine. It ends by itself after LIFETIME_S
+// seconds (120 unless given).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,10 +17,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+volatile std::sig_atomic_t lineBack = 0;
+
+void giveLineBack(int) { lineBack = 1; }
 
 sockaddr_in loopback(int port) {
   sockaddr_in a{};
@@ -35,6 +43,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   using Clock = std::chrono::steady_clock;
+  std::signal(SIGUSR1, giveLineBack);
   const sockaddr_in listenAt = loopback(std::atoi(argv[1]));
   const sockaddr_in server = loopback(std::atoi(argv[2]));
   const auto cutAt = std::chrono::milliseconds(std::atoi(argv[3]));
@@ -56,7 +65,7 @@ int main(int argc, char** argv) {
     pollfd fds[2] = {{player, POLLIN, 0}, {upstream, POLLIN, 0}};
     if (poll(fds, 2, 100) <= 0) continue;
     const auto now = Clock::now();
-    const bool cut = seen && now - first >= cutAt && now - first < cutAt + cutFor;
+    const bool cut = lineBack == 0 && seen && now - first >= cutAt && now - first < cutAt + cutFor;
     if (fds[0].revents & POLLIN) {
       sockaddr_in from{};
       socklen_t length = sizeof from;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <random>
 #include <sstream>
 
@@ -29,9 +30,9 @@ struct Server {
     process = std::make_unique<Process>(args, dir.path.string(), log, dir.file("server.err"));
     waitFor("listening on");
   }
-  // Waits (at most 20 s) until the log holds `text` (`times` times); the log so far.
-  std::string waitFor(const std::string& text, int times = 1) const {
-    for (int i = 0; i < 2000; ++i) {
+  // Waits (at most `limitMs`) until the log holds `text` (`times` times); the log so far.
+  std::string waitFor(const std::string& text, int times = 1, int limitMs = 20000) const {
+    for (int i = 0; i < limitMs / 10; ++i) {
       const std::string now = readFile(log);
       int found = 0;
       for (size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) ++found;
@@ -257,29 +258,32 @@ TEST(ServerPlay, ASpectatorComingMidRoundShowsTheSameBoardsAsThePlayersAtTheSame
   EXPECT_NE(server.waitFor("watched by eve").find("room " + code + " watched by eve"), std::string::npos);
 }
 
-// The guest's line to the server goes dead for 10 s: with the seat kept
-// 30 s it comes back by itself and the round goes on, both games the same;
-// kept only 4 s, the round ends on both without a winner.
+// The guest's line to the server goes dead until the server has seen it
+// go: with the seat kept 30 s it comes back by itself and the round goes on,
+// both games the same; kept only 4 s, and the line given back only once the
+// seat was given up, the round ends on both without a winner.
 TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
   struct Case {
     const char* what;
     std::vector<std::string> serverArgs;
     bool comesBack;
-    // How long both play: when nobody comes back, well past the moment the
-    // seat is given up (the cut at 3 s, the server's noticing, its 4 s), so
-    // a loaded machine still ends the round before the players' scripts do.
-    int64_t duration;
+    // What the server's log says before the line comes back. (How soon the
+    // server notices a dead line depends on how busy the machine is, so the
+    // cut lasts until it did rather than for a guessed time.)
+    const char* lineBackAfter;
   };
-  const Case cases[] = {{"seat kept 30 s", {}, true, 12000},
-                        {"seat kept 4 s", {"--reconnect-seconds", "4"}, false, 24000}};
+  const Case cases[] = {{"seat kept 30 s", {}, true, "B (bob) lost the line"},
+                        {"seat kept 4 s", {"--reconnect-seconds", "4"}, false, "nobody came back within 4 s"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir("server-cut");
     const int port = testPort(5), cutterPort = testPort(6);
     Server server(dir, port, c.serverArgs);
-    Process cutter({kCutter, std::to_string(cutterPort), std::to_string(port), "3000", "10000", "90"}, dir.path.string(),
+    Process cutter({kCutter, std::to_string(cutterPort), std::to_string(port), "3000", "80000", "90"}, dir.path.string(),
                    dir.file("cutter.out"), dir.file("cutter.err"));
-    const int64_t duration = c.duration;
+    // Paced, a game waiting for the other's ticks stands still, so neither
+    // script runs out while the line is down.
+    const int64_t duration = 12000;
     std::unique_ptr<Process> owner;
     const std::string code = createRoom(
         dir, "alice",
@@ -287,11 +291,13 @@ TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
             everySecond(randomPlay(true, 8, duration), duration) + "title\nwait 500\nprint\n",
         owner);
     ASSERT_EQ(code.size(), 6u) << readFile(dir.file("alice.err"));
-    const int bobExit = runSim(dir, "bob",
-                               opening(cutterPort, "bob") + "net pace on\nroom join " + code + "\n" +
-                                   everySecond(randomPlay(false, 9, duration), duration) + "wait 1000\nprint\n",
-                               90000);
-    ASSERT_EQ(bobExit, 0) << readFile(dir.file("bob.err"));
+    std::ofstream(dir.file("bob.txt")) << opening(cutterPort, "bob") + "net pace on\nroom join " + code + "\n" +
+                                              everySecond(randomPlay(false, 9, duration), duration) + "wait 1000\nprint\n";
+    Process bob({kSim, dir.file("bob.txt")}, dir.path.string(), dir.file("bob.out"), dir.file("bob.err"));
+    const std::string seen = server.waitFor(c.lineBackAfter, 1, 60000);
+    ASSERT_NE(seen.find(c.lineBackAfter), std::string::npos) << seen;
+    cutter.signal(SIGUSR1);
+    ASSERT_EQ(bob.wait(90000), 0) << readFile(dir.file("bob.err"));
     ASSERT_EQ(owner->wait(60000), 0) << readFile(dir.file("alice.err"));
     const std::vector<json> a = readPrints(dir.file("alice.out")), b = readPrints(dir.file("bob.out"));
     const std::string log = server.waitFor("result:");
@@ -314,10 +320,18 @@ TEST(ServerPlay, APlayerWhoseLineIsCutComesBackOrTheRoundEndsWithoutAWinner) {
       EXPECT_NE(log.find("B (bob) is back"), std::string::npos) << log;
       EXPECT_NE(log.find("(left)"), std::string::npos) << log;
     } else {
-      for (const std::vector<json>* prints : {&a, &b}) {
-        EXPECT_EQ(prints->back()["net"]["state"], "lost");
-        EXPECT_EQ(prints->back()["front"], "title");
-        const std::vector<json> told = messagesOf(*prints);
+      for (const char* who : {"alice", "bob"}) {
+        const std::vector<json>& prints = who[0] == 'a' ? a : b;
+        // Which player, what it saw and said, and what the server saw.
+        std::string story = std::string(who) + "'s events:\n";
+        for (const json& p : prints) {
+          for (const json& e : p["events"]) story += e.dump() + "\n";
+        }
+        story += who + std::string("'s stderr:\n") + readFile(dir.file(std::string(who) + ".err")) + "server log:\n" + log;
+        SCOPED_TRACE(story);
+        EXPECT_EQ(prints.back()["net"]["state"], "lost");
+        EXPECT_EQ(prints.back()["front"], "title");
+        const std::vector<json> told = messagesOf(prints);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0]["text"], "通信が切れました。この対戦は勝敗なしで終わります。");
       }
