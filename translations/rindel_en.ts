@@ -1056,6 +1056,93 @@ Press P to go on</translation>
     </message>
 </context>
 <context>
+    <name>TWebOnline</name>
+    <message>
+        <source>Rindel Ver1.0 - オンライン対戦</source>
+        <translation>Rindel Ver1.0 - Online play</translation>
+    </message>
+    <message>
+        <source>サーバー</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>プレイヤー名</source>
+        <translation>Player name</translation>
+    </message>
+    <message>
+        <source>部屋の番号</source>
+        <translation>Room code</translation>
+    </message>
+    <message>
+        <source>部屋を作る</source>
+        <translation>Create a room</translation>
+    </message>
+    <message>
+        <source>部屋に入る</source>
+        <translation>Join a room</translation>
+    </message>
+    <message>
+        <source>観戦する</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>やめる</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>サーバーの WebSocket のアドレス (ホスト:ポート) とプレイヤー名を入れてください。</source>
+        <translation>Enter the server&apos;s WebSocket address (host:port) and your player name.</translation>
+    </message>
+    <message>
+        <source>サーバーに接続しています…</source>
+        <translation>Connecting to the server…</translation>
+    </message>
+    <message>
+        <source>部屋の番号 %1 を相手に伝えてください。相手を待っています…</source>
+        <translation>Tell the other player the room code %1. Waiting for them…</translation>
+    </message>
+    <message>
+        <source>部屋 %1 に入っています…</source>
+        <translation>Joining room %1…</translation>
+    </message>
+    <message>
+        <source>対戦中 (部屋 %1)</source>
+        <translation>Playing (room %1)</translation>
+    </message>
+    <message>
+        <source>サーバーに接続できません。アドレスを確かめてください。</source>
+        <translation>Cannot reach the server. Check the address.</translation>
+    </message>
+    <message>
+        <source>サーバーに断られました: %1</source>
+        <translation>The server refused: %1</translation>
+    </message>
+    <message>
+        <source>アドレスは ホスト:ポート の形で入れてください。</source>
+        <translation>Enter the address as host:port.</translation>
+    </message>
+    <message>
+        <source>プレイヤー名は 1〜24 バイトで入れてください。</source>
+        <translation>Enter a player name of 1 to 24 bytes.</translation>
+    </message>
+    <message>
+        <source>部屋の番号を入れてください。</source>
+        <translation>Enter a room code.</translation>
+    </message>
+    <message>
+        <source>通信が切れました。</source>
+        <translation>The line was lost.</translation>
+    </message>
+    <message>
+        <source>二人で対戦の画面で、ラウンドの合間に始めてください。</source>
+        <translation>Start it from the versus screen, between rounds.</translation>
+    </message>
+</context>
+<context>
     <name>ReplayViewer</name>
     <message>
         <source>リプレイ</source>

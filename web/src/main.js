@@ -75,6 +75,7 @@ page.online = { server: '', name: '' };
 const online = createOnline({
   getEngine: () => page.engine,
   language: () => language,
+  translate: (text, context) => tr(text, context),
   zoom: () => page.built.get(shownFront)?.frame.style.zoom ?? '1',
   afterPoll(before, after) {
     if (before.state !== after.state && !page.manualClock) page.startTime = performance.now() - page.engine.now();

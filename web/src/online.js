@@ -6,41 +6,25 @@
 
 const kPollMs = 20;
 
-// The texts a player reads, by what the session said.
+// The texts a player reads, by what the session said: the game's Japanese,
+// put into English by the project's translation file (context TWebOnline).
 const texts = {
   ja: {
     title: 'Rindel Ver1.0 - オンライン対戦',
-    server: 'サーバー', name: '名前', code: 'ルームコード',
-    create: 'ルームを作る', join: '参加する', watch: '観戦する', close: '閉じる', cancel: 'やめる',
-    idle: 'サーバーの WebSocket のアドレス (ホスト:ポート) と名前を入れて下さい。',
+    server: 'サーバー', name: 'プレイヤー名', code: '部屋の番号',
+    create: '部屋を作る', join: '部屋に入る', watch: '観戦する', close: '閉じる', cancel: 'やめる',
+    idle: 'サーバーの WebSocket のアドレス (ホスト:ポート) とプレイヤー名を入れてください。',
     connecting: 'サーバーに接続しています…',
-    waitingGuest: 'ルームコード %1 を相手に伝えて下さい。相手を待っています…',
-    joining: 'ルーム %1 に入っています…',
-    connected: '対戦中 (ルーム %1)',
-    unreachable: 'サーバーに接続できません。アドレスを確かめて下さい。',
+    waitingGuest: '部屋の番号 %1 を相手に伝えてください。相手を待っています…',
+    joining: '部屋 %1 に入っています…',
+    connected: '対戦中 (部屋 %1)',
+    unreachable: 'サーバーに接続できません。アドレスを確かめてください。',
     refused: 'サーバーに断られました: %1',
-    badAddress: 'アドレスは ホスト:ポート の形で入れて下さい。',
-    badName: '名前は 1〜24 バイトで入れて下さい。',
-    badCode: 'ルームコードを入れて下さい。',
+    badAddress: 'アドレスは ホスト:ポート の形で入れてください。',
+    badName: 'プレイヤー名は 1〜24 バイトで入れてください。',
+    badCode: '部屋の番号を入れてください。',
     lost: '通信が切れました。',
-    notNow: '対戦画面のラウンドの合間に始めて下さい。',
-  },
-  en: {
-    title: 'Rindel Ver1.0 - Online play',
-    server: 'Server', name: 'Name', code: 'Room code',
-    create: 'Create a room', join: 'Join', watch: 'Watch', close: 'Close', cancel: 'Cancel',
-    idle: "Enter the server's WebSocket address (host:port) and your name.",
-    connecting: 'Connecting to the server…',
-    waitingGuest: 'Tell the other player the room code %1. Waiting for them…',
-    joining: 'Joining room %1…',
-    connected: 'Playing (room %1)',
-    unreachable: 'Cannot reach the server. Check the address.',
-    refused: 'The server refused: %1',
-    badAddress: 'Enter the address as host:port.',
-    badName: 'Enter a name of 1 to 24 bytes.',
-    badCode: 'Enter a room code.',
-    lost: 'The line was lost.',
-    notNow: 'Start between rounds on the versus screen.',
+    notNow: '二人で対戦の画面で、ラウンドの合間に始めてください。',
   },
 };
 
@@ -51,12 +35,14 @@ function refusalText(message, t) {
   return t.refused.replace('%1', why);
 }
 
-export function createOnline({ getEngine, language, afterPoll, zoom }) {
+export function createOnline({ getEngine, language, translate, afterPoll, zoom }) {
   let socket = null;  // {ws, attempt}
   let reached = false;  // the server answered once since the player asked
   let timer = 0;
   let window = null;
-  const t = () => texts[language() === 'en' ? 'en' : 'ja'];
+  const english = () =>
+    Object.fromEntries(Object.entries(texts.ja).map(([key, text]) => [key, translate(text, 'TWebOnline')]));
+  const t = () => (language() === 'en' ? english() : texts.ja);
 
   function status() {
     const engine = getEngine();

@@ -179,8 +179,8 @@ describe('online play', () => {
     const refusals = [
       { what: 'a full room', code, says: `サーバーに断られました: the room ${code} is full` },
       { what: 'a wrong code', code: wrong, says: `サーバーに断られました: no room with the code ${wrong}` },
-      { what: 'a malformed address', address: 'nowhere', code, says: 'アドレスは ホスト:ポート の形で入れて下さい。' },
-      { what: 'no code', code: '', says: 'ルームコードを入れて下さい。' },
+      { what: 'a malformed address', address: 'nowhere', code, says: 'アドレスは ホスト:ポート の形で入れてください。' },
+      { what: 'no code', code: '', says: '部屋の番号を入れてください。' },
     ];
     await openOnline(other.page);
     for (const r of refusals) {
@@ -276,7 +276,7 @@ describe('online play', () => {
     await openOnline(page, { address: `127.0.0.1:${wsPort + 2}` });
     await page.click('.online button[data-action="create"]');
     await until('the failure', async () => (await netStatus(page)).state === 'failed', 20000);
-    assert.equal(await statusText(page), 'サーバーに接続できません。アドレスを確かめて下さい。');
+    assert.equal(await statusText(page), 'サーバーに接続できません。アドレスを確かめてください。');
     assert.equal((await page.evaluate(() => rindelPage.engine.state())).front, 'versus');
     await context.close();
   });
