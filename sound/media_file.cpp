@@ -103,6 +103,13 @@ std::string cannotOpen(const std::string& path, const std::string& problem) {
   return "Cannot open the sound file \"" + path + "\": " + problem + ".";
 }
 
+bool readNamedMediaFile(const std::string& path, MediaKind& kind, std::string& bytes, std::string& problem) {
+  kind = mediaKindOf(path);
+  if (path.empty()) return fail(problem, "no file name was given");
+  if (kind == MediaKind::None) return fail(problem, "only \".mid\" music and \".wav\" voices can be played");
+  return readMediaFile(path, kind, bytes, problem);
+}
+
 bool checkMediaFile(const std::string& path, std::string& error) {
   std::string problem;
   return checkMediaFile(path, error, problem);
@@ -111,13 +118,9 @@ bool checkMediaFile(const std::string& path, std::string& error) {
 bool checkMediaFile(const std::string& path, std::string& error, std::string& problem) {
   problem.clear();
   std::string bytes;
-  const MediaKind kind = mediaKindOf(path);
+  MediaKind kind = MediaKind::None;
   bool ok = false;
-  if (path.empty()) {
-    problem = "no file name was given";
-  } else if (kind == MediaKind::None) {
-    problem = "only \".mid\" music and \".wav\" voices can be played";
-  } else if (readMediaFile(path, kind, bytes, problem)) {
+  if (readNamedMediaFile(path, kind, bytes, problem)) {
     if (kind == MediaKind::Music) {
       MidiSummary summary;
       ok = parseMidi(bytes, summary, problem);

@@ -15,6 +15,9 @@ MediaKind mediaKindOf(const std::string& path);
 // about 11 KB and its voices under 64 KB; a file far beyond these is not one
 // of them), or says why it cannot.
 bool readMediaFile(const std::string& path, MediaKind kind, std::string& bytes, std::string& problem);
+// The same, after the checks of the name every open makes first: a name is
+// given, and it names music (".mid") or a voice (".wav"); `kind` says which.
+bool readNamedMediaFile(const std::string& path, MediaKind& kind, std::string& bytes, std::string& problem);
 
 // The General MIDI soundfont the music is played with: Debian's TimGM6mb at
 // its standard path, else one the system names (SDL_SOUNDFONTS, the

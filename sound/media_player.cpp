@@ -363,18 +363,11 @@ struct MediaPlayer::Impl {
 
   bool openFile(std::string& error) {
     close();
-    std::string problem;
-    const MediaKind what = mediaKindOf(fileName);
+    std::string problem, bytes;
+    MediaKind what = MediaKind::None;
+    bool ok = readNamedMediaFile(fileName, what, bytes, problem);
     const Kind wanted = what == MediaKind::Music ? Kind::Music : what == MediaKind::Voice ? Kind::Voice : Kind::None;
-    std::string bytes;
-    bool ok = false;
-    if (fileName.empty()) {
-      problem = "no file name was given";
-    } else if (wanted == Kind::None) {
-      problem = "only \".mid\" music and \".wav\" voices can be played";
-    } else if (readMediaFile(fileName, what, bytes, problem)) {
-      ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
-    }
+    if (ok) ok = wanted == Kind::Music ? openMusic(std::move(bytes), problem) : openVoice(bytes, problem);
     this->problem = ok ? std::string() : problem;
     if (!ok) {
       close();

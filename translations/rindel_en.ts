@@ -1062,34 +1062,6 @@ Press P to go on</translation>
         <translation>Rindel Ver1.0 - Online play</translation>
     </message>
     <message>
-        <source>サーバー</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>プレイヤー名</source>
-        <translation>Player name</translation>
-    </message>
-    <message>
-        <source>部屋の番号</source>
-        <translation>Room code</translation>
-    </message>
-    <message>
-        <source>部屋を作る</source>
-        <translation>Create a room</translation>
-    </message>
-    <message>
-        <source>部屋に入る</source>
-        <translation>Join a room</translation>
-    </message>
-    <message>
-        <source>観戦する</source>
-        <translation>Watch</translation>
-    </message>
-    <message>
-        <source>閉じる</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>やめる</source>
         <translation>Cancel</translation>
     </message>
@@ -1100,10 +1072,6 @@ Press P to go on</translation>
     <message>
         <source>サーバーに接続しています…</source>
         <translation>Connecting to the server…</translation>
-    </message>
-    <message>
-        <source>部屋の番号 %1 を相手に伝えてください。相手を待っています…</source>
-        <translation>Tell the other player the room code %1. Waiting for them…</translation>
     </message>
     <message>
         <source>部屋 %1 に入っています…</source>
@@ -1136,10 +1104,6 @@ Press P to go on</translation>
     <message>
         <source>通信が切れました。</source>
         <translation>The line was lost.</translation>
-    </message>
-    <message>
-        <source>二人で対戦の画面で、ラウンドの合間に始めてください。</source>
-        <translation>Start it from the versus screen, between rounds.</translation>
     </message>
 </context>
 <context>

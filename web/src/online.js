@@ -7,7 +7,8 @@
 const kPollMs = 20;
 
 // The texts a player reads, by what the session said: the game's Japanese,
-// put into English by the project's translation file (context TWebOnline).
+// put into English by the project's translation file (its own context
+// TWebOnline, and the desktop network window's words where they are the same).
 const texts = {
   ja: {
     title: 'Rindel Ver1.0 - オンライン対戦',
