@@ -11,6 +11,7 @@
 
 #include "server/store.h"
 #include "tests/net/net_process.h"
+#include "tests/server/server_process.h"
 
 namespace rindel::testing {
 namespace {
@@ -21,29 +22,6 @@ const std::string kSim = RINDEL_SIM_PATH;
 const std::string kServer = RINDEL_SERVER_PATH;
 const std::string kVersion = RINDEL_TEST_VERSION;
 const std::string kCutter = RINDEL_CUTTER_PATH;
-
-struct Server {
-  Server(const TempDir& dir, int port, std::vector<std::string> extra = {})
-      : log(dir.file("server.log")) {
-    std::vector<std::string> args{kServer, "--port", std::to_string(port), "--db", dir.file("server.db")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    process = std::make_unique<Process>(args, dir.path.string(), log, dir.file("server.err"));
-    waitFor("listening on");
-  }
-  // Waits (at most `limitMs`) until the log holds `text` (`times` times); the log so far.
-  std::string waitFor(const std::string& text, int times = 1, int limitMs = 20000) const {
-    for (int i = 0; i < limitMs / 10; ++i) {
-      const std::string now = readFile(log);
-      int found = 0;
-      for (size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + 1)) ++found;
-      if (found >= times) return now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return readFile(log);
-  }
-  std::string log;
-  std::unique_ptr<Process> process;
-};
 
 // A player's script after the room is open: random keys at random moments
 // (the owner also picks stages), a print every 5 s.

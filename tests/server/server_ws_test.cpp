@@ -10,6 +10,7 @@
 
 #include "net/wire.h"
 #include "tests/net/net_process.h"
+#include "tests/server/server_process.h"
 
 namespace rindel::testing {
 namespace {
@@ -17,7 +18,6 @@ namespace {
 using nlohmann::json;
 
 const std::string kSim = RINDEL_SIM_PATH;
-const std::string kServer = RINDEL_SERVER_PATH;
 const std::string kVersion = RINDEL_TEST_VERSION;
 
 // A WebSocket client on a plain socket, as small as the protocol allows: it
@@ -166,13 +166,9 @@ TEST(ServerWebSocket, HostileClientsAreClosedWhileAnEnetRoomPlaysOnAndAProperCli
   const int port = testPort(6);
   const int wsPort = port + 1;
   // At most 2 * 2 + 64 connections on either side.
-  std::vector<std::string> args{kServer, "--port", std::to_string(port), "--ws-port", std::to_string(wsPort),
-                                "--bind", "127.0.0.1", "--db", dir.file("server.db"), "--max-rooms", "2",
-                                "--max-spectators", "0", "--max-per-address", "4095"};
-  Process server(args, dir.path.string(), dir.file("server.log"), dir.file("server.err"));
-  for (int i = 0; i < 500 && readFile(dir.file("server.log")).find("listening on") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Server server(dir, port,
+                {"--ws-port", std::to_string(wsPort), "--bind", "127.0.0.1", "--max-rooms", "2", "--max-spectators", "0",
+                 "--max-per-address", "4095"});
   ASSERT_NE(readFile(dir.file("server.log")).find("WebSocket on port " + std::to_string(wsPort)), std::string::npos)
       << readFile(dir.file("server.err"));
 
@@ -246,7 +242,7 @@ TEST(ServerWebSocket, HostileClientsAreClosedWhileAnEnetRoomPlaysOnAndAProperCli
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   // Meanwhile the server stayed small, and a proper client gets its room.
-  EXPECT_LT(server.peakKib(), 200 * 1024);
+  EXPECT_LT(server.process->peakKib(), 200 * 1024);
   RawWs good(wsPort);
   ASSERT_TRUE(good.upgrade());
   good.sendBytes(RawWs::frame(2, createRequest()));
@@ -270,8 +266,8 @@ TEST(ServerWebSocket, HostileClientsAreClosedWhileAnEnetRoomPlaysOnAndAProperCli
     EXPECT_EQ(p["net"]["badPackets"], 0);
     EXPECT_GE(p["net"]["tick"], 170);
   }
-  server.signal(SIGTERM);
-  EXPECT_EQ(server.wait(5000), 0) << readFile(dir.file("server.err"));
+  server.process->signal(SIGTERM);
+  EXPECT_EQ(server.process->wait(5000), 0) << readFile(dir.file("server.err"));
 }
 
 }  // namespace
