@@ -120,7 +120,8 @@ struct MediaPlayer::Impl {
   std::unique_ptr<LiveTune> liveTune;           // the live synthesizer
   std::unique_ptr<LiveMusic> liveMusic;
   MusicSource* music = nullptr;   // the one of those two the tune plays from
-  std::vector<int16_t> samples;   // a voice, in the mixer's format
+  std::vector<int16_t> samples;   // a voice, in the mixer's format, once it has played
+  std::string voiceFile;          // the voice's file until then
   bool hasVoice = false;
   int64_t length = 0;
   State state = State::AtStart;
@@ -220,7 +221,10 @@ struct MediaPlayer::Impl {
       output.playMusic(music);
       output.musicOwner = this;
     }
-    if (kind == Kind::Voice && hasVoice) output.playVoice(channel, &samples);
+    if (kind == Kind::Voice && hasVoice) {
+      convertVoice();
+      output.playVoice(channel, &samples);
+    }
     held = 0;
     state = State::Playing;
     startedAt = clock();
@@ -284,6 +288,8 @@ struct MediaPlayer::Impl {
     liveTune.reset();
     samples.clear();
     samples.shrink_to_fit();
+    voiceFile.clear();
+    voiceFile.shrink_to_fit();
     hasVoice = false;
     render.reset();
     midiBytes.clear();
@@ -321,6 +327,21 @@ struct MediaPlayer::Impl {
     // audio, and is cut to the samples it really holds.
     WaveSummary wave;
     if (!checkWave(bytes, wave, problem)) return false;
+    std::vector<int16_t> converted;
+    if (!decodeVoice(bytes, output.mixerOpen() ? &converted : nullptr, problem)) return false;
+    if (!output.mixerOpen()) return true;
+    hasVoice = true;
+    length = int64_t(converted.size() / 2) * 1000 / output.frequency();
+    // Kept as the file has it (the game's voices: mono at half the mixer's
+    // rate, a quarter of the converted size) until the voice first plays:
+    // the title never plays one, a round only some.
+    voiceFile = std::move(bytes);
+    return true;
+  }
+
+  // The voice's file decoded and, when `into` is given, converted into the
+  // mixer's format; without it only checked, and `length` set.
+  bool decodeVoice(const std::string& bytes, std::vector<int16_t>* into, std::string& problem) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail(problem, "it cannot be read (" + sdlError() + ")");
     SDL_AudioSpec wavFormat;
@@ -329,13 +350,12 @@ struct MediaPlayer::Impl {
     if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &decoded, &size))
       return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
     const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
-    if (!output.mixerOpen()) {
+    if (!into) {
       // Without any mixer the file is still decoded, to check it.
       length = frameBytes > 0 && wavFormat.freq > 0 ? int64_t(size / frameBytes) * 1000 / wavFormat.freq : 0;
       SDL_FreeWAV(decoded);
       return true;
     }
-    // Into the mixer's format, once, at open.
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 2,
                                         output.frequency());
@@ -353,12 +373,19 @@ struct MediaPlayer::Impl {
       if (SDL_ConvertAudio(&cvt) != 0) return fail(problem, "it is not a playable WAVE file (" + sdlError() + ")");
       converted = cvt.len_cvt;
     }
-    samples.assign(reinterpret_cast<const int16_t*>(work.data()),
-                   reinterpret_cast<const int16_t*>(work.data()) + converted / 4 * 2);
-    hasVoice = true;
-    const int64_t frames = int64_t(samples.size() / 2);
-    length = frames * 1000 / output.frequency();
+    into->assign(reinterpret_cast<const int16_t*>(work.data()),
+                 reinterpret_cast<const int16_t*>(work.data()) + converted / 4 * 2);
     return true;
+  }
+
+  // The voice in the mixer's format, converted the first time it plays (the
+  // same conversion as at its open, which checked it) and kept from then on.
+  void convertVoice() {
+    if (voiceFile.empty()) return;
+    std::string problem;
+    if (!decodeVoice(voiceFile, &samples, problem)) samples.clear();
+    voiceFile.clear();
+    voiceFile.shrink_to_fit();
   }
 
   bool openFile(std::string& error) {

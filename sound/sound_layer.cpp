@@ -1,5 +1,7 @@
 #include "sound/sound_layer.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "sound/media_file.h"
@@ -76,6 +78,10 @@ void DeferredSoundLayer::attach(const SoundModuleApi* api, const std::string& pr
       }
     }
   }
+  // What the players took and let go while they opened their files (each
+  // voice converted once to be checked, SDL's start) goes back to the
+  // system rather than staying in the heap for the session.
+  ::malloc_trim(0);
   if (ready_) ready_(problem_);
 }
 

@@ -337,5 +337,67 @@ TEST(RenderedTuneStream, ReachesTheDeviceSampleForSample) {
       << "the device got other samples than the render holds";
 }
 
+// A voice is kept as its file until it first plays, then converted into
+// the mixer's format: what reaches the device is still the file's sound as
+// SDL converts it (the game's voices are mono at half the mixer's rate), the
+// first time and every time after.
+TEST(VoiceStream, ReachesTheDeviceAsSdlConvertsIt) {
+  ScratchDir dir;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+  ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
+  const std::string voice = kMediaDir + "/TOVA1.wav";
+  std::vector<int16_t> expected;
+  {
+    SDL_AudioSpec format;
+    Uint8* decoded = nullptr;
+    Uint32 size = 0;
+    ASSERT_NE(SDL_LoadWAV(voice.c_str(), &format, &decoded, &size), nullptr) << SDL_GetError();
+    SDL_AudioCVT cvt;
+    ASSERT_GT(SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, 2, 44100), 0);
+    std::vector<uint8_t> work(size_t(size) * size_t(cvt.len_mult));
+    std::memcpy(work.data(), decoded, size);
+    SDL_FreeWAV(decoded);
+    cvt.buf = work.data();
+    cvt.len = int(size);
+    ASSERT_EQ(SDL_ConvertAudio(&cvt), 0);
+    expected.assign(reinterpret_cast<int16_t*>(work.data()), reinterpret_cast<int16_t*>(work.data()) + cvt.len_cvt / 2);
+  }
+  auto sounding = [](const std::vector<int16_t>& s, size_t from) {
+    while (from < s.size() && s[from] == 0) ++from;
+    return from;
+  };
+  std::vector<int16_t> played;
+  {
+    SoundBank bank;
+    ASSERT_EQ(bank.driver(), "disk");
+    std::string error;
+    ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, voice, error)) << error;
+    EXPECT_EQ(bank.lengthMs(SoundPlayer::Player1Voice), int64_t(expected.size() / 2) * 1000 / 44100);
+    for (int run = 0; run < 2; ++run) {
+      bank.play(SoundPlayer::Player1Voice);
+      EXPECT_EQ(bank.output().voicesPlaying(), 1) << "run " << run;
+      for (int i = 0; i < 400 && bank.output().voicesPlaying() > 0; ++i) std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(bank.output().voicesPlaying(), 0) << "run " << run;
+    }
+    bank.rewind(SoundPlayer::Player1Voice);
+  }
+  std::ifstream in(dir.path("device.raw"), std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), {});
+  played.resize(raw.size() / 2);
+  std::memcpy(played.data(), raw.data(), played.size() * 2);
+  const size_t e = sounding(expected, 0);
+  ASSERT_LT(e, expected.size());
+  const size_t voiceSamples = expected.size() - e;
+  size_t p = sounding(played, 0);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first play" : "second play");
+    ASSERT_GE(played.size() - p, voiceSamples) << "the whole voice reached the device";
+    EXPECT_TRUE(std::equal(expected.begin() + long(e), expected.end(), played.begin() + long(p)))
+        << "the device got other samples than the file's";
+    p = sounding(played, p + voiceSamples);
+  }
+}
+
 }  // namespace
 }  // namespace rindel::sound

@@ -289,7 +289,8 @@ TEST_F(Comforts, DamagedSettingsAreKeptAsBadAndTheDefaultsUsed) {
     const char* name;
     QByteArray content;  // empty: a folder stands where the file should be
   };
-  const QByteArray good = "[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\n[training]\nmusic=off\n";
+  const QByteArray good =
+      "[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\n[training]\nmusic=off\n[server]\ntoken=0123456789abcdef0123456789abcdef\n";
   const Damage cases[] = {
       {"binary garbage", QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\x7f\n", 14)},
       {"another format", "[rindel]\nformat=2\n[progress]\nunlockedStages=2\n"},
@@ -304,6 +305,9 @@ TEST_F(Comforts, DamagedSettingsAreKeptAsBadAndTheDefaultsUsed) {
       {"editor input too long", good + "[customStage]\npa11=12\n"},
       {"editor input the editor refuses", good + "[customStage]\nptm=0\n"},
       {"bad training opponent", good + "[opponent]\ntraining=" + QByteArray(40, '3') + "\n"},
+      {"server token in capitals", good + "[server]\ntoken=" + QByteArray(32, 'A') + "\n"},
+      {"server token one digit short", good + "[server]\ntoken=" + QByteArray(31, 'a') + "\n"},
+      {"server token with a line break", good + "[server]\ntoken=\"" + QByteArray(32, 'a') + "\\n\"\n"},
       {"far too large", good + "[progress]\ncharacter=1" + QByteArray(300000, ' ') + "\n"},
       {"a folder", QByteArray()},
   };
@@ -472,6 +476,35 @@ TEST_F(Comforts, OnlyOneCopyWritesTheSettings) {
   EXPECT_TRUE(screens_->settings().saves());
   EXPECT_TRUE(SubForm->item(QStringLiteral("stage2"))->isEnabled());
   EXPECT_TRUE(SubForm->item(QStringLiteral("boff1"))->isChecked());
+}
+
+// The pieces of a write cut short (the settings file's own name and ".tmp"
+// after it) are removed by the copy that takes the lock; nothing else in
+// the folder is touched.
+TEST_F(Comforts, TheCopyThatSavesRemovesWhatAWriteCutShortLeft) {
+  screens_.reset();
+  const QString folder = config_.path() + QStringLiteral("/rindel");
+  QDir().mkpath(folder);
+  const struct {
+    const char* name;
+    bool left;
+  } files[] = {
+      {"rindel.ini", true},         {"rindel.ini.tmp", false},  {"rindel.ini.tmpQ1x2", false},
+      {"rindel.ini.tmp.2", false},  {"rindel.ini.bad", true},   {"xrindel.ini.tmp", true},
+      {"Rindel.ini.tmp", true},     {"notes.tmp1", true},
+  };
+  for (const auto& f : files) {
+    QFile file(folder + QLatin1Char('/') + QString::fromLatin1(f.name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qstrcmp(f.name, "rindel.ini") == 0 ? "[rindel]\nformat=1\n" : "x");
+  }
+  Frontend silent;
+  Game game(silent, ".");
+  Settings settings(settingsPath());
+  settings.restore(game);
+  ASSERT_TRUE(settings.saves());
+  for (const auto& f : files)
+    EXPECT_EQ(QFile::exists(folder + QLatin1Char('/') + QString::fromLatin1(f.name)), f.left) << f.name;
 }
 
 // The keys a rebound player uses instead of the standard ones.

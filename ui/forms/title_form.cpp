@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/play_screen.h"
 #include "ui/forms/screen_set.h"
@@ -148,6 +150,10 @@ void TMenuForm::sync() {
   // A start that finally found its files leaves no stale error on screen.
   if (enabled && !one1_->isEnabled()) {
     if (ScreenSet* screens = ScreenSet::instance()) screens->frontend().dismissMessage();
+    // The start is over (its files opened and checked, the help read): what
+    // it took and let go goes back to the system, once the screen has been
+    // painted with the buttons on, instead of staying in the heap.
+    QTimer::singleShot(0, [] { ::malloc_trim(0); });
   }
   for (QPushButton* b : {one1_, two1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);

@@ -83,7 +83,10 @@ bool Gamepads::controllerPresent() {
   // capability in BTN_JOYSTICK (0x120) to the end of BTN_GAMEPAD (0x13f),
   // bits 32 to 63 of the fifth 64-bit word (the file lists them highest first).
   const QDir devices(QStringLiteral("/sys/class/input"));
-  for (const QString& name : devices.entryList({QStringLiteral("event*")}, QDir::Dirs | QDir::System)) {
+  // (The names compared here: Qt's name filters are regular expressions,
+  // whose compiler this would load for one look.)
+  for (const QString& name : devices.entryList(QDir::Dirs | QDir::System)) {
+    if (!name.startsWith(QLatin1String("event"))) continue;
     QFile caps(devices.filePath(name + QStringLiteral("/device/capabilities/key")));
     if (!caps.open(QIODevice::ReadOnly)) continue;
     const QList<QByteArray> words = caps.readAll().trimmed().split(' ');

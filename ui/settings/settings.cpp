@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -133,9 +133,12 @@ void Settings::takeLock() {
     return;
   }
   // What a write cut short left behind (the lock holder is the only writer).
+  // (Names compared here, not through a name filter: Qt matches those with a
+  // regular expression, and compiling one touches half a megabyte of code.)
   QDir dir(folder);
-  for (const QString& name : dir.entryList({QFileInfo(path_).fileName() + QStringLiteral(".tmp*")}, QDir::Files | QDir::Hidden))
-    dir.remove(name);
+  const QString leftBehind = QFileInfo(path_).fileName() + QStringLiteral(".tmp");
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+    if (name.startsWith(leftBehind)) dir.remove(name);
 }
 
 // A refused file is kept under a name of its own, never over an earlier
@@ -301,8 +304,13 @@ bool Settings::read(const QString& path, Kept& kept, QString& why) {
   const QString serverName = file.value(QStringLiteral("server/name")).toString();
   if (serverName.toUtf8().size() > 24) return bad(QStringLiteral("server/name"));
   const QString serverToken = file.value(QStringLiteral("server/token")).toString();
-  static const QRegularExpression kToken(QStringLiteral("^([0-9a-f]{32})?$"));
-  if (!kToken.match(serverToken).hasMatch()) return bad(QStringLiteral("server/token"));
+  // None yet, or the 32 lower-case hex digits this copy drew. A plain test,
+  // not a regular expression: compiling one at every start touched half a
+  // megabyte of the expression library's code.
+  auto hexDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); };
+  const bool tokenOk =
+      serverToken.isEmpty() || (serverToken.size() == 32 && std::all_of(serverToken.begin(), serverToken.end(), hexDigit));
+  if (!tokenOk) return bad(QStringLiteral("server/token"));
 
   scalePercent_ = scale;
   opponent_ = opponent;
