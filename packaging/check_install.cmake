@@ -33,8 +33,9 @@ if(NOT EXISTS ${program})
   problem("no program at ${GAMES_DIR}/rindel")
 endif()
 
-# The sound layer's modules, where the program looks for them, and the
-# program itself linked against none of SDL or FluidSynth (it loads them).
+# The sound layer's modules and its render helper, where the program looks
+# for them, and the program itself linked against none of SDL or FluidSynth
+# (it loads them).
 foreach(module ${MODULES})
   if(NOT EXISTS ${PREFIX}/${GAMES_DIR}/${module})
     problem("no ${module} beside the program in ${GAMES_DIR}")

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +89,59 @@ class RenderedFile : public MusicSource {
   size_t used_ = 0;     // of `ahead_`, already played
 };
 
+// The tune while its render is under way: the file streamed as far as it
+// is written (the render runs many times faster than the tune plays), from
+// the tune's first sample. Until the first samples are there, and should
+// the render ever fall behind, the stream gives silence and waits where it
+// is; it ends where the file ends once the render is over, or failed.
+class GrowingRender : public MusicSource {
+ public:
+  GrowingRender(const TuneRender& render, uint64_t bytes) : render_(render), bytes_(bytes / 4 * 4) {}
+  ~GrowingRender() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void rewind() { at_ = 0; }
+  // Frames of the tune given so far (not counting the silence).
+  uint64_t framesGiven() const { return framesGiven_.load(); }
+
+  int read(int16_t* out, int frames) override {
+    const size_t want = size_t(frames) * 4;
+    size_t given = 0;
+    // Whether the render was still going before the file's size was read:
+    // a render that ends meanwhile has written all it will.
+    const bool going = render_.rendering();
+    if (fd_ < 0) {
+      // The render's file is made once the synthesizer is ready; renamed
+      // into place when done, which an open file does not notice.
+      const std::string name = render_.ready() ? render_.path() : render_.growingFile();
+      if (!name.empty()) fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_size > 44) {
+      const uint64_t written = std::min<uint64_t>(uint64_t(info.st_size - 44) / 4 * 4, bytes_);
+      if (written > at_) {
+        const ssize_t got = ::pread(fd_, out, size_t(std::min<uint64_t>(want, written - at_)), off_t(44 + at_));
+        if (got > 0) given = size_t(got) / 4 * 4;
+      }
+    }
+    at_ += given;
+    framesGiven_ += given / 4;
+    if (given < want && going && at_ < bytes_) {
+      std::memset(reinterpret_cast<char*>(out) + given, 0, want - given);
+      return frames;
+    }
+    return int(given / 4);
+  }
+  bool rendered() const override { return true; }
+
+ private:
+  const TuneRender& render_;
+  uint64_t bytes_;  // the whole tune's sample bytes
+  int fd_ = -1;
+  uint64_t at_ = 0;
+  std::atomic<uint64_t> framesGiven_{0};
+};
+
 // The tune on the live synthesizer.
 class LiveMusic : public MusicSource {
  public:
@@ -117,6 +172,7 @@ struct MediaPlayer::Impl {
   std::string midiBytes;          // the synthesizer reads the tune from here
   std::unique_ptr<TuneRender> render;  // the tune rendered once to a file
   std::unique_ptr<RenderedFile> renderedMusic;  // streams the rendered file
+  std::unique_ptr<GrowingRender> growing;       // streams it while it is written
   std::unique_ptr<LiveTune> liveTune;           // the live synthesizer
   std::unique_ptr<LiveMusic> liveMusic;
   MusicSource* music = nullptr;   // the one of those two the tune plays from
@@ -178,8 +234,9 @@ struct MediaPlayer::Impl {
     return true;
   }
 
-  // The live synthesizer until the rendered file is ready, then the file,
-  // from the next start of the tune (never in the middle of it).
+  // The render as it is written while it is under way, the rendered file
+  // once it is ready, from the next start of the tune (never in the middle
+  // of it); the live synthesizer when there is no render.
   void chooseMusic() {
     if (kind != Kind::Music || renderedMusic || !output.mixerOpen()) return;
     if (render && render->ready()) {
@@ -188,6 +245,7 @@ struct MediaPlayer::Impl {
         const bool wasLive = liveTune != nullptr;
         renderedMusic = std::move(file);
         music = renderedMusic.get();
+        growing.reset();
         liveMusic.reset();
         liveTune.reset();
         midiBytes.clear();
@@ -197,10 +255,40 @@ struct MediaPlayer::Impl {
         return;
       }
     }
+    if (growing && render && render->rendering()) return;  // still written: streamed again from its start
+    if (growing) {
+      // The render failed: the live synthesizer from here on.
+      if (music == growing.get()) music = nullptr;
+      growing.reset();
+    }
+    if (!music && render && render->rendering()) {
+      const uint64_t bytes = uint64_t(length) * uint64_t(output.frequency()) / 1000 * 4;
+      growing = std::make_unique<GrowingRender>(*render, bytes);
+      music = growing.get();
+      return;
+    }
     if (!music && !midiBytes.empty()) {
       std::string problem;
       if (startLive(problem)) music = liveMusic.get();
     }
+  }
+
+  // A render that failed before the stream gave a single sample of it: the
+  // live synthesizer plays the tune from its start at once, rather than
+  // silence until the tune's next start (the music loop asks atEnd twice a
+  // second, which brings this about).
+  void followRender() {
+    if (!growing || music != growing.get() || !render || !render->failed() || state != State::Playing) return;
+    if (!ownsMusicStream() || output.musicPaused() || growing->framesGiven() > 0) return;
+    output.haltMusic();
+    music = nullptr;
+    growing.reset();
+    std::string problem;
+    if (!startLive(problem)) return;
+    music = liveMusic.get();
+    output.playMusic(music);
+    held = 0;
+    startedAt = clock();
   }
 
   void startFromBeginning() {
@@ -217,6 +305,7 @@ struct MediaPlayer::Impl {
       output.haltMusic();
       // Off the stream now, so the device's thread no longer reads it.
       if (renderedMusic) renderedMusic->rewind();
+      if (growing && music == growing.get()) growing->rewind();
       if (music == liveMusic.get()) liveTune->restart();
       output.playMusic(music);
       output.musicOwner = this;
@@ -284,6 +373,7 @@ struct MediaPlayer::Impl {
     haltSound();
     music = nullptr;
     renderedMusic.reset();
+    growing.reset();
     liveMusic.reset();
     liveTune.reset();
     samples.clear();
@@ -436,6 +526,7 @@ bool MediaPlayer::atEnd() const {
   // The music loop asks this twice a second: a voice that has died away
   // since lets the device rest.
   impl_->output.pauseWhenSilent();
+  impl_->followRender();
   return impl_->open() && impl_->runOut();
 }
 void MediaPlayer::waitForRender() {

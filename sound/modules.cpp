@@ -1,6 +1,7 @@
 #include "sound/modules.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -17,9 +18,8 @@ std::string ownFolder() {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-}  // namespace
-
-void* loadModule(const std::string& fileName, std::string& problem) {
+// Where the program's own modules and helpers are looked for, in order.
+std::vector<std::string> moduleFolders() {
   std::vector<std::string> folders;
   if (const char* named = std::getenv("RINDEL_MODULE_DIR"); named && *named) {
     folders.push_back(named);
@@ -29,6 +29,22 @@ void* loadModule(const std::string& fileName, std::string& problem) {
     folders.push_back(RINDEL_MODULE_BUILD_DIR);
 #endif
   }
+  return folders;
+}
+
+}  // namespace
+
+std::string findHelper(const std::string& fileName) {
+  for (const std::string& folder : moduleFolders()) {
+    if (folder.empty()) continue;
+    const std::string path = folder + "/" + fileName;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+void* loadModule(const std::string& fileName, std::string& problem) {
+  const std::vector<std::string> folders = moduleFolders();
   std::string reasons;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;

@@ -11,5 +11,8 @@ namespace rindel::sound {
 void* loadModule(const std::string& fileName, std::string& problem);
 // The named entry point of a loaded module; nullptr when it has none.
 void* moduleSymbol(void* module, const char* name);
+// The path of one of the program's own helper programs (rindel-render-tune),
+// looked for where the modules are; "" when there is none to run.
+std::string findHelper(const std::string& fileName);
 
 }  // namespace rindel::sound

@@ -1,6 +1,11 @@
 #include "sound/tune_render.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -237,10 +243,16 @@ void TuneRender::work() {
   const uint64_t bytes = uint64_t(lengthMs_) * uint64_t(rate_) / 1000 * 4 + 44;
   pruneTuneCache(folder, path, bytes);
   std::string problem;
-  const bool rendered = renderTune(midi_, soundFont_, rate_, lengthMs_, path, cancel_, problem);
-  // The synthesizer's soundfont and buffers were taken on this thread: what
-  // they held goes back to the system, not kept for the rest of the session.
-  ::malloc_trim(0);
+  bool rendered = false;
+  const std::string helper = findHelper("rindel-render-tune");
+  if (helper.empty() || !renderApart(helper, path, rendered, problem)) {
+    // No helper to run: rendered on this thread, the synthesizer loaded here.
+    setGrowingFile(path + ".part" + std::to_string(::getpid()));
+    rendered = renderTune(midi_, soundFont_, rate_, lengthMs_, path, cancel_, problem);
+    // The synthesizer's soundfont and buffers were taken on this thread: what
+    // they held goes back to the system, not kept for the rest of the session.
+    ::malloc_trim(0);
+  }
   if (rendered) {
     path_ = path;
     state_ = kReady;
@@ -248,6 +260,106 @@ void TuneRender::work() {
     problem_ = problem;
     state_ = kFailed;
   }
+}
+
+}  // namespace rindel::sound
+
+namespace rindel::sound {
+
+std::string TuneRender::growingFile() const {
+  std::lock_guard<std::mutex> hold(growingLock_);
+  return growingFile_;
+}
+
+void TuneRender::setGrowingFile(const std::string& path) {
+  std::lock_guard<std::mutex> hold(growingLock_);
+  growingFile_ = path;
+}
+
+// The helper is this layer's render on its own: the tune on its standard
+// input, the soundfont, the rate, the length and the file on its command
+// line; it writes "<file>.part<its pid>" and renames it into place, and says
+// on its standard error why it could not. The soundfont's samples, the
+// synthesizer and the libraries behind it are that process's, given back
+// whole when it ends; the game never loads them for a render.
+bool TuneRender::renderApart(const std::string& helper, const std::string& path, bool& rendered, std::string& problem) {
+  int in[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return false;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // Nothing else of the game's (its window system's connection, the sound
+  // device) goes with it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  const std::string rate = std::to_string(rate_), length = std::to_string(lengthMs_);
+  std::string program = helper, font = soundFont_, file = path;
+  char* argv[] = {program.data(), font.data(), const_cast<char*>(rate.c_str()), const_cast<char*>(length.c_str()),
+                  file.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    ::close(err[0]);
+    return false;
+  }
+  const std::string partial = path + ".part" + std::to_string(pid);
+  setGrowingFile(partial);
+  // The tune to the helper. One that ended already leaves the pipe broken:
+  // the write fails, and the signal that would end this program is held.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+  for (size_t at = 0; at < midi_.size();) {
+    const ssize_t n = ::write(in[1], midi_.data() + at, midi_.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += size_t(n);
+  }
+  ::close(in[1]);
+  // Its words until it ends; a render no longer wanted is stopped at once.
+  std::string said;
+  bool stopped = false;
+  pollfd words{err[0], POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&words, 1, 50);
+    if (cancel_.load() && !stopped) {
+      ::kill(pid, SIGKILL);
+      stopped = true;
+    }
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (said.size() < 1024) said.append(buffer, size_t(n));
+  }
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::error_code ec;
+  rendered = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::is_regular_file(path, ec);
+  if (!rendered) {
+    // What a helper that was stopped, or killed, left behind.
+    std::filesystem::remove(partial, ec);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    if (const size_t line = said.rfind('\n'); line != std::string::npos) said = said.substr(line + 1);
+    problem = !said.empty()           ? said
+              : WIFSIGNALED(status)   ? "the render was stopped (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                      : "the render failed";
+  }
+  return true;
 }
 
 }  // namespace rindel::sound

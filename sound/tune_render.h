@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,10 +51,12 @@ bool renderTune(std::string_view midi, const std::string& soundFont, int rate, i
                 const std::string& wavPath,
                 const std::atomic<bool>& cancel, std::string& problem);
 
-// The music rendered once, off the game's thread, into the cache; later
-// starts find the file and only read it. Until it is ready the player uses
-// the live synthesizer. RINDEL_PRERENDER=0 turns it off (the live
-// synthesizer all the time, as a comparison).
+// The music rendered once into the cache, by a helper process of its own
+// (rindel-render-tune, beside the modules; on a thread here when there is
+// none), so that what the synthesizer took goes with that process; later
+// starts find the file and only read it. Until it is ready the player
+// streams the file as far as it is written. RINDEL_PRERENDER=0 turns it off
+// (the live synthesizer all the time, as a comparison).
 class TuneRender {
  public:
   TuneRender(std::string midi, int64_t lengthMs, std::string soundFont, int rate);
@@ -67,6 +70,11 @@ class TuneRender {
   bool ready() const { return state_.load() == kReady; }
   // The render could not be made; the live synthesizer stays.
   bool failed() const { return state_.load() == kFailed; }
+  // Neither yet: the render is under way.
+  bool rendering() const { return state_.load() == kWorking; }
+  // While it is under way, the file it is being written to (a header, then
+  // the samples as far as they go); "" until that is known.
+  std::string growingFile() const;
   const std::string& path() const { return path_; }  // read only once ready
   const std::string& problem() const { return problem_; }  // once failed
   // Blocks until the render is ready or failed (tests, benchmarks).
@@ -75,6 +83,9 @@ class TuneRender {
  private:
   enum { kWorking, kReady, kFailed };
   void work();
+  // Renders `path` in the helper `helper`; false when it could not be started.
+  bool renderApart(const std::string& helper, const std::string& path, bool& rendered, std::string& problem);
+  void setGrowingFile(const std::string& path);
 
   std::string midi_;
   std::string soundFont_;
@@ -84,6 +95,8 @@ class TuneRender {
   std::string problem_;
   std::atomic<int> state_{kWorking};
   std::atomic<bool> cancel_{false};
+  mutable std::mutex growingLock_;
+  std::string growingFile_;
   std::thread worker_;
 };
 

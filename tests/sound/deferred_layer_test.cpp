@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -149,8 +150,10 @@ TEST_F(FreshProcess, AMissingModuleLeavesTheGameSilent) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A start that finds the tune rendered plays it from the file and never
-// loads the synthesizer; one that must render it does.
+// A start that finds the tune rendered plays it from the file; one that
+// must render it has it rendered by the helper process. Neither loads the
+// synthesizer into the game (what it takes goes with the helper); only a
+// tune played live does.
 TEST_F(FreshProcess, OnlyATuneToSynthesizeLoadsTheSynthesizer) {
   preferDummyAudio();
   if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
@@ -168,17 +171,20 @@ TEST_F(FreshProcess, OnlyATuneToSynthesizeLoadsTheSynthesizer) {
   setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
   const std::string tune = folder + "/t.mid";
   std::ofstream(tune, std::ios::binary) << shortTune(600);
-  auto start = [&tune](bool warm) {
+  auto start = [&tune](bool live) {
+    if (live) setenv("RINDEL_PRERENDER", "0", 1);
     SoundBank bank;
     std::string error;
     if (!bank.open(SoundPlayer::Music, tune, error)) std::exit(2);
     bank.player(SoundPlayer::Music).waitForRender();
     bank.play(SoundPlayer::Music);
     const bool fromFile = bank.player(SoundPlayer::Music).playsRenderedMusic();
-    std::exit(fromFile && synthLoaded() == !warm ? 0 : 1);
+    const bool cached = std::filesystem::exists(std::string(std::getenv("XDG_CACHE_HOME")) + "/rindel");
+    std::exit(fromFile == !live && cached && synthLoaded() == live ? 0 : 1);
   };
-  EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the cold start renders";
-  EXPECT_EXIT(start(true), ::testing::ExitedWithCode(0), "") << "the warm start only reads";
+  EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the cold start has the tune rendered";
+  EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the warm start only reads";
+  EXPECT_EXIT(start(true), ::testing::ExitedWithCode(0), "") << "the live tune is synthesized here";
   unsetenv("XDG_CACHE_HOME");
   unsetenv("RINDEL_TEST_FRESH_DIR");
 }

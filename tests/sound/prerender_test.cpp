@@ -3,6 +3,7 @@
 // device resting while nothing plays.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,31 @@ TEST_F(PrerenderedTune, AnEndlessTuneIsNotRenderedAndPlaysLive) {
   // The longest tune that is rendered still is.
   ASSERT_TRUE(openTune("long.mid", shortTune(int(kMaxRenderedTuneMs) - 1000))) << error;
   EXPECT_EQ(renderedFiles(dir.path("cache/rindel")).size(), 1u);
+}
+
+// A render stopped halfway (its helper killed) leaves nothing in the cache,
+// neither the tune nor a piece of it, and the tune plays live.
+TEST_F(PrerenderedTune, ARenderKilledHalfwayLeavesNothingAndTheTunePlaysLive) {
+  ASSERT_TRUE(bank->open(SoundPlayer::Music, dir.write("killed.mid", shortTune(60000)), error)) << error;
+  // The helper's piece is "<tune>.part<its pid>", made once its synthesizer is ready.
+  pid_t helper = 0;
+  for (int i = 0; i < 2000 && helper == 0; ++i) {
+    for (const fs::path& file : renderedFiles(dir.path("cache/rindel"))) {
+      const std::string name = file.filename().string();
+      if (const size_t part = name.rfind(".part"); part != std::string::npos) helper = pid_t(std::stol(name.substr(part + 5)));
+    }
+    if (helper == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(helper, 0) << "the render made its piece";
+  ASSERT_NE(helper, ::getpid()) << "the render runs in a process of its own";
+  ::kill(helper, SIGKILL);
+  music().waitForRender();
+  EXPECT_TRUE(renderedFiles(dir.path("cache/rindel")).empty());
+  bank->play(SoundPlayer::Music);
+  EXPECT_FALSE(music().playsRenderedMusic());
+  EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Live);
+  EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+  bank->rewind(SoundPlayer::Music);
 }
 
 // The cache keeps within its size, oldest played first out, forgets renders
@@ -335,6 +361,76 @@ TEST(RenderedTuneStream, ReachesTheDeviceSampleForSample) {
   ASSERT_GE(played.size() - p, tuneSamples) << "the whole tune reached the device";
   EXPECT_TRUE(std::equal(rendered.begin() + long(r), rendered.end(), played.begin() + long(p)))
       << "the device got other samples than the render holds";
+}
+
+// The tune played while it is still being rendered: the device gets the
+// render's samples from its first one, in order, none lost or twice (with
+// silence where the stream waited for the render: SDL's disk driver takes
+// samples as fast as it can, faster than they are rendered). The render of
+// the helper is the render made here, byte for byte.
+TEST(GrowingRender, TheDeviceGetsTheRenderAsItIsWritten) {
+  if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScratchDir dir;
+  ScopedEnv cache("XDG_CACHE_HOME", dir.path("cache"));
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+  ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
+  const std::string tune = shortTune(3000);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  // The render made in a fresh process of this test, on its own thread, to
+  // compare with the helper's (the process is this test run again: it is
+  // told where to write through the environment).
+  const char* told = std::getenv("RINDEL_TEST_RENDER_HERE");
+  const std::string here = told ? told : dir.path("here.wav");
+  ScopedEnv toWrite("RINDEL_TEST_RENDER_HERE", here);
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> cancel{false};
+        std::string problem;
+        const bool made =
+            renderTune(tune, findSoundFont(), 44100, 3000, std::getenv("RINDEL_TEST_RENDER_HERE"), cancel, problem);
+        std::exit(made ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  {
+    SoundBank bank;
+    ASSERT_EQ(bank.driver(), "disk");
+    std::string error;
+    ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("t.mid", tune), error)) << error;
+    bank.play(SoundPlayer::Music);
+    EXPECT_FALSE(bank.player(SoundPlayer::Music).playsRenderedMusic()) << "the render is not done yet";
+    EXPECT_EQ(bank.output().musicKind(), AudioOutput::MusicKind::Rendered) << "streamed as it is written";
+    bank.player(SoundPlayer::Music).waitForRender();
+    for (int i = 0; i < 400 && bank.output().musicPlaying(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(bank.output().musicPlaying()) << "the stream ends with the tune";
+    bank.rewind(SoundPlayer::Music);
+  }
+  const auto files = renderedFiles(dir.path("cache/rindel"));
+  ASSERT_EQ(files.size(), 1u);
+  const std::string wav = read(files[0]);
+  ASSERT_GT(wav.size(), 44u);
+  // Frames of sound, the silent ones left out on both sides.
+  auto sounding = [](const char* data, size_t bytes) {
+    std::vector<uint32_t> frames;
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+      uint32_t frame;
+      std::memcpy(&frame, data + i, 4);
+      if (frame != 0) frames.push_back(frame);
+    }
+    return frames;
+  };
+  const std::vector<uint32_t> rendered = sounding(wav.data() + 44, wav.size() - 44);
+  const std::string raw = read(dir.path("device.raw"));
+  const std::vector<uint32_t> played = sounding(raw.data(), raw.size());
+  ASSERT_FALSE(rendered.empty());
+  EXPECT_EQ(played.size(), rendered.size());
+  EXPECT_TRUE(played == rendered) << "the device got other samples than the render holds";
+
+  EXPECT_TRUE(read(here) == wav) << "the helper's render differs from the one made here";
 }
 
 // A voice is kept as its file until it first plays, then converted into
