@@ -300,7 +300,7 @@ bool TuneRender::renderApart(const std::string& helper, const std::string& path,
   const std::string rate = std::to_string(rate_), length = std::to_string(lengthMs_);
   std::string program = helper, font = soundFont_, file = path;
   char* argv[] = {program.data(), font.data(), const_cast<char*>(rate.c_str()), const_cast<char*>(length.c_str()),
-                  file.data(), nullptr};
+                  file.data(),    nullptr};
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -346,8 +346,7 @@ bool TuneRender::renderApart(const std::string& helper, const std::string& path,
   }
   ::close(err[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   std::error_code ec;
   rendered = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::is_regular_file(path, ec);
   if (!rendered) {
@@ -355,9 +354,9 @@ bool TuneRender::renderApart(const std::string& helper, const std::string& path,
     std::filesystem::remove(partial, ec);
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     if (const size_t line = said.rfind('\n'); line != std::string::npos) said = said.substr(line + 1);
-    problem = !said.empty()           ? said
-              : WIFSIGNALED(status)   ? "the render was stopped (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                      : "the render failed";
+    problem = !said.empty()         ? said
+              : WIFSIGNALED(status) ? "the render was stopped (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                    : "the render failed";
   }
   return true;
 }

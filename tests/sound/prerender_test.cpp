@@ -164,7 +164,8 @@ TEST_F(PrerenderedTune, ARenderKilledHalfwayLeavesNothingAndTheTunePlaysLive) {
   for (int i = 0; i < 2000 && helper == 0; ++i) {
     for (const fs::path& file : renderedFiles(dir.path("cache/rindel"))) {
       const std::string name = file.filename().string();
-      if (const size_t part = name.rfind(".part"); part != std::string::npos) helper = pid_t(std::stol(name.substr(part + 5)));
+      if (const size_t part = name.rfind(".part"); part != std::string::npos)
+        helper = pid_t(std::stol(name.substr(part + 5)));
     }
     if (helper == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -290,7 +290,8 @@ TEST_F(Comforts, DamagedSettingsAreKeptAsBadAndTheDefaultsUsed) {
     QByteArray content;  // empty: a folder stands where the file should be
   };
   const QByteArray good =
-      "[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\n[training]\nmusic=off\n[server]\ntoken=0123456789abcdef0123456789abcdef\n";
+      "[rindel]\nformat=1\n[progress]\nunlockedStages=2 3\n[training]\nmusic=off\n"
+      "[server]\ntoken=0123456789abcdef0123456789abcdef\n";
   const Damage cases[] = {
       {"binary garbage", QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\x7f\n", 14)},
       {"another format", "[rindel]\nformat=2\n[progress]\nunlockedStages=2\n"},
@@ -489,9 +490,8 @@ TEST_F(Comforts, TheCopyThatSavesRemovesWhatAWriteCutShortLeft) {
     const char* name;
     bool left;
   } files[] = {
-      {"rindel.ini", true},         {"rindel.ini.tmp", false},  {"rindel.ini.tmpQ1x2", false},
-      {"rindel.ini.tmp.2", false},  {"rindel.ini.bad", true},   {"xrindel.ini.tmp", true},
-      {"Rindel.ini.tmp", true},     {"notes.tmp1", true},
+      {"rindel.ini", true},     {"rindel.ini.tmp", false}, {"rindel.ini.tmpQ1x2", false}, {"rindel.ini.tmp.2", false},
+      {"rindel.ini.bad", true}, {"xrindel.ini.tmp", true}, {"Rindel.ini.tmp", true},      {"notes.tmp1", true},
   };
   for (const auto& f : files) {
     QFile file(folder + QLatin1Char('/') + QString::fromLatin1(f.name));

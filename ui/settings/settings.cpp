@@ -308,8 +308,8 @@ bool Settings::read(const QString& path, Kept& kept, QString& why) {
   // not a regular expression: compiling one at every start touched half a
   // megabyte of the expression library's code.
   auto hexDigit = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); };
-  const bool tokenOk =
-      serverToken.isEmpty() || (serverToken.size() == 32 && std::all_of(serverToken.begin(), serverToken.end(), hexDigit));
+  const bool tokenOk = serverToken.isEmpty() ||
+                       (serverToken.size() == 32 && std::all_of(serverToken.begin(), serverToken.end(), hexDigit));
   if (!tokenOk) return bad(QStringLiteral("server/token"));
 
   scalePercent_ = scale;
