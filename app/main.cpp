@@ -66,10 +66,10 @@ class AfterFirstExpose : public QObject {
 int main(int argc, char** argv) {
   // --help, --version and a command line that cannot work need no display.
   if (const std::optional<int> status = rindel::app::answerWithoutDisplay(argc, argv)) return *status;
-  // One heap for every thread: the tune's first render (on a thread of its
-  // own) takes megabytes that a thread's own arena would keep for the whole
-  // session, since only the main heap's top is ever given back
-  // (malloc_trim after the render).
+  // One heap for every thread: a render of the tune on a thread of its own
+  // (when its helper program is missing) takes megabytes that a thread's own
+  // arena would keep for the whole session, since only the main heap's top
+  // is ever given back (malloc_trim after the render).
   mallopt(M_ARENA_MAX, 1);
   QApplication app(argc, argv);
   rindel::app::quitOnStopSignals();
