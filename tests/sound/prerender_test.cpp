@@ -181,6 +181,24 @@ TEST_F(PrerenderedTune, ARenderKilledHalfwayLeavesNothingAndTheTunePlaysLive) {
   bank->rewind(SoundPlayer::Music);
 }
 
+// The tune is already playing (from its render, as far as it is written)
+// when the render fails without a sample made: the live synthesizer takes
+// it over from its start as soon as the music loop next looks, not a minute
+// of silence later.
+TEST_F(PrerenderedTune, ARenderThatFailsUnheardHandsTheTuneToTheLiveSynthesizer) {
+  dir.write("a-file", "not a folder");
+  ScopedEnv home("XDG_CACHE_HOME", dir.path("a-file"));
+  ASSERT_TRUE(bank->open(SoundPlayer::Music, dir.write("t.mid", shortTune(3000)), error)) << error;
+  bank->play(SoundPlayer::Music);
+  EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Rendered) << "waits for the render's samples";
+  music().waitForRender();
+  EXPECT_FALSE(bank->atEnd(SoundPlayer::Music));
+  EXPECT_EQ(bank->output().musicKind(), AudioOutput::MusicKind::Live);
+  EXPECT_TRUE(bank->isPlaying(SoundPlayer::Music));
+  EXPECT_LT(bank->positionMs(SoundPlayer::Music), 1000) << "from the tune's start";
+  bank->rewind(SoundPlayer::Music);
+}
+
 // The cache keeps within its size, oldest played first out, forgets renders
 // not played for a month and the pieces of cut renders, and touches nothing
 // else in its folder.
