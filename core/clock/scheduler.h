@@ -44,6 +44,8 @@ class Scheduler {
   // to be awake when something can be seen or heard asks this; the tasks of
   // the other screens still run at their own due times, on the next advance.
   int64_t nextDue(const std::function<bool(Screen)>& counts) const;
+  // The same among the tasks `counts` names.
+  int64_t nextDueOf(const std::function<bool(Screen, const Task&)>& counts) const;
   // Runs, in order, every task due at or before `ms`; afterwards now() is
   // `ms` (time never goes back: an earlier `ms` only runs nothing).
   void advanceTo(int64_t ms);
@@ -74,6 +76,8 @@ class Scheduler {
 
   // How many task runs so far (for benchmarks and wake-up counts).
   int64_t runs() const { return runs_; }
+  // The task whose run has just ended, for afterTask (nullptr before any).
+  const Task* lastRun() const { return lastRun_; }
 
  private:
   struct Entry {
@@ -93,6 +97,7 @@ class Scheduler {
   std::vector<Hold> holds_;
   int64_t now_ = 0;
   int64_t runs_ = 0;
+  const Task* lastRun_ = nullptr;
 };
 
 }  // namespace rindel
