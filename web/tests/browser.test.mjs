@@ -202,6 +202,48 @@ describe('a versus round', () => {
     await context.close();
   });
 
+  test('nothing on show or heard changes before the moment the engine names for the page\'s next wake', async () => {
+    const { page, context } = await openGame();
+    await startVersus(page);
+    // Rounds to their result dialog, each idle or with keys at some steps (the
+    // boards then fall, mirror and clear), the full state compared a
+    // millisecond before each named moment with the state after the last.
+    const late = await page.evaluate(() => {
+      const e = rindelPage.engine;
+      const full = () => {
+        const s = e.state();
+        delete s.t;
+        return JSON.stringify(s);
+      };
+      const bad = [];
+      const round = (mode, keys) => {
+        e.send(`mode ${mode}`, 'stage 1');
+        e.newEvents();
+        for (let step = 0; step < 600 && e.state().modal.length === 0; ++step) {
+          if (keys[step]) e.send(...keys[step].split(',').map((k) => `key ${k}`));
+          const due = e.nextDue();
+          if (due > e.now() + 60000) {
+            bad.push(`${mode}: no wake named at ${e.now()} ms`);
+            break;
+          }
+          const before = full();
+          e.advanceTo(due - 1, { exactly: true });
+          if (full() !== before || e.newEvents().length) bad.push(`${mode}: changed before ${due} ms`);
+          e.advanceTo(due, { exactly: true });
+          e.newEvents();
+        }
+        if (e.state().modal.length === 0) bad.push(`${mode}: the round did not end`);
+        e.send('ok');
+      };
+      round('versus', {});
+      round('versus', { 3: 'd,4', 6: 's,5', 14: 's,5', 20: 'a,6', 24: 's,5', 31: 's,5', 40: 's', 48: 's' });
+      round('training', { 2: 's', 8: 's', 15: 'd', 16: 's', 25: 's' });
+      return bad;
+    });
+    assert.deepEqual(late, []);
+    await context.close();
+  });
+
   test('P pauses the round and resumes it at the same tick; keys do nothing meanwhile', async () => {
     const { page, context } = await openGame();
     await startVersus(page);
