@@ -39,6 +39,10 @@ int64_t Scheduler::nextDueOf(const std::function<bool(Screen, const Task&)>& cou
 
 void Scheduler::runEntry(Entry& e) {
   const int64_t period = e.task->periodMs;
+  if (changesNothing && changesNothing(*e.task)) {
+    e.due = now_ + period;
+    return;
+  }
   e.running = true;
   e.due = now_ + period;
   ++runs_;

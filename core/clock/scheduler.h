@@ -73,6 +73,11 @@ class Scheduler {
   // task that throws ends only that tick. Without it the handler is called
   // directly.
   std::function<void(const std::function<void()>&)> taskGuard;
+  // Asked before a task's handler runs: true when the front end knows that
+  // it would change nothing (the page: the same task ran on the same game
+  // and changed nothing). Its tick then passes without the handler, as if
+  // it had run, and afterTask is not called. Without it every task runs.
+  std::function<bool(const Task&)> changesNothing;
 
   // How many task runs so far (for benchmarks and wake-up counts).
   int64_t runs() const { return runs_; }

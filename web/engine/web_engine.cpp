@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/command/commands.h"
@@ -68,6 +69,7 @@ class PageEngine final : private Frontend, private command::Host {
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
     game_.scheduler().afterTask = [this](Screen) { afterTask(); };
+    game_.scheduler().changesNothing = [this](const Task& task) { return quiet_.count(&task) != 0 && quietCounts(); };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
@@ -620,16 +622,16 @@ class PageEngine final : private Frontend, private command::Host {
     ShellState shell;
     Screen front = Screen::Title;
     std::vector<Screen> modal;
-    std::vector<bool> switches;  // each task switched on, each screen held
+    std::vector<uint8_t> switches;  // each task switched on, each screen held
     size_t events = 0;
     std::string lastEvent;
   };
   static constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
   // Each task's switch and each screen's hold, in turn: written into `on`,
   // or compared with it.
-  bool switches(std::vector<bool>& on, bool write) {
+  bool switches(std::vector<uint8_t>& on, bool write) {
     size_t i = 0;
-    const auto next = [&](bool value) {
+    const auto next = [&](uint8_t value) {
       if (write) on.push_back(value);
       return write || (i < on.size() && on[i++] == value);
     };
@@ -644,15 +646,19 @@ class PageEngine final : private Frontend, private command::Host {
   bool sameAsKnown() {
     const Everything& k = known_;
     const auto& events = log_.events();
-    return game_.match == k.match && game_.versusView == k.versusView && game_.shell == k.shell &&
-           game_.training == k.training && game_.trainingView == k.trainingView &&
+    // The rules' state is plain numbers: its bytes are compared (a
+    // difference in padding only ever counts as a change).
+    static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
+    return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
+           std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
+           game_.shell == k.shell && game_.trainingView == k.trainingView &&
            game_.trainingResult == k.trainingResult && navigation_.front() == k.front && navigation_.modal() == k.modal &&
            events.size() == k.events && (events.empty() || events.back() == k.lastEvent) && switches(known_.switches, false);
   }
   void knowNow() {
     Everything& k = known_;
-    k.match = game_.match;
-    k.training = game_.training;
+    std::memcpy(&k.match, &game_.match, sizeof k.match);
+    std::memcpy(&k.training, &game_.training, sizeof k.training);
     k.versusView = game_.versusView;
     k.trainingView = game_.trainingView;
     k.trainingResult = game_.trainingResult;
@@ -689,8 +695,6 @@ class PageEngine final : private Frontend, private command::Host {
       touched_ = true;
       return;
     }
-    // A quiet task ran again on the same game: it changed nothing again.
-    if (task != nullptr && quiet_.count(task) != 0) return;
     if (sameAsKnown()) {
       if (task != nullptr) quiet_.insert(task);
       return;

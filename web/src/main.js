@@ -321,32 +321,42 @@ function fitCaptions(name) {
 }
 
 // Writes an element's property only when it changes.
+// (Every frame of a round passes here some hundred times: nothing is made
+// anew on the way, so the page leaves next to nothing for the collector.)
 function put(built, name, key, value, apply) {
-  const id = `${name}.${key}`;
-  if (built.cache.get(id) === value) return;
-  built.cache.set(id, value);
+  let written = built.cache.get(name);
+  if (!written) built.cache.set(name, (written = {}));
+  if (written[key] === value) return;
+  written[key] = value;
   const node = built.elements.get(name);
   if (node) apply(node, value);
 }
-const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', (node, v) => {
+const showPicture = (node, v) => {
   if (node.tagName === 'CANVAS') drawStill(node, v || null);
   else if (v) {
     node.src = picture(v);
     node.style.visibility = 'visible';
   } else node.style.visibility = 'hidden';
-});
-const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
+};
+const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', showPicture);
+const showText = (node, v) => {
   const caption = node.querySelector('.caption');
-  caption.textContent = v;
+  // A caption of one text (a countdown's digits) keeps its text node.
+  const only = caption.firstChild;
+  if (v && only && only === caption.lastChild && only.nodeType === Node.TEXT_NODE) only.data = v;
+  else caption.textContent = v;
   // The big clock's two digits are drawn narrower when they would not fit.
   if (node.dataset.squeeze) {
     caption.style.transform = '';
     const over = caption.scrollWidth / node.clientWidth;
     caption.style.transform = over > 1 ? `scaleX(${1 / over})` : '';
   }
-});
-const setBackground = (built, name, color) => put(built, name, 'bg', color, (node, v) => { node.style.background = v; });
-const setLeft = (built, name, left) => put(built, name, 'left', left, (node, v) => { node.style.left = `${v}px`; });
+};
+const setText = (built, name, text) => put(built, name, 'text', text, showText);
+const showBackground = (node, v) => { node.style.background = v; };
+const setBackground = (built, name, color) => put(built, name, 'bg', color, showBackground);
+const showLeft = (node, v) => { node.style.left = `${v}px`; };
+const setLeft = (built, name, left) => put(built, name, 'left', left, showLeft);
 
 // The still a board cell shows for its code (the `a` variants); the top row
 // shows nothing for an empty cell, so the OUT ZONE label shows through.
@@ -358,12 +368,18 @@ function cellPicture(code, column, row) {
 
 function drawSide(built, side, letter, dx) {
   const s = letter.toLowerCase();
-  for (let r = 1; r <= 10; ++r) {
-    const row = side.board[10 - r] ?? '';
-    for (let c = 1; c <= 6; ++c) {
-      const code = row.charCodeAt(c - 1) - 48;
-      const p = cellPicture(code, c, r);
-      if (p !== undefined) setPicture(built, `${s}${c}${r === 10 ? 'x' : r}`, p);
+  // The cells only when the board changed: most frames of a round do not.
+  const boards = built.boards ?? (built.boards = {});
+  const rows = side.board.join();
+  if (boards[letter] !== rows) {
+    boards[letter] = rows;
+    for (let r = 1; r <= 10; ++r) {
+      const row = side.board[10 - r] ?? '';
+      for (let c = 1; c <= 6; ++c) {
+        const code = row.charCodeAt(c - 1) - 48;
+        const p = cellPicture(code, c, r);
+        if (p !== undefined) setPicture(built, `${s}${c}${r === 10 ? 'x' : r}`, p);
+      }
     }
   }
   for (let i = 1; i <= 6; ++i) setPicture(built, `s${s}${i}`, side.slotFrame[i - 1]);
