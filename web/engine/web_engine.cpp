@@ -610,9 +610,12 @@ class PageEngine final : private Frontend, private command::Host {
 
   // --- tasks that changed nothing ---
 
-  // Everything of the game a task reads or writes, but the clock (which
-  // only the computer players read) and the inputs' own state, which a
-  // line changes (forgetQuiet). A task run on the same of it does the same.
+  // Everything of the game a task reads or writes, but the clock (only the
+  // computer players read it, and while one plays nothing is quiet), the
+  // custom stage and the stand-in players, which only lines change
+  // (forgetQuiet). A task run on the same of it does the same: a quiet
+  // task (it ran and changed none of it, and nothing changed since) is not
+  // run again, and the page is not woken for it.
   struct Everything {
     MatchState match;
     TrainingState training;
@@ -651,9 +654,9 @@ class PageEngine final : private Frontend, private command::Host {
     static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
     return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
            std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
-           game_.shell == k.shell && game_.trainingView == k.trainingView &&
-           game_.trainingResult == k.trainingResult && navigation_.front() == k.front && navigation_.modal() == k.modal &&
-           events.size() == k.events && (events.empty() || events.back() == k.lastEvent) && switches(known_.switches, false);
+           game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
+           navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
+           (events.empty() || events.back() == k.lastEvent) && switches(known_.switches, false);
   }
   void knowNow() {
     Everything& k = known_;

@@ -241,6 +241,12 @@ describe('a versus round', () => {
       return bad;
     });
     assert.deepEqual(late, []);
+    // The tasks the page's engine let pass as quiet changed nothing: rindel-sim, which runs every
+    // task, replays the session to the same final state.
+    const file = join(scratch, 'quiet.txt');
+    writeFileSync(file, await page.evaluate(() => rindelPage.engine.recording()));
+    const final = /^# final (.*)$/m.exec(readFileSync(file, 'utf8'))[1];
+    assert.equal(execFileSync(simulator, [file], { encoding: 'utf8' }).trim().split('\n').pop(), final);
     await context.close();
   });
 
