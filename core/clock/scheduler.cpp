@@ -29,8 +29,20 @@ int64_t Scheduler::nextDue(const std::function<bool(Screen)>& counts) const {
   return next;
 }
 
+int64_t Scheduler::nextDueOf(const std::function<bool(Screen, const Task&)>& counts) const {
+  int64_t next = kNever;
+  for (const Entry& e : entries_) {
+    if (runnable(e) && e.due < next && counts(e.form, *e.task)) next = e.due;
+  }
+  return next;
+}
+
 void Scheduler::runEntry(Entry& e) {
   const int64_t period = e.task->periodMs;
+  if (changesNothing && changesNothing(*e.task)) {
+    e.due = now_ + period;
+    return;
+  }
   e.running = true;
   e.due = now_ + period;
   ++runs_;
@@ -48,6 +60,7 @@ void Scheduler::runEntry(Entry& e) {
   if (e.task->enabled && e.due != kNever && period > 0) {
     if (e.due < now_) e.due += ((now_ - e.due + period - 1) / period) * period;
   }
+  lastRun_ = e.task;
   if (afterTask) afterTask(e.form);
 }
 

@@ -44,6 +44,8 @@ class Scheduler {
   // to be awake when something can be seen or heard asks this; the tasks of
   // the other screens still run at their own due times, on the next advance.
   int64_t nextDue(const std::function<bool(Screen)>& counts) const;
+  // The same among the tasks `counts` names.
+  int64_t nextDueOf(const std::function<bool(Screen, const Task&)>& counts) const;
   // Runs, in order, every task due at or before `ms`; afterwards now() is
   // `ms` (time never goes back: an earlier `ms` only runs nothing).
   void advanceTo(int64_t ms);
@@ -71,9 +73,16 @@ class Scheduler {
   // task that throws ends only that tick. Without it the handler is called
   // directly.
   std::function<void(const std::function<void()>&)> taskGuard;
+  // Asked before a task's handler runs: true when the front end knows that
+  // it would change nothing (the page: the same task ran on the same game
+  // and changed nothing). Its tick then passes without the handler, as if
+  // it had run, and afterTask is not called. Without it every task runs.
+  std::function<bool(const Task&)> changesNothing;
 
   // How many task runs so far (for benchmarks and wake-up counts).
   int64_t runs() const { return runs_; }
+  // The task whose run has just ended, for afterTask (nullptr before any).
+  const Task* lastRun() const { return lastRun_; }
 
  private:
   struct Entry {
@@ -93,6 +102,7 @@ class Scheduler {
   std::vector<Hold> holds_;
   int64_t now_ = 0;
   int64_t runs_ = 0;
+  const Task* lastRun_ = nullptr;
 };
 
 }  // namespace rindel

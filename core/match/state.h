@@ -27,6 +27,8 @@ struct Board {
   int32_t& at(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
   int32_t at(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }
   void clear() { cells.fill(Empty); }
+
+  bool operator==(const Board&) const = default;
 };
 
 // The six slots a player draws from. Indices are 0-based in storage; the game
@@ -43,6 +45,8 @@ struct SupplyState {
   int32_t& count(int s) { return slotCount[s - 1]; }
   int32_t count(int s) const { return slotCount[s - 1]; }
   int32_t& piece(int s) { return slotPiece[s - 1]; }
+
+  bool operator==(const SupplyState&) const = default;
 };
 
 struct SideState {
@@ -74,6 +78,8 @@ struct SideState {
 
   int32_t& landing(int c) { return landingRow[c - 1]; }
   int32_t& drops(int c) { return pendingDrops[c - 1]; }
+
+  bool operator==(const SideState&) const = default;
 };
 
 // The flags every play mode has: a round in progress, whether the boards
@@ -89,11 +95,15 @@ struct ModeFlags {
   bool boardsSettled = false;
   bool bgmOff = false;
   bool seOff = false;
+
+  bool operator==(const ModeFlags&) const = default;
 };
 
 struct MatchState : ModeFlags {
   SideState sideA;
   SideState sideB;
+
+  bool operator==(const MatchState&) const = default;
 };
 
 struct TrainingState : ModeFlags {
@@ -103,6 +113,8 @@ struct TrainingState : ModeFlags {
   int32_t timeLeft = 0;
   int32_t stageTime = 0;
   int32_t normScore = 0;
+
+  bool operator==(const TrainingState&) const = default;
 };
 
 }  // namespace rindel

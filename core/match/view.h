@@ -50,6 +50,8 @@ const char* colorName(Color color);  // "red", "navy", ...
 struct PauseLabel {
   bool opaque = true;            // at program start the labels cover the slots
   std::string text = "PAUSE";
+
+  bool operator==(const PauseLabel&) const = default;
 };
 
 // What ended a side's round, for the line of the result dialog that tells
@@ -75,6 +77,8 @@ struct ClearRecord {
   std::array<uint32_t, kColumns * kRows> clearedBy{};  // same order as Board::cells
   int32_t points = 0;        // what the latest clear scored
   int64_t pointsTotal = 0;   // every clear's points added up, never reset
+
+  bool operator==(const ClearRecord&) const = default;
 };
 
 // The latest key that the rules turned down: a used-up slot or a column full
@@ -83,6 +87,8 @@ struct RefusedKey {
   uint32_t count = 0;
   int32_t slot = 0;
   int32_t column = 0;
+
+  bool operator==(const RefusedKey&) const = default;
 };
 
 // What one side's elements of a play screen show, as the game logic left them.
@@ -105,6 +111,8 @@ struct SideView {
 
   Pic& cell(int c, int r) { return cells[(c - 1) * kRows + (r - 1)]; }
   Pic cell(int c, int r) const { return cells[(c - 1) * kRows + (r - 1)]; }
+
+  bool operator==(const SideView&) const = default;
 };
 
 // Menu items whose check mark or enabled state the game changes.
@@ -117,6 +125,8 @@ struct MenuView {
   bool musicOnChecked = true, musicOffChecked = false;
   bool effectsOnChecked = true, effectsOffChecked = false;
   bool firstCharacterChecked = true, secondCharacterChecked = false;
+
+  bool operator==(const MenuView&) const = default;
 };
 
 // A play screen as the logic sees it. Training uses `A` only.
@@ -132,6 +142,8 @@ struct PlayView {
   Pic characterFace = faceStill(1, 'b');
   std::string characterName = "TOVA";
   Color characterNameBg = Color::Navy, characterNameFg = Color::Aqua;
+
+  bool operator==(const PlayView&) const = default;
 };
 
 // The look of the two training result dialogs, which follows the character.
@@ -141,6 +153,8 @@ struct TrainingResultView {
   std::string name = "TOVA";
   Color nameBg = Color::Navy, nameFg = Color::Aqua;
   Color resultBg = Color::Blue;
+
+  bool operator==(const TrainingResultView&) const = default;
 };
 
 }  // namespace rindel

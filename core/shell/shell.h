@@ -30,6 +30,8 @@ struct ShellState {
   // The still that the current frame of piece `code` (1..10) shows now.
   Pic currentPieceStill(int code) const { return pieceStill(code, pieceFrameVariant[code]); }
   Pic currentFaceStill(int character) const { return faceStill(character, faceFrameVariant[character]); }
+
+  bool operator==(const ShellState&) const = default;
 };
 
 // "<dir>/<name>": file names are formed from the start directory.

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/command/commands.h"
@@ -67,7 +68,8 @@ class PageEngine final : private Frontend, private command::Host {
         game_(frontend_, kStartDir),
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
-    game_.scheduler().afterTask = [this](Screen) { touched_ = true; };
+    game_.scheduler().afterTask = [this](Screen) { afterTask(); };
+    game_.scheduler().changesNothing = [this](const Task& task) { return quiet_.count(&task) != 0 && quietCounts(); };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
@@ -78,6 +80,7 @@ class PageEngine final : private Frontend, private command::Host {
     auto* command = std::get_if<script::Command>(&parsed);
     if (command == nullptr) return;
     touched_ = true;
+    if (command->name != "wait") forgetQuiet();
     // In a network game the session records what takes effect, at its tick.
     if (recording_ && isInput(*command) && !netRunning()) recorder_.note(now(), line);
     if (command->name == "wait") return netRunning() ? netRun() : wait(command->numbers[0]);
@@ -96,6 +99,16 @@ class PageEngine final : private Frontend, private command::Host {
     if (!nested) waitUntil_ = saved;
   }
 
+  // The page's clock alone, without a line to read: the same as a `wait`
+  // line, for the page's timer. Only a task that ran changes what is shown.
+  void advance(int64_t ms) {
+    if (netRunning()) {
+      touched_ = true;
+      return netRun();
+    }
+    wait(ms);
+  }
+
   int64_t now() const { return game_.scheduler().now(); }
   // When the next task falls due that can change what the page shows or
   // plays: one of the screen in front, of a screen open on it, or the
@@ -106,9 +119,15 @@ class PageEngine final : private Frontend, private command::Host {
     if (net_ && (net_->active() || net_->state() == net::SessionState::Connecting)) return now() + kNetWakeMs;
     const Screen front = navigation_.front();
     const std::vector<Screen>& open = navigation_.modal();
-    return game_.scheduler().nextDue([&](Screen form) {
+    const auto seen = [&](Screen form) {
       return form == front || form == Screen::Pictures || std::find(open.begin(), open.end(), form) != open.end();
-    });
+    };
+    if (quiet_.empty() || !quietCounts()) return game_.scheduler().nextDue(seen);
+    // A task that changed nothing changes nothing when it runs again on the
+    // same game: it runs on the way, unseen. While some task of a screen in
+    // sight waits so, the other screens' tasks count too, since a change of
+    // theirs would make it do something again.
+    return game_.scheduler().nextDueOf([&](Screen, const Task& task) { return quiet_.count(&task) == 0; });
   }
 
   // The state as `print` writes it, without the events.
@@ -589,6 +608,114 @@ class PageEngine final : private Frontend, private command::Host {
     o += '}';
   }
 
+  // --- tasks that changed nothing ---
+
+  // Everything of the game a task reads or writes, but the clock (only the
+  // computer players read it, and while one plays nothing is quiet), the
+  // custom stage and the stand-in players, which only lines change
+  // (forgetQuiet). A task run on the same of it does the same: a quiet
+  // task (it ran and changed none of it, and nothing changed since) is not
+  // run again, and the page is not woken for it.
+  struct Everything {
+    MatchState match;
+    TrainingState training;
+    PlayView versusView{false};
+    PlayView trainingView{true};
+    TrainingResultView trainingResult;
+    ShellState shell;
+    Screen front = Screen::Title;
+    std::vector<Screen> modal;
+    std::vector<uint8_t> switches;  // each task switched on, each screen held
+    size_t events = 0;
+    std::string lastEvent;
+  };
+  static constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
+  // Each task's switch and each screen's hold, in turn: written into `on`,
+  // or compared with it.
+  bool switches(std::vector<uint8_t>& on, bool write) {
+    size_t i = 0;
+    const auto next = [&](uint8_t value) {
+      if (write) on.push_back(value);
+      return write || (i < on.size() && on[i++] == value);
+    };
+    for (Screen form : kTaskScreens) {
+      for (const Task& t : game_.tasks(form)) {
+        if (!next(t.enabled)) return false;
+      }
+      if (!next(game_.scheduler().held(form))) return false;
+    }
+    return write || i == on.size();
+  }
+  bool sameAsKnown() {
+    const Everything& k = known_;
+    const auto& events = log_.events();
+    // The rules' state is plain numbers: its bytes are compared (a
+    // difference in padding only ever counts as a change).
+    static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
+    return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
+           std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
+           game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
+           navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
+           (events.empty() || events.back() == k.lastEvent) && switches(known_.switches, false);
+  }
+  void knowNow() {
+    Everything& k = known_;
+    std::memcpy(&k.match, &game_.match, sizeof k.match);
+    std::memcpy(&k.training, &game_.training, sizeof k.training);
+    k.versusView = game_.versusView;
+    k.trainingView = game_.trainingView;
+    k.trainingResult = game_.trainingResult;
+    k.shell = game_.shell;
+    k.front = navigation_.front();
+    k.modal = navigation_.modal();
+    k.switches.clear();
+    switches(k.switches, true);
+    k.events = log_.events().size();
+    k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
+  }
+  // The computer players read the clock, and a network game changes the
+  // game between tasks: then every task counts, as it comes.
+  bool quietCounts() const {
+    using opponent::Seat;
+    for (Seat seat : {Seat::VersusA, Seat::VersusB, Seat::Training}) {
+      if (game_.opponents.level(seat) != 0) return false;
+    }
+    return net_ == nullptr;
+  }
+  // After every task: one that changed nothing is quiet until anything
+  // changes; a change makes every task count again, and the page draws.
+  void afterTask() {
+    const Task* task = game_.scheduler().lastRun();
+    if (!quietCounts()) {
+      forgetQuiet();
+      touched_ = true;
+      return;
+    }
+    if (!knownValid_) {
+      knowNow();
+      knownValid_ = true;
+      quiet_.clear();
+      touched_ = true;
+      return;
+    }
+    if (sameAsKnown()) {
+      if (task != nullptr) quiet_.insert(task);
+      return;
+    }
+    knowNow();
+    quiet_.clear();
+    touched_ = true;
+  }
+  // A line changed the game outside any task.
+  void forgetQuiet() {
+    quiet_.clear();
+    knownValid_ = false;
+  }
+
+  Everything known_;
+  bool knownValid_ = false;
+  std::set<const Task*> quiet_;
+
   bool touched_ = true;
   int revision_ = 0;
   std::string shown_;
@@ -602,6 +729,8 @@ class PageEngine final : private Frontend, private command::Host {
 
 PageEngine* engine = nullptr;
 std::string reply;  // what the last call of the C interface returns
+// The line the page hands to rindel_line, written here by the page.
+char pageLine[kLineCapacity];
 
 const char* answer(std::string text) {
   reply = std::move(text);
@@ -611,6 +740,31 @@ const char* answer(std::string text) {
 }  // namespace
 
 extern "C" {
+
+// The page's lines while no dialog waits for one: the page writes the line
+// into rindel_line_buffer() (NUL-ended) and calls rindel_line, which carries
+// it out at once. A result dialog it opens waits for the page's next lines
+// inside it, and the engine sleeps there (Asyncify) until rindel_next_line
+// gets one; only then do lines go through the page's queue (pre.js).
+EMSCRIPTEN_KEEPALIVE char* rindel_line_buffer() { return pageLine; }
+EMSCRIPTEN_KEEPALIVE void rindel_line() {
+  pageLine[kLineCapacity - 1] = '\0';
+  engine->take(std::string(pageLine));
+}
+// `wait MS` without the line: the page's timer, many times a second.
+EMSCRIPTEN_KEEPALIVE void rindel_advance(double ms) { engine->advance(static_cast<int64_t>(ms)); }
+
+// The page's first line: `record DATE` for the player's own session (the
+// moment it began, for the recording's first line), `watch` for a replay.
+EMSCRIPTEN_KEEPALIVE void rindel_start() {
+  pageLine[kLineCapacity - 1] = '\0';
+  const std::string first = pageLine;
+  if (first.rfind("record ", 0) == 0) {
+    engine->startRecording(first.substr(7));
+    // The window's own way with result dialogs, as the recording's header says.
+    engine->take("dialogs hold");
+  }
+}
 
 // The game's state as rindel-sim's `print` writes it, without the events.
 EMSCRIPTEN_KEEPALIVE const char* rindel_state() { return answer(engine->state()); }
@@ -685,14 +839,7 @@ EMSCRIPTEN_KEEPALIVE const char* rindel_check_replay(const char* text) {
 }  // extern "C"
 
 int main() {
+  // The page starts the engine with rindel_start and sends its lines with
+  // rindel_line; the engine waits for them only inside a result dialog.
   engine = new PageEngine();
-  // The page's first line: `record DATE` for the player's own session (the
-  // moment it began, for the recording's first line), `watch` for a replay.
-  const std::string first = nextLine();
-  if (first.rfind("record ", 0) == 0) {
-    engine->startRecording(first.substr(7));
-    // The window's own way with result dialogs, as the recording's header says.
-    engine->take("dialogs hold");
-  }
-  for (;;) engine->take(nextLine());
 }

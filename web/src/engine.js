@@ -30,7 +30,7 @@ export async function createEngine({ record, onAbort } = {}) {
     module._rindel_net_clock(performance.now());
     module.feed(lines);
   };
-  call(() => feed([record ? `record ${record}` : 'watch']));
+  call(() => module.start(record ? `record ${record}` : 'watch'));
   let shownRevision = -1;
   return {
     // Sends command lines; they have all run when this returns.
@@ -44,7 +44,10 @@ export async function createEngine({ record, onAbort } = {}) {
       const now = module._rindel_now();
       if (t < now + 1) return;
       if (!exactly && Math.floor(t) < module._rindel_next_due()) return;
-      call(() => feed([`wait ${Math.floor(t - now)}`]));
+      call(() => {
+        module._rindel_net_clock(performance.now());
+        module.advance(Math.floor(t - now));
+      });
     },
     nextDue: () => module._rindel_next_due(),
     // Whether what the page shows may have changed since changedState last

@@ -66,6 +66,7 @@ page.advanceBy = (ms) => {
   frame(performance.now(), page.watching === null);
   schedule();
 };
+page.pictureUrl = (name) => picture(name);
 globalThis.rindelPage = page;  // for the browser tests and the figures
 
 // Online play (online.js). A network game's clock jumps to the start both
@@ -93,7 +94,12 @@ page.sound = sound;
 
 function makeElement(entry, context) {
   let node;
-  if (entry.kind === 'pic') {
+  if (entry.kind === 'pic' && isStill(entry.name)) {
+    node = document.createElement('canvas');
+    node.width = entry.w;
+    node.height = entry.h;
+    drawStill(node, entry.picture);
+  } else if (entry.kind === 'pic') {
     node = document.createElement('img');
     node.draggable = false;
     node.alt = '';
@@ -215,12 +221,77 @@ function screen(name) {
 let keptPictures = null;
 function keepPictures() {
   if (keptPictures) return;
-  keptPictures = Object.values(pictureUrls).map((url) => {
+  keptPictures = new Map(Object.values(pictureUrls).map((url) => {
     const image = new Image();
     image.src = url;
     image.decode().catch(() => {});
-    return image;
-  });
+    return [url, image];
+  }));
+}
+
+// The slot frames' stills change twice a second for as long as a round
+// lasts. Each is a canvas as large as its picture is on screen (in the
+// screen's pixels, at its zoom), showing a bitmap drawn once from the same
+// picture at that size: a blink copies pixels, where changing an image's
+// picture had the browser load it and draw the picture anew every time.
+const isStill = (name) => /^s[ab][1-6]$/.test(name);
+const stillBitmaps = new Map();  // "picture WxH" -> a canvas holding it
+const stillsWaiting = new Set();  // canvases whose picture is still loading
+page.stillsWaiting = stillsWaiting;
+
+function stillBitmap(name, width, height) {
+  const key = `${name} ${width}x${height}`;
+  const made = stillBitmaps.get(key);
+  if (made) return made;
+  const url = picture(name);
+  const image = keptPictures?.get(url);
+  if (!image || !image.complete || !image.naturalWidth) return null;
+  const bitmap = document.createElement('canvas');
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.getContext('2d').drawImage(image, 0, 0, width, height);
+  stillBitmaps.set(key, bitmap);
+  return bitmap;
+}
+
+// Shows `name` (null: nothing) on a still's canvas.
+function drawStill(node, name) {
+  node.dataset.picture = name ?? '';
+  node.style.visibility = name ? 'visible' : 'hidden';
+  if (!name) return;
+  keepPictures();
+  const bitmap = stillBitmap(name, node.width, node.height);
+  const context = node.getContext('2d');
+  if (!bitmap) {
+    // Drawn once its picture has come.
+    if (stillsWaiting.has(node)) return;
+    stillsWaiting.add(node);
+    const image = keptPictures.get(picture(name));
+    const again = () => {
+      stillsWaiting.delete(node);
+      if (image.naturalWidth) drawStill(node, node.dataset.picture || null);
+    };
+    image.decode().then(again, again);
+    return;
+  }
+  context.clearRect(0, 0, node.width, node.height);
+  context.drawImage(bitmap, 0, 0);
+}
+
+// A still's canvas holds as many pixels as the screen gives it: its box
+// snapped to whole device pixels, as the browser draws an image's.
+function sizeStills(built) {
+  const ratio = window.devicePixelRatio || 1;
+  for (const node of built.elements.values()) {
+    if (node.tagName !== 'CANVAS') continue;
+    const r = node.getBoundingClientRect();
+    const width = Math.round(r.right * ratio) - Math.round(r.left * ratio);
+    const height = Math.round(r.bottom * ratio) - Math.round(r.top * ratio);
+    if (width < 1 || height < 1 || (width === node.width && height === node.height)) continue;
+    node.width = width;
+    node.height = height;
+    drawStill(node, node.dataset.picture || null);
+  }
 }
 
 // A label sized by its text keeps to its room (up to the next element, or
@@ -250,31 +321,42 @@ function fitCaptions(name) {
 }
 
 // Writes an element's property only when it changes.
+// (Every frame of a round passes here some hundred times: nothing is made
+// anew on the way, so the page leaves next to nothing for the collector.)
 function put(built, name, key, value, apply) {
-  const id = `${name}.${key}`;
-  if (built.cache.get(id) === value) return;
-  built.cache.set(id, value);
+  let written = built.cache.get(name);
+  if (!written) built.cache.set(name, (written = {}));
+  if (written[key] === value) return;
+  written[key] = value;
   const node = built.elements.get(name);
   if (node) apply(node, value);
 }
-const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', (node, v) => {
-  if (v) {
+const showPicture = (node, v) => {
+  if (node.tagName === 'CANVAS') drawStill(node, v || null);
+  else if (v) {
     node.src = picture(v);
     node.style.visibility = 'visible';
   } else node.style.visibility = 'hidden';
-});
-const setText = (built, name, text) => put(built, name, 'text', text, (node, v) => {
+};
+const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', showPicture);
+const showText = (node, v) => {
   const caption = node.querySelector('.caption');
-  caption.textContent = v;
+  // A caption of one text (a countdown's digits) keeps its text node.
+  const only = caption.firstChild;
+  if (v && only && only === caption.lastChild && only.nodeType === Node.TEXT_NODE) only.data = v;
+  else caption.textContent = v;
   // The big clock's two digits are drawn narrower when they would not fit.
   if (node.dataset.squeeze) {
     caption.style.transform = '';
     const over = caption.scrollWidth / node.clientWidth;
     caption.style.transform = over > 1 ? `scaleX(${1 / over})` : '';
   }
-});
-const setBackground = (built, name, color) => put(built, name, 'bg', color, (node, v) => { node.style.background = v; });
-const setLeft = (built, name, left) => put(built, name, 'left', left, (node, v) => { node.style.left = `${v}px`; });
+};
+const setText = (built, name, text) => put(built, name, 'text', text, showText);
+const showBackground = (node, v) => { node.style.background = v; };
+const setBackground = (built, name, color) => put(built, name, 'bg', color, showBackground);
+const showLeft = (node, v) => { node.style.left = `${v}px`; };
+const setLeft = (built, name, left) => put(built, name, 'left', left, showLeft);
 
 // The still a board cell shows for its code (the `a` variants); the top row
 // shows nothing for an empty cell, so the OUT ZONE label shows through.
@@ -286,12 +368,18 @@ function cellPicture(code, column, row) {
 
 function drawSide(built, side, letter, dx) {
   const s = letter.toLowerCase();
-  for (let r = 1; r <= 10; ++r) {
-    const row = side.board[10 - r] ?? '';
-    for (let c = 1; c <= 6; ++c) {
-      const code = row.charCodeAt(c - 1) - 48;
-      const p = cellPicture(code, c, r);
-      if (p !== undefined) setPicture(built, `${s}${c}${r === 10 ? 'x' : r}`, p);
+  // The cells only when the board changed: most frames of a round do not.
+  const boards = built.boards ?? (built.boards = {});
+  const rows = side.board.join();
+  if (boards[letter] !== rows) {
+    boards[letter] = rows;
+    for (let r = 1; r <= 10; ++r) {
+      const row = side.board[10 - r] ?? '';
+      for (let c = 1; c <= 6; ++c) {
+        const code = row.charCodeAt(c - 1) - 48;
+        const p = cellPicture(code, c, r);
+        if (p !== undefined) setPicture(built, `${s}${c}${r === 10 ? 'x' : r}`, p);
+      }
     }
   }
   for (let i = 1; i <= 6; ++i) setPicture(built, `s${s}${i}`, side.slotFrame[i - 1]);
@@ -425,6 +513,7 @@ function layoutZoom() {
   main.frame.style.zoom = '1';
   const zoom = fitZoom(main.frame);
   main.frame.style.zoom = String(zoom);
+  sizeStills(main);
   for (const m of shownModals) {
     const frame = screen(m).frame;
     frame.style.zoom = '1';

@@ -125,12 +125,31 @@ describe('a versus round', () => {
         else assert.deepEqual(value, full[key], `${path}.${key}`);
       }
     };
-    // What a picture element shows: the one image of it in sight, by its picture's name.
-    const drawn = (names) => page.evaluate((list) => list.map((name) => {
-      const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
-      const seen = [node, ...node.querySelectorAll('img')].filter((img) => img.tagName === 'IMG' && getComputedStyle(img).visibility === 'visible');
-      return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
-    }), names);
+    // What a picture element shows: the one image of it in sight, by its picture's name. A slot's
+    // still is a canvas: it must hold, pixel for pixel, its picture drawn at the size it has on screen.
+    const drawn = async (names) => {
+      await page.waitForFunction(() => rindelPage.stillsWaiting.size === 0);
+      return page.evaluate((list) => Promise.all(list.map(async (name) => {
+        const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
+        if (node.tagName === 'CANVAS') {
+          if (getComputedStyle(node).visibility !== 'visible') return null;
+          const box = node.getBoundingClientRect();
+          if (Math.abs(node.width - box.width * devicePixelRatio) > 1 || Math.abs(node.height - box.height * devicePixelRatio) > 1) {
+            return `${node.width}x${node.height} pixels for a ${box.width}x${box.height} box`;
+          }
+          const image = new Image();
+          image.src = rindelPage.pictureUrl(node.dataset.picture);
+          await image.decode();
+          const fresh = document.createElement('canvas');
+          Object.assign(fresh, { width: node.width, height: node.height });
+          fresh.getContext('2d').drawImage(image, 0, 0, node.width, node.height);
+          const pixels = (c) => c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join();
+          return pixels(node) === pixels(fresh) ? node.dataset.picture : `not ${node.dataset.picture}`;
+        }
+        const seen = [node, ...node.querySelectorAll('img')].filter((img) => img.tagName === 'IMG' && getComputedStyle(img).visibility === 'visible');
+        return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
+      })), names);
+    };
     const check = async (mode, letters) => {
       const [shown, full] = await page.evaluate(() => [rindelPage.state, rindelPage.engine.state()]);
       agrees(shown, full, 'state');
@@ -162,6 +181,10 @@ describe('a versus round', () => {
       await advance(page, 250);
       await check('versus', ['A', 'B']);
     }
+    // At another size of the window (another zoom) the stills are drawn anew for it.
+    await page.setViewportSize({ width: 1283, height: 771 });
+    await advance(page, 500);
+    await check('versus', ['A', 'B']);
     for (let i = 0; i < 120 && !(await state(page)).modal.length; ++i) await advance(page, 1000);
     await check('versus', ['A', 'B']);  // with the result dialog on top
     await page.keyboard.press('Enter');
@@ -176,6 +199,54 @@ describe('a versus round', () => {
       await check('training', ['A']);
     }
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('nothing on show or heard changes before the moment the engine names for the page\'s next wake', async () => {
+    const { page, context } = await openGame();
+    await startVersus(page);
+    // Rounds to their result dialog, each idle or with keys at some steps (the
+    // boards then fall, mirror and clear), the full state compared a
+    // millisecond before each named moment with the state after the last.
+    const late = await page.evaluate(() => {
+      const e = rindelPage.engine;
+      const full = () => {
+        const s = e.state();
+        delete s.t;
+        return JSON.stringify(s);
+      };
+      const bad = [];
+      const round = (mode, keys) => {
+        e.send(`mode ${mode}`, 'stage 1');
+        e.newEvents();
+        for (let step = 0; step < 600 && e.state().modal.length === 0; ++step) {
+          if (keys[step]) e.send(...keys[step].split(',').map((k) => `key ${k}`));
+          const due = e.nextDue();
+          if (due > e.now() + 60000) {
+            bad.push(`${mode}: no wake named at ${e.now()} ms`);
+            break;
+          }
+          const before = full();
+          e.advanceTo(due - 1, { exactly: true });
+          if (full() !== before || e.newEvents().length) bad.push(`${mode}: changed before ${due} ms`);
+          e.advanceTo(due, { exactly: true });
+          e.newEvents();
+        }
+        if (e.state().modal.length === 0) bad.push(`${mode}: the round did not end`);
+        e.send('ok');
+      };
+      round('versus', {});
+      round('versus', { 3: 'd,4', 6: 's,5', 14: 's,5', 20: 'a,6', 24: 's,5', 31: 's,5', 40: 's', 48: 's' });
+      round('training', { 2: 's', 8: 's', 15: 'd', 16: 's', 25: 's' });
+      return bad;
+    });
+    assert.deepEqual(late, []);
+    // The tasks the page's engine let pass as quiet changed nothing: rindel-sim, which runs every
+    // task, replays the session to the same final state.
+    const file = join(scratch, 'quiet.txt');
+    writeFileSync(file, await page.evaluate(() => rindelPage.engine.recording()));
+    const final = /^# final (.*)$/m.exec(readFileSync(file, 'utf8'))[1];
+    assert.equal(execFileSync(simulator, [file], { encoding: 'utf8' }).trim().split('\n').pop(), final);
     await context.close();
   });
 
