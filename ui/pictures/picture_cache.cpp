@@ -127,8 +127,9 @@ QByteArray key(const QString& name, const QByteArray& source, QSize pixels, QSiz
   text += QByteArray::number(pixels.width()) + 'x' + QByteArray::number(pixels.height()) + " drawn " +
           QByteArray::number(drawn.width()) + 'x' + QByteArray::number(drawn.height()) + '\n';
   text += "ratio " + QByteArray::number(ratio, 'g', 17) + " scale " + QByteArray::number(scale, 'g', 17) + '\n';
-  // Another toolkit may draw the same source with other pixels.
-  text += QByteArray("Qt ") + qVersion() + '\n';
+  // Another toolkit may draw the same source with other pixels; a home
+  // folder shared with a computer of the other byte order reads them apart.
+  text += QByteArray("Qt ") + qVersion() + (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? " little" : " big") + " endian\n";
   return text;
 }
 
