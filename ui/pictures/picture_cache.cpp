@@ -155,7 +155,7 @@ QImage load(const QByteArray& key, QSize pixels) {
   if (dir.isEmpty() || pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxPixels || key.size() > kMaxKey)
     return QImage();
   const QByteArray path = QFile::encodeName(entryPath(dir, key, pixels));
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return QImage();
   QImage image;
   struct stat info {};
