@@ -28,6 +28,7 @@
 #include "ui/forms/window_commands.h"
 #include "ui/kit/kit.h"
 #include "ui/kit/language.h"
+#include "ui/pictures/picture_cache.h"
 #include "ui/pictures/picture_set.h"
 
 namespace {
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   // every caption, which already starts with it.
   QApplication::setApplicationName(QString::fromLatin1(rindel::kProgramName));
   rindel::ui::installGameFonts();
+  // Pictures drawn for the first time are written to the cache folder once
+  // the title is on the screen, not before.
+  rindel::ui::picture_cache::holdWrites();
   // Japanese on a Japanese desktop, English elsewhere, unless the player chose.
   rindel::ui::setLanguage(rindel::ui::startLanguage());
   QApplication::setWindowIcon(rindel::ui::PictureSet::instance().programIcon());
@@ -191,8 +195,12 @@ int main(int argc, char** argv) {
     // The sound layer and SDL's controllers are loaded once the title is on
     // the screen, not before: the start links only the toolkit and the game.
     if (QWindow* window = rindel::ui::MenuForm->windowHandle()) {
-      new AfterFirstExpose(window, [&screens] { screens.loadDeferred([] { rindel::app::noteSoundReady(); }); });
+      new AfterFirstExpose(window, [&screens] {
+        rindel::ui::picture_cache::releaseWrites();
+        screens.loadDeferred([] { rindel::app::noteSoundReady(); });
+      });
     } else {
+      rindel::ui::picture_cache::releaseWrites();
       screens.loadDeferred([] { rindel::app::noteSoundReady(); });
     }
     if (viewer) {

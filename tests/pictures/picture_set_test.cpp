@@ -7,9 +7,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
+#include "ui/pictures/picture_cache.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -307,6 +309,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_SCALE_FACTOR", "2");
   QGuiApplication app(argc, argv);
+  // Drawings are kept in a folder of this run, never in the player's cache.
+  QTemporaryDir cache;
+  if (!cache.isValid()) return 2;
+  rindel::ui::picture_cache::setFolder(cache.path() + QStringLiteral("/pictures"));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

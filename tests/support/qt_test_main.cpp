@@ -6,6 +6,7 @@
 
 #include "core/version.h"
 #include "ui/kit/kit.h"
+#include "ui/pictures/picture_cache.h"
 
 int main(int argc, char** argv) {
   // Always headless and silent, also when the test list is read at build
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   if (!config.isValid()) return 2;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  // The same for the drawings the game keeps in its cache folder.
+  QTemporaryDir pictures;
+  if (!pictures.isValid()) return 2;
+  rindel::ui::picture_cache::setFolder(pictures.path());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(rindel::kProgramName));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -174,7 +174,15 @@ void TMenuForm::startupFailed() { sync(); }
 
 void TMenuForm::showEvent(QShowEvent* event) {
   GameForm::showEvent(event);
-  // The faces' stills at this size are drawn just after the screen appears,
+  stillsDue_ = true;
+}
+
+void TMenuForm::paintEvent(QPaintEvent* event) {
+  GameForm::paintEvent(event);
+  if (!stillsDue_) return;
+  stillsDue_ = false;
+  // The faces' stills at this size are drawn just after the screen has
+  // first been painted, not before (the window is on the screen sooner) and
   // not at the moment the animation first needs each of them.
   QTimer::singleShot(0, this, [this] {
     const PictureSet& pictures = PictureSet::scaled(scale());

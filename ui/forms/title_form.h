@@ -35,6 +35,7 @@ class TMenuForm : public GameForm {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
@@ -51,6 +52,7 @@ class TMenuForm : public GameForm {
   QPushButton* end1_;
   QMenu* popup_;
   bool hintsShown_ = false;
+  bool stillsDue_ = false;  // the faces' stills, once the screen is painted
 };
 
 }  // namespace rindel::ui

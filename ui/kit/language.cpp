@@ -120,6 +120,10 @@ std::optional<Message> messageKept(const QVariant& kept) {
 // game itself shows) are in neither table and stay as they are.
 void recaptionAll(Language from, Language to) {
   if (from == to) return;
+  // The language chosen at the start comes before any screen: nothing to
+  // recaption, and the phrase book is not read.
+  const QWidgetList widgets = QApplication::allWidgets();
+  if (widgets.isEmpty()) return;
   const QHash<QString, QString>& table = to == Language::English ? phrases().english : phrases().japanese;
   auto recaption = [&table](const QString& text, const auto& set) {
     if (text.isEmpty()) return;
@@ -127,7 +131,6 @@ void recaptionAll(Language from, Language to) {
     if (it != table.constEnd() && *it != text) set(*it);
   };
   QSet<QAction*> actions;
-  const QWidgetList widgets = QApplication::allWidgets();
   for (QWidget* w : widgets) {
     if (w->isWindow()) recaption(w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
     recaption(w->toolTip(), [w](const QString& t) { w->setToolTip(t); });

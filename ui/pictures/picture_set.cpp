@@ -1,8 +1,11 @@
 #include "ui/pictures/picture_set.h"
 
+#include "ui/pictures/picture_cache.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QtGlobal>
@@ -46,23 +49,56 @@ constexpr std::array<ExtraSource, kExtraCount> kExtras{{
 
 QString sourcePath(const QString& name) { return QStringLiteral(":/pictures/%1.svg").arg(name); }
 
+// The SVG source as built into the program (compressed or not), which the
+// kept drawings are named by.
+QByteArray builtInSource(const QString& name) {
+  static std::map<QString, QByteArray> sources;
+  auto found = sources.find(name);
+  if (found == sources.end()) {
+    const QResource resource(sourcePath(name));
+    QByteArray bytes;
+    if (resource.isValid() && resource.data() != nullptr) {
+      bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+      bytes.prepend(QByteArray::number(int(resource.compressionAlgorithm())) + ' ');
+    }
+    found = sources.emplace(name, bytes).first;
+  }
+  return found->second;
+}
+
 // Draws an SVG into a transparent pixmap of `logical` size at `ratio`. The
 // drawing keeps the SVG's own size (`drawn`), so a smaller pixmap shows only
 // its top-left part. A missing source leaves the pixmap transparent and says so.
+// A drawing made before, at the same size from the same source, is taken
+// from the cache folder instead: the same pixels, without parsing the SVG.
 QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio, qreal scale = 1.0) {
-  QPixmap pixmap(qRound(logical.width() * scale * ratio), qRound(logical.height() * scale * ratio));
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(sourcePath(name));
-  if (!renderer.isValid()) {
-    qWarning("rindel: picture %s is missing or unreadable", qPrintable(name));
-    return pixmap;
+  const QSize pixels(qRound(logical.width() * scale * ratio), qRound(logical.height() * scale * ratio));
+  const QByteArray source = builtInSource(name);
+  const QByteArray key = source.isEmpty() ? QByteArray() : picture_cache::key(name, source, pixels, drawn, ratio, scale);
+  QImage image = key.isEmpty() ? QImage() : picture_cache::load(key, pixels);
+  if (image.isNull()) {
+    // Drawn straight into the premultiplied pixels a pixmap with an alpha
+    // channel holds, with the same painter and hints.
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(sourcePath(name));
+    if (!renderer.isValid()) {
+      qWarning("rindel: picture %s is missing or unreadable", qPrintable(name));
+      return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    }
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn) * scale));
+    }
+    picture_cache::store(key, image);
   }
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn) * scale));
-  return pixmap;
+  image.setDevicePixelRatio(ratio);
+  // As it is: a pixmap of an opaque drawing keeps its alpha channel, as the
+  // pixmaps drawn into directly had.
+  return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 QPixmap render(const QString& name, QSize size, qreal ratio, qreal scale = 1.0) {
