@@ -22,10 +22,12 @@ MillisClock steadyClock() {
 
 namespace {
 
-// Output format: CD rate, 16-bit stereo; 1024 frames a buffer keep the
-// voices within about 25 ms of the moment the game asks for them.
+// Output format: CD rate, 16-bit stereo. 1024 frames a buffer keep a voice
+// within about 25 ms of the moment the game asks for it; the tune alone
+// wakes SDL's thread a quarter as often with 4096.
 constexpr int kFrequency = 44100;
-constexpr int kBufferFrames = 1024;
+constexpr int kVoiceFrames = 1024;
+constexpr int kMusicFrames = 4096;
 
 // Whether the machine shows any way to play sound: a sound server's socket
 // or an ALSA playback device. Without one, trying the real drivers first
@@ -69,7 +71,7 @@ AudioOutput::AudioOutput() {
     deviceProblem_ = "no sound device was found";
   } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
-    if (openDevice()) return;
+    if (openDevices()) return;
     deviceProblem_ = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
@@ -82,60 +84,87 @@ AudioOutput::AudioOutput() {
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystem_ = true;
-    openDevice();
+    openDevices();
   }
 #if SDL_VERSION_ATLEAST(2, 24, 0)
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 #endif
 }
 
-bool AudioOutput::openDevice() {
+// Drivers whose sound no one hears as it is mixed: nowhere (dummy) or into a
+// file (disk). Both take a single device.
+bool heardByNoOne(const std::string& driver) { return driver == "dummy" || driver == "disk"; }
+
+bool AudioOutput::openDevice(Device& device, int frames, bool music, bool voices) {
+  device.output = this;
   SDL_AudioSpec want{};
   want.freq = kFrequency;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = kBufferFrames;
+  want.samples = uint16_t(frames);
   want.callback = &AudioOutput::mixCallback;
-  want.userdata = this;
+  want.userdata = &device;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to the device's own format itself, so
   // the mixer always works in this one.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device == 0) return false;
-  device_ = device;
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (id == 0) return false;
+  device.id = id;
+  device.frames = have.samples;
+  device.music = music;
+  device.voices = voices;
+  // SDL opens the device paused; its thread is stopped too until something sounds.
+  device.paused = false;
+  rest(device, true);
+  return true;
+}
+
+bool AudioOutput::openDevices() {
+  const char* name = SDL_GetCurrentAudioDriver();
+  driver_ = name ? name : "";
+  if (heardByNoOne(driver_)) {
+    if (!openDevice(devices_[kMusic], kMusicFrames, true, true)) return false;
+  } else {
+    // The voices' device first: a sound card that takes one stream only
+    // plays everything on it, the voices as promptly as ever. (SDL's
+    // callback was handed that entry: it stays where it is.)
+    if (!openDevice(devices_[kVoices], kVoiceFrames, false, true)) return false;
+    if (!openDevice(devices_[kMusic], kMusicFrames, true, false)) {
+      devices_[kMusic] = Device{};
+      devices_[kVoices].music = true;  // its thread is held: nothing mixes yet
+    }
+  }
   frequency_ = kFrequency;
   bytesPerFrame_ = 4;
-  scratch_.resize(size_t(std::max<int>(have.samples, kBufferFrames)) * 2);
-  const char* driver = SDL_GetCurrentAudioDriver();
-  driver_ = driver ? driver : "";
   mixerOpen_ = true;
-  // SDL opens the device paused; its thread is stopped too until something sounds.
-  paused_ = false;
-  pauseWhenSilent();
   return true;
 }
 
 void AudioOutput::lock() const {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
+  for (const Device& d : devices_)
+    if (d.id != 0) SDL_LockAudioDevice(d.id);
 }
 void AudioOutput::unlock() const {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  for (int i = 1; i >= 0; --i)
+    if (devices_[i].id != 0) SDL_UnlockAudioDevice(devices_[i].id);
 }
 
-void AudioOutput::mixCallback(void* self, uint8_t* stream, int bytes) {
-  static_cast<AudioOutput*>(self)->mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
+void AudioOutput::mixCallback(void* device, uint8_t* stream, int bytes) {
+  const Device& d = *static_cast<Device*>(device);
+  d.output->mix(reinterpret_cast<int16_t*>(stream), bytes / 4, d.music, d.voices);
 }
 
-// On the device's thread, under its lock: the music, then each voice added
+// On a device's thread, under its lock: the music, then each voice added
 // to it, clipped to 16 bits.
-void AudioOutput::mix(int16_t* out, int frames) {
+void AudioOutput::mix(int16_t* out, int frames, bool music, bool voices) {
   const size_t samples = size_t(frames) * 2;
   int got = 0;
-  if (music_ && !musicPaused_) {
+  if (music && music_ && !musicPaused_) {
     got = music_->read(out, frames);
     if (got < frames) music_ = nullptr;  // ran out: the stream is free
   }
   std::fill(out + size_t(got) * 2, out + samples, int16_t(0));
+  if (!voices) return;
   for (Channel& c : channels_) {
     if (!c.samples || c.paused) continue;
     const size_t n = std::min(samples, c.samples->size() - c.at);
@@ -237,42 +266,54 @@ int AudioOutput::voicesPaused() const {
 }
 
 void AudioOutput::pauseWhenSilent() {
-  if (!mixerOpen_ || device_ == 0) return;
+  if (!mixerOpen_) return;
   lock();
-  bool sounding = music_ && !musicPaused_;
-  for (const Channel& c : channels_) sounding = sounding || (c.samples && !c.paused);
+  const bool musicSounds = music_ && !musicPaused_;
+  bool voiceSounds = false;
+  for (const Channel& c : channels_) voiceSounds = voiceSounds || (c.samples && !c.paused);
   unlock();
-  if (sounding == !paused_) return;
-  paused_ = !sounding;
-  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  for (Device& d : devices_) {
+    if (d.id != 0) rest(d, !((d.music && musicSounds) || (d.voices && voiceSounds)));
+  }
+}
+
+void AudioOutput::rest(Device& device, bool silent) {
+  if (silent == device.paused) return;
+  device.paused = silent;
+  SDL_PauseAudioDevice(device.id, silent ? 1 : 0);
   // A paused device still wakes SDL's audio thread for every buffer, only
-  // to mix silence. Holding the device's lock while nothing sounds stops
-  // that thread at its next buffer until something plays again. The mixer's
-  // own calls on this thread take the same lock again, which SDL allows;
-  // drivers that feed the device from a thread of their own are left alone.
-  if (threadHeld_ != paused_ && drivenBySdlThread(driver_)) {
-    threadHeld_ = paused_;
-    if (threadHeld_) {
-      SDL_LockAudioDevice(device_);
+  // to mix silence. Holding the device's lock while nothing sounds on it
+  // stops that thread at its next buffer until something plays again. The
+  // mixer's own calls on this thread take the same lock again, which SDL
+  // allows; drivers that feed the device from a thread of their own are
+  // left alone.
+  if (device.threadHeld != silent && drivenBySdlThread(driver_)) {
+    device.threadHeld = silent;
+    if (silent) {
+      SDL_LockAudioDevice(device.id);
     } else {
-      SDL_UnlockAudioDevice(device_);
+      SDL_UnlockAudioDevice(device.id);
     }
   }
 }
 
-void AudioOutput::releaseThread() {
-  if (!threadHeld_) return;
-  threadHeld_ = false;
-  SDL_UnlockAudioDevice(device_);
+void AudioOutput::releaseThread(Device& device) {
+  if (!device.threadHeld) return;
+  device.threadHeld = false;
+  SDL_UnlockAudioDevice(device.id);
 }
 
 bool AudioOutput::deviceRunning() const {
-  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
+  for (const Device& d : devices_)
+    if (d.id != 0 && SDL_GetAudioDeviceStatus(d.id) == SDL_AUDIO_PLAYING) return true;
+  return false;
 }
 
 AudioOutput::~AudioOutput() {
-  releaseThread();  // closing the device waits for its thread
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  for (Device& d : devices_) {
+    releaseThread(d);  // closing the device waits for its thread
+    if (d.id != 0) SDL_CloseAudioDevice(d.id);
+  }
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

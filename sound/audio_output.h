@@ -32,6 +32,15 @@ class MusicSource {
 // files are still opened and checked, and everything plays silently, so a
 // missing sound card never keeps anyone from playing. Each opens a device of
 // its own.
+//
+// The tune and the voices go to the sound server as two streams when it
+// takes two: the tune's with large buffers (SDL's thread wakes about eleven
+// times a second for it), the voices' with small ones, so that a voice is
+// heard within about 25 ms of the moment the game asks for it. A device that
+// takes only one stream gets both mixed here, with the voices' small
+// buffers; SDL's dummy and disk drivers (sound played to no one, or into a
+// file) get one stream with the tune's large buffers, as no one hears when
+// a voice comes out of them.
 class AudioOutput {
  public:
   AudioOutput();  // never throws
@@ -85,15 +94,33 @@ class AudioOutput {
   // (SDL would otherwise mix silence dozens of times a second), and lets it
   // run again as soon as one does.
   void pauseWhenSilent();
-  // The device is running (tests).
+  // A device is running (tests).
   bool deviceRunning() const;
+  // The tune and the voices play on two devices (streams) of their own.
+  bool separateVoiceDevice() const { return devices_[kVoices].id != 0; }
+  // Sample frames in each buffer of the device the tune plays on, and of
+  // the one the voices play on (the same one unless they are separate).
+  int musicBufferFrames() const { return devices_[kMusic].frames; }
+  int voiceBufferFrames() const { return devices_[separateVoiceDevice() ? kVoices : kMusic].frames; }
 
  private:
-  bool openDevice();
-  void releaseThread();
-  static void mixCallback(void* self, uint8_t* stream, int bytes);
-  void mix(int16_t* out, int frames);
-  // The mixer's state is changed under the device's lock.
+  // One SDL device and what the mixer puts on it.
+  struct Device {
+    AudioOutput* output = nullptr;
+    uint32_t id = 0;  // SDL's number of the device, 0 when none is open
+    int frames = 0;
+    bool music = false, voices = false;
+    bool paused = false;
+    bool threadHeld = false;  // this thread holds the device's lock: SDL's audio thread rests
+  };
+  static constexpr int kMusic = 0, kVoices = 1;
+  bool openDevices();
+  bool openDevice(Device& device, int frames, bool music, bool voices);
+  void rest(Device& device, bool silent);
+  void releaseThread(Device& device);
+  static void mixCallback(void* device, uint8_t* stream, int bytes);
+  void mix(int16_t* out, int frames, bool music, bool voices);
+  // The mixer's state is changed under the devices' locks.
   void lock() const;
   void unlock() const;
 
@@ -105,7 +132,6 @@ class AudioOutput {
   Channel channels_[kChannels];
   MusicSource* music_ = nullptr;
   bool musicPaused_ = false;
-  std::vector<int16_t> scratch_;
 
   bool subsystem_ = false;
   bool mixerOpen_ = false;
@@ -114,9 +140,7 @@ class AudioOutput {
   std::string deviceProblem_;
   int frequency_ = 0;
   int bytesPerFrame_ = 0;
-  uint32_t device_ = 0;  // SDL's number of the mixer's device, 0 when none is open
-  bool paused_ = false;
-  bool threadHeld_ = false;  // this thread holds the device's lock: SDL's audio thread rests
+  Device devices_[2];  // the tune's (with the voices when there is one), the voices'
 };
 
 }  // namespace rindel::sound

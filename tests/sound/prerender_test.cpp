@@ -514,5 +514,78 @@ TEST(VoiceStream, ReachesTheDeviceAsSdlConvertsIt) {
   }
 }
 
+// A voice asked for while the tune streams (on the device's large buffers
+// here) sounds in full, once, over the tune, which goes on sample for
+// sample beneath it. The disk driver paces the device at 20 ms a buffer so
+// that the voice comes in mid-tune.
+TEST(RenderedTuneStream, AVoiceMidTuneSoundsInFullOverIt) {
+  if (findSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont";
+  ScratchDir dir;
+  ScopedEnv cache("XDG_CACHE_HOME", dir.path("cache"));
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+  ScopedEnv pace("SDL_DISKAUDIODELAY", "20");
+  constexpr int kVoiceFrames = 44100 * 300 / 1000;
+  std::vector<int16_t> rendered;
+  {
+    SoundBank bank;
+    ASSERT_EQ(bank.driver(), "disk");
+    std::string error;
+    ASSERT_TRUE(bank.open(SoundPlayer::Music, dir.write("t.mid", shortTune(2500)), error)) << error;
+    ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, dir.write("v.wav", sineWav(300, 44100, 0.25)), error)) << error;
+    bank.player(SoundPlayer::Music).waitForRender();
+    const auto files = renderedFiles(dir.path("cache/rindel"));
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    rendered.resize((wav.size() - 44) / 2);
+    std::memcpy(rendered.data(), wav.data() + 44, rendered.size() * 2);
+    bank.play(SoundPlayer::Music);
+    ASSERT_TRUE(bank.player(SoundPlayer::Music).playsRenderedMusic());
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(bank.output().musicPlaying()) << "the voice must come in while the tune plays";
+    bank.play(SoundPlayer::Player1Voice);
+    for (int i = 0; i < 400 && (bank.output().musicPlaying() || bank.output().voicesPlaying() > 0); ++i)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(bank.output().musicPlaying());
+    ASSERT_EQ(bank.output().voicesPlaying(), 0);
+    bank.rewind(SoundPlayer::Music);
+  }
+  std::ifstream in(dir.path("device.raw"), std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> played(raw.size() / 2);
+  std::memcpy(played.data(), raw.data(), played.size() * 2);
+  // The tune's first sound on the device is the render's: the voice came later.
+  size_t r = 0, p = 0;
+  while (r < rendered.size() && rendered[r] == 0) ++r;
+  while (p < played.size() && played[p] == 0) ++p;
+  ASSERT_LT(r, rendered.size());
+  ASSERT_LT(p, played.size());
+  ASSERT_EQ(played[p], rendered[r]);
+  // What the tune alone would have put on the device from there (silence
+  // after its end), and where the device differs from it: the voice.
+  std::vector<int16_t> tune(played.size() - p, 0);
+  std::copy(rendered.begin() + long(r), rendered.begin() + long(std::min(rendered.size(), r + tune.size())), tune.begin());
+  size_t first = 0;
+  while (first < tune.size() && played[p + first] == tune[first]) ++first;
+  ASSERT_LT(first, tune.size()) << "the voice was never heard";
+  // The sine starts at zero: its first frame changes nothing.
+  ASSERT_GE(first, 2u);
+  const size_t start = (first - first % 2) - 2;
+  ASSERT_LE(start + size_t(kVoiceFrames) * 2, tune.size()) << "the voice was cut off";
+  size_t wrong = 0;
+  for (size_t i = 0; i < tune.size(); ++i) {
+    int expected = tune[i];
+    if (i >= start && i < start + size_t(kVoiceFrames) * 2) {
+      const size_t frame = (i - start) / 2;
+      expected += int(std::lround(0.25 * 32767 * std::sin(2 * M_PI * 440.0 * double(frame) / 44100)));
+    }
+    expected = std::clamp(expected, -32768, 32767);
+    // SDL's conversion of the mono voice to stereo may round by one.
+    if (std::abs(int(played[p + i]) - expected) > 1) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u) << "samples other than the tune with the voice over it, of " << tune.size();
+}
+
 }  // namespace
 }  // namespace rindel::sound

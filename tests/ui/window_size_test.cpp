@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <functional>
 #include <set>
 
 #include "ui/forms/st15_form.h"
@@ -315,6 +316,72 @@ TEST_F(WindowSize, EveryScreenFitsAtTheSizeChosenForA1366x768Screen) {
   TekuForm->show();
   EXPECT_LT(TekuForm->scale(), 1.5);
   TekuForm->hide();
+}
+
+}  // namespace
+}  // namespace rindel::ui::testing
+
+namespace rindel::ui::testing {
+namespace {
+
+// The title's faces are laid on the screen's black once per picture, so a
+// change repaints them alone: on screen they are still exactly the picture
+// drawn over black, at every size, each time they change, and the screen
+// under them is never painted for them.
+// The pictures that change through an idle screen (the title's faces, the
+// versus slots) are laid on the screen's black and painted opaque, alone:
+// what shows is the picture drawn over black, at every size.
+TEST_F(WindowSize, ThePicturesThatChangeWhileIdleLookAsTheirPictureOverBlack) {
+  startTitle();
+  // (The round's countdown runs out ten seconds after its start: the slots
+  // are watched for six.)
+  struct Case {
+    std::function<GameForm*()> open;
+    std::vector<const char*> names;
+    int stepMs;  // between two looks
+  };
+  const Case cases[] = {
+      {[]() -> GameForm* { return MenuForm; }, {"face1", "face2"}, 500},
+      {[this]() -> GameForm* {
+         openVersus();
+         MainForm->item(QStringLiteral("stage1"))->trigger();
+         return MainForm;
+       },
+       {"sa1", "sb6"},
+       250},
+  };
+  for (const Case& c : cases) {
+    GameForm* form = c.open();
+    form->show();
+    for (int percent : {100, 150, 200}) {
+      SCOPED_TRACE(percent);
+      ASSERT_TRUE(setScalePercent(percent));
+      form->setScale(percent / 100.0);
+      for (const char* name : c.names) {
+        auto* label = form->findChild<PictureLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->testAttribute(Qt::WA_OpaquePaintEvent)) << name;
+        std::set<Pic> seen;
+        for (int step = 0; step < 4; ++step) {
+          const QPixmap picture = PictureSet::scaled(percent / 100.0).picture(label->shownPicture());
+          QImage want((QSizeF(label->size()) * picture.devicePixelRatio()).toSize(), QImage::Format_ARGB32);
+          want.setDevicePixelRatio(picture.devicePixelRatio());
+          want.fill(Qt::black);
+          {
+            QPainter painter(&want);
+            painter.drawPixmap(0, 0, picture);
+          }
+          const QRect area(label->mapTo(form, QPoint(0, 0)), label->size());
+          const QImage shown = form->grab(area).toImage().convertToFormat(QImage::Format_ARGB32);
+          EXPECT_EQ(shown, want) << name << " at step " << step;
+          seen.insert(label->shownPicture());
+          time().advance(c.stepMs);
+        }
+        EXPECT_GE(seen.size(), 2u) << name << " changed meanwhile";
+      }
+    }
+    form->hide();
+  }
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ run_rindel() {  # config kind
   local config=$1 kind=$2 probe=$work/probe.$$ pid t0 wakes=$work/wakes.$$
   ensure_display
   rm -f "$probe"
+  # Each start from fresh settings: the round without music switches the
+  # music off, and the game remembers that switch, so every later round
+  # would otherwise be measured without its tune.
+  rm -rf "$work/config"
   local env=(RINDEL_PROBE="$probe")
   [ "$config" = live ] && env+=(RINDEL_PRERENDER=0)
   if [ "$config" = cold ]; then

@@ -79,7 +79,7 @@ void togglePauseOf(TPlayScreen* screen) {
 void showNote(TPlayScreen* screen, const QString& text, int64_t now) {
   // One note at a time, over the boards for a moment of the game's time;
   // the round goes on.
-  auto* note = screen->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"));
+  QLabel*& note = screen->note;
   if (note == nullptr) {
     note = new QLabel(screen->clientArea());
     note->setObjectName(QStringLiteral("refusalNote"));
@@ -100,7 +100,9 @@ void showNote(TPlayScreen* screen, const QString& text, int64_t now) {
 }
 
 void followNote(TPlayScreen* screen, int64_t now) {
-  auto* note = screen->clientArea()->findChild<QLabel*>(QStringLiteral("refusalNote"), Qt::FindDirectChildrenOnly);
+  // Kept by the screen: looking it up among the board's hundreds of
+  // widgets took a fifth of each tick's work.
+  QLabel* note = screen->note;
   if (note != nullptr && !note->isHidden() && now >= note->property("until").toLongLong()) note->hide();
 }
 

@@ -210,6 +210,10 @@ void TPlayScreen::slotRow(SideWidgets& side, const QString& prefix) {
   for (int s = 1; s <= kSlots; ++s) {
     side.offers[s - 1] = new PictureLabel(client_, prefix + QString::number(s),
                                          QRect(side.left + 32 * (s - 1), 304, 32, 24), view.slotFrame[s - 1]);
+    // The slots stand on the screen's black alone and blink twice a second
+    // through a round: each blink repaints the slot by itself, not the
+    // screen beneath it.
+    side.offers[s - 1]->setOpaqueOver(Qt::black);
   }
 }
 
@@ -495,10 +499,17 @@ void TPlayScreen::syncSide(SideWidgets& widgets, const SideView& view, const Sid
   widgets.whereTimeLabel.show(view.whereTimeLabel);
   widgets.score.show(view.score);
   widgets.win.show(view.win);
-  widgets.pau1->setBackground(view.slotsPause.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
-  widgets.pau1Text.show(view.slotsPause.text);
-  widgets.pau2->setBackground(view.stripPause.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
-  widgets.pau2Text.show(view.stripPause.text);
+  // A pause label without its black and its text draws nothing: it is
+  // hidden then, so that it is not painted again over the slots and the
+  // strip beneath it whenever they change.
+  auto pause = [](GameLabel* label, FollowedCaption& caption, const PauseLabel& shown) {
+    label->setBackground(shown.opaque ? std::optional<Color>(Color::Black) : std::nullopt);
+    caption.show(shown.text);
+    const bool drawsSomething = shown.opaque || !shown.text.empty();
+    if (label->isHidden() == drawsSomething) label->setHidden(!drawsSomething);
+  };
+  pause(widgets.pau1, widgets.pau1Text, view.slotsPause);
+  pause(widgets.pau2, widgets.pau2Text, view.stripPause);
 }
 
 void TPlayScreen::syncMenus() {

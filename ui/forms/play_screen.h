@@ -67,6 +67,9 @@ class TPlayScreen : public GameForm {
 
   QWidget* clientArea() const { return client_; }
   QMenuBar* menuBar() const { return menuBar_; }
+  // A refusal's note over the boards, made the first time one is shown
+  // (ui/forms/play_extras.h); every sync looks whether its time is over.
+  QLabel* note = nullptr;
   // A menu item by its component name ("stage3", "bon1", "title1", ...).
   QAction* item(const QString& name) const;
 
