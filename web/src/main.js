@@ -95,10 +95,9 @@ page.sound = sound;
 function makeElement(entry, context) {
   let node;
   if (entry.kind === 'pic' && isStill(entry.name)) {
-    node = document.createElement('canvas');
-    node.width = entry.w;
-    node.height = entry.h;
-    drawStill(node, entry.picture);
+    // An empty box where its row's canvas shows the still (buildScreen).
+    node = document.createElement('div');
+    node.dataset.picture = '';
   } else if (entry.kind === 'pic') {
     node = document.createElement('img');
     node.draggable = false;
@@ -198,15 +197,29 @@ function buildScreen(name) {
   client.style.height = `${layout.h}px`;
   if (layout.background) client.style.background = layout.background;
   const elements = new Map();
+  const stillRows = new Map();
   for (const entry of layout.elements) {
     const node = makeElement(entry, layout.context);
     elements.set(entry.name, node);
+    if (isStill(entry.name)) {
+      // The row's canvas goes where its first still is in the drawing order.
+      const row = stillRows.get(entry.name[1]) ?? stillRow(layout.elements.filter((e) => isStill(e.name) && e.name[1] === entry.name[1]));
+      if (!stillRows.has(entry.name[1])) {
+        stillRows.set(entry.name[1], row);
+        row.canvas.dataset.stills = entry.name[1];
+        client.append(row.canvas);
+      }
+      node.stillRow = row;
+      node.stillRect = { x: entry.x - row.x, y: entry.y - row.y, w: entry.w, h: entry.h };
+      row.stills.push(node);
+      drawStill(node, entry.picture);
+    }
     client.append(node);
   }
   frame.append(client);
   if (name === 'title') client.addEventListener('contextmenu', (e) => { e.preventDefault(); openMenu(helpMenu(), e.clientX, e.clientY); });
   if (layout.menu) keepPictures();
-  const built = { frame, client, elements, menuBar, cache: new Map() };
+  const built = { frame, client, elements, stillRows, menuBar, cache: new Map() };
   page.built.set(name, built);
   return built;
 }
@@ -230,14 +243,31 @@ function keepPictures() {
 }
 
 // The slot frames' stills change twice a second for as long as a round
-// lasts. Each is a canvas as large as its picture is on screen (in the
-// screen's pixels, at its zoom), showing a bitmap drawn once from the same
-// picture at that size: a blink copies pixels, where changing an image's
-// picture had the browser load it and draw the picture anew every time.
+// lasts. A side's six stills are drawn on one canvas as large as their row
+// is on screen (in the screen's pixels, at its zoom), each still's bitmap
+// drawn once from the same picture at its size: a blink copies pixels,
+// where changing an image's picture had the browser load it and draw the
+// picture anew every time, and one canvas for the row hands the compositor
+// one new bitmap where six canvases handed it six.
 const isStill = (name) => /^s[ab][1-6]$/.test(name);
 const stillBitmaps = new Map();  // "picture WxH" -> a canvas holding it
-const stillsWaiting = new Set();  // canvases whose picture is still loading
+const stillsWaiting = new Set();  // stills whose picture is still loading
 page.stillsWaiting = stillsWaiting;
+
+// The canvas of a row of stills, over the boxes of `entries` (side by side,
+// nothing else drawn between them).
+function stillRow(entries) {
+  const x = Math.min(...entries.map((e) => e.x));
+  const y = Math.min(...entries.map((e) => e.y));
+  const w = Math.max(...entries.map((e) => e.x + e.w)) - x;
+  const h = Math.max(...entries.map((e) => e.y + e.h)) - y;
+  const canvas = document.createElement('canvas');
+  canvas.className = 'el';
+  canvas.width = w;
+  canvas.height = h;
+  Object.assign(canvas.style, { left: `${x}px`, top: `${y}px`, width: `${w}px`, height: `${h}px` });
+  return { canvas, x, y, stills: [] };
+}
 
 function stillBitmap(name, width, height) {
   const key = `${name} ${width}x${height}`;
@@ -254,14 +284,15 @@ function stillBitmap(name, width, height) {
   return bitmap;
 }
 
-// Shows `name` (null: nothing) on a still's canvas.
+// Shows `name` (null: nothing) on a still: its part of the row's canvas.
 function drawStill(node, name) {
   node.dataset.picture = name ?? '';
-  node.style.visibility = name ? 'visible' : 'hidden';
+  const { x, y, w, h } = node.stillRect;
+  const context = node.stillRow.canvas.getContext('2d');
+  context.clearRect(x, y, w, h);
   if (!name) return;
   keepPictures();
-  const bitmap = stillBitmap(name, node.width, node.height);
-  const context = node.getContext('2d');
+  const bitmap = stillBitmap(name, w, h);
   if (!bitmap) {
     // Drawn once its picture has come.
     if (stillsWaiting.has(node)) return;
@@ -274,23 +305,30 @@ function drawStill(node, name) {
     image.decode().then(again, again);
     return;
   }
-  context.clearRect(0, 0, node.width, node.height);
-  context.drawImage(bitmap, 0, 0);
+  context.drawImage(bitmap, x, y);
 }
 
-// A still's canvas holds as many pixels as the screen gives it: its box
-// snapped to whole device pixels, as the browser draws an image's.
+// A row's canvas holds as many pixels as the screen gives it, and each
+// still its box snapped to whole device pixels, as the browser draws an
+// image's.
 function sizeStills(built) {
   const ratio = window.devicePixelRatio || 1;
-  for (const node of built.elements.values()) {
-    if (node.tagName !== 'CANVAS') continue;
-    const r = node.getBoundingClientRect();
-    const width = Math.round(r.right * ratio) - Math.round(r.left * ratio);
-    const height = Math.round(r.bottom * ratio) - Math.round(r.top * ratio);
-    if (width < 1 || height < 1 || (width === node.width && height === node.height)) continue;
-    node.width = width;
-    node.height = height;
-    drawStill(node, node.dataset.picture || null);
+  const snap = (r) => ({ left: Math.round(r.left * ratio), top: Math.round(r.top * ratio), right: Math.round(r.right * ratio), bottom: Math.round(r.bottom * ratio) });
+  for (const row of built.stillRows.values()) {
+    const r = snap(row.canvas.getBoundingClientRect());
+    if (r.right - r.left < 1 || r.bottom - r.top < 1) continue;
+    const rects = row.stills.map((node) => {
+      const b = snap(node.getBoundingClientRect());
+      return { x: b.left - r.left, y: b.top - r.top, w: b.right - b.left, h: b.bottom - b.top };
+    });
+    const same = (a, b) => a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
+    if (row.canvas.width === r.right - r.left && row.canvas.height === r.bottom - r.top && rects.every((rect, i) => same(rect, row.stills[i].stillRect))) continue;
+    row.canvas.width = r.right - r.left;
+    row.canvas.height = r.bottom - r.top;
+    row.stills.forEach((node, i) => {
+      node.stillRect = rects[i];
+      drawStill(node, node.dataset.picture || null);
+    });
   }
 }
 
@@ -332,7 +370,7 @@ function put(built, name, key, value, apply) {
   if (node) apply(node, value);
 }
 const showPicture = (node, v) => {
-  if (node.tagName === 'CANVAS') drawStill(node, v || null);
+  if (node.stillRow) drawStill(node, v || null);
   else if (v) {
     node.src = picture(v);
     node.style.visibility = 'visible';

@@ -126,25 +126,30 @@ describe('a versus round', () => {
       }
     };
     // What a picture element shows: the one image of it in sight, by its picture's name. A slot's
-    // still is a canvas: it must hold, pixel for pixel, its picture drawn at the size it has on screen.
+    // still is its part of its row's canvas: it must hold, pixel for pixel, its picture drawn at the
+    // size it has on screen, and the canvas as many pixels as its box has on screen.
     const drawn = async (names) => {
       await page.waitForFunction(() => rindelPage.stillsWaiting.size === 0);
       return page.evaluate((list) => Promise.all(list.map(async (name) => {
         const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
-        if (node.tagName === 'CANVAS') {
-          if (getComputedStyle(node).visibility !== 'visible') return null;
-          const box = node.getBoundingClientRect();
-          if (Math.abs(node.width - box.width * devicePixelRatio) > 1 || Math.abs(node.height - box.height * devicePixelRatio) > 1) {
-            return `${node.width}x${node.height} pixels for a ${box.width}x${box.height} box`;
-          }
-          const image = new Image();
-          image.src = rindelPage.pictureUrl(node.dataset.picture);
-          await image.decode();
+        if ('picture' in node.dataset) {
+          const row = node.parentElement.querySelector(`canvas[data-stills="${name[1]}"]`);
+          const snap = (r) => [r.left, r.top, r.right, r.bottom].map((v) => Math.round(v * devicePixelRatio));
+          const [left, top, right, bottom] = snap(row.getBoundingClientRect());
+          if (row.width !== right - left || row.height !== bottom - top) return `${row.width}x${row.height} pixels for a ${right - left}x${bottom - top} box`;
+          const [l, t, r, b] = snap(node.getBoundingClientRect());
+          const part = row.getContext('2d').getImageData(l - left, t - top, r - l, b - t);
           const fresh = document.createElement('canvas');
-          Object.assign(fresh, { width: node.width, height: node.height });
-          fresh.getContext('2d').drawImage(image, 0, 0, node.width, node.height);
-          const pixels = (c) => c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join();
-          return pixels(node) === pixels(fresh) ? node.dataset.picture : `not ${node.dataset.picture}`;
+          Object.assign(fresh, { width: r - l, height: b - t });
+          if (node.dataset.picture) {
+            const image = new Image();
+            image.src = rindelPage.pictureUrl(node.dataset.picture);
+            await image.decode();
+            fresh.getContext('2d').drawImage(image, 0, 0, fresh.width, fresh.height);
+          }
+          const want = fresh.getContext('2d').getImageData(0, 0, fresh.width, fresh.height);
+          if (part.data.join() !== want.data.join()) return `not ${node.dataset.picture || 'empty'}`;
+          return node.dataset.picture || null;
         }
         const seen = [node, ...node.querySelectorAll('img')].filter((img) => img.tagName === 'IMG' && getComputedStyle(img).visibility === 'visible');
         return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
