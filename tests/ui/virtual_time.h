@@ -48,9 +48,12 @@ class VirtualTime {
     const int64_t next = screens_.game().scheduler().nextDue();
     if (next == Scheduler::kNever || next > end) return false;
     const int64_t before = screens_.game().scheduler().runs();
-    screens_.clock().advanceBy(std::max<int64_t>(0, next - now()));
-    // A tick that runs nothing would never end the walk.
-    return screens_.game().scheduler().runs() != before;
+    const int64_t from = now();
+    screens_.clock().advanceBy(std::max<int64_t>(0, next - from));
+    // A tick that neither runs anything nor moves the time (a task known to
+    // change nothing passes its tick, and the time moves) would never end
+    // the walk.
+    return screens_.game().scheduler().runs() != before || now() != from;
   }
 
   ScreenSet& screens_;

@@ -149,5 +149,88 @@ TEST_F(Wakes, AClockMovedInLongJumpsGivesTheSameGameAsOneMovedTickByTick) {
 
 }
 
+// A versus round left alone between a few keys, played twice: once with
+// the ticks known to change nothing passed without running them, once
+// with every task run. At every tenth of a second the window shows the
+// same and the game is the same, the keys after a quiet stretch are acted
+// on at their moment, and far fewer tasks run. Nothing shown changes
+// before the next wake the clock is armed for.
+TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
+  struct Moment {
+    int64_t at;
+    std::string state;
+    std::string shown;  // the state without its moment
+    QString score;
+    bool afterKey;
+    QImage versus;
+    int64_t wake;  // the moment the clock would wake the program next
+  };
+  struct Played {
+    std::vector<Moment> moments;
+    int64_t runs;
+  };
+  auto play = [this](bool skip) {
+    SetUp();
+    screens_->skipQuietTasks(skip);
+    openVersus();
+    stage(MainForm, 1);
+    Played played;
+    const int64_t runsBefore = game().scheduler().runs();
+    bool keyed = false;
+    auto idle = [&](int64_t ms) {
+      for (int64_t t = 0; t < ms; t += 100) {
+        time().advance(100);
+        const int64_t wake = screens_->quietTasks().nextDue([this](Screen f) { return wakes(f); });
+        const std::string state = screens_->stateJson();
+        played.moments.push_back({time().now(), state, state.substr(state.find(", \"front\"")),
+                                  caption(MainForm, "scoreA"), keyed, t % 500 == 0 ? shot(MainForm) : QImage(), wake});
+        keyed = false;
+      }
+    };
+    auto key = [&](char k) {
+      press(MainForm, k);
+      keyed = true;
+    };
+    idle(1000);
+    for (char k : {'s', 'd'}) {
+      key(k);
+      idle(300);
+    }
+    idle(3000);  // a quiet stretch, then a key at its own moment
+    key('a');
+    idle(1500);
+    key('5');
+    idle(1500);  // (side 2's countdown of ten seconds is not run out)
+    played.runs = game().scheduler().runs() - runsBefore;
+    return played;
+  };
+  const Played every = play(false);
+  const Played skipping = play(true);
+  ASSERT_EQ(skipping.moments.size(), every.moments.size());
+  for (size_t i = 0; i < every.moments.size(); ++i) {
+    const Moment& a = every.moments[i];
+    const Moment& b = skipping.moments[i];
+    ASSERT_EQ(b.at, a.at);
+    EXPECT_EQ(b.state, a.state) << "at " << a.at;
+    EXPECT_EQ(b.score, a.score) << "at " << a.at;
+    EXPECT_TRUE(b.versus == a.versus) << "at " << a.at;
+  }
+  // The keys changed the game, and what the idle ticks leave alone is left.
+  EXPECT_NE(every.moments.front().state, every.moments.back().state);
+  EXPECT_LT(skipping.runs * 2, every.runs) << skipping.runs << " task runs against " << every.runs;
+  // Between looks nothing changes before the wake named (the ticks are
+  // 100 ms apart, so only a wake named later than the next look says so).
+  bool sleptLonger = false;
+  for (size_t i = 0; i + 1 < skipping.moments.size(); ++i) {
+    const Moment& named = skipping.moments[i];
+    sleptLonger = sleptLonger || named.wake > named.at + 100;
+    for (size_t j = i + 1; j < skipping.moments.size() && skipping.moments[j].at < named.wake; ++j) {
+      if (skipping.moments[j].afterKey) break;  // an input wakes the program at its own moment
+      EXPECT_EQ(skipping.moments[j].shown, named.shown) << "at " << skipping.moments[j].at << ", woken at " << named.wake;
+    }
+  }
+  EXPECT_TRUE(sleptLonger) << "the clock wakes for every tick";
+}
+
 }  // namespace
 }  // namespace rindel::ui::testing

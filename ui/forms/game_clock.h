@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock/scheduler.h"
+#include "core/navigation/quiet_tasks.h"
 
 namespace rindel::ui {
 
@@ -111,6 +112,10 @@ class GameClock : public QObject {
   // still at its own due time and in its own order, so the game is the same
   // whenever the program wakes. Unset, every screen wakes it.
   std::function<bool(Screen)> wakesFor;
+  // The tasks known to change nothing (core/navigation/quiet_tasks.h): the
+  // timer is armed only for the next task that may change something. Unset,
+  // every task of the screens above wakes the program.
+  const QuietTasks* quiet = nullptr;
 
  private:
   friend class WallTimer;

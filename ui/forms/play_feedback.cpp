@@ -154,6 +154,14 @@ void PlayFeedback::sync() {
   for (int i = 0; i < count_; ++i) syncSide(sides_[i], now);
 }
 
+bool PlayFeedback::showsTimedCue() const {
+  for (int i = 0; i < count_; ++i) {
+    const Cues& cues = sides_[i];
+    if (!cues.flash->isHidden() || !cues.points->isHidden() || !cues.refusal->isHidden()) return true;
+  }
+  return false;
+}
+
 void PlayFeedback::syncSide(Cues& cues, int64_t now) {
   const SideView& view = *cues.view;
   auto* flash = static_cast<CellFlash*>(cues.flash);

@@ -31,6 +31,9 @@ class PlayFeedback : public QObject {
 
   // Brings the cues up to date with the view and the time.
   void sync();
+  // Whether a cue is on show that the time will take away (a flash, the
+  // points, a red frame): every sync looks whether its time is over.
+  bool showsTimedCue() const;
 
  private:
   struct Cues {

@@ -466,6 +466,10 @@ void TPlayScreen::renderBoard(int side) {
   }
 }
 
+bool TPlayScreen::showsTimedCue() const {
+  return (note != nullptr && !note->isHidden()) || (feedback_ != nullptr && feedback_->showsTimedCue());
+}
+
 void TPlayScreen::sync() {
   if (pausePanel_ != nullptr) pausePanel_->follow(view_.paused);
   followNote(this, game_.scheduler().now());

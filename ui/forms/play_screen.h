@@ -59,6 +59,9 @@ class TPlayScreen : public GameForm {
   void sync();
   // Only the menus' check marks and enabled items.
   void syncMenus();
+  // Whether something is on show that a later sync takes away at its time
+  // (a refusal's note, a flash or cue): then every tick is synced.
+  bool showsTimedCue() const;
   // Also brought up to date by syncMenus (the computer players' marks and
   // items, ui/forms/opponent_menu.h).
   std::function<void()> syncOpponents;

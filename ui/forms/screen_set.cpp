@@ -85,8 +85,15 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   clock_ = std::make_unique<GameClock>(game.scheduler());
   // A screen whose tasks ran is brought up to date once the clock has run
   // everything due at that moment, not after each of its tasks.
+  // A task known to change nothing is not run, and one that ran and
+  // changed nothing leaves its screen as it is.
+  quiet_ = std::make_unique<QuietTasks>(game, *navigation_, *log_);
+  quiet_->outsideChanges = [this] { return netGameOpen() || timedCueShown(); };
+  // The tune's loop asks the speakers whether it has played through.
+  quiet_->asksOutside = [this](const Task& task) { return &task == game_->task(Screen::Pictures, 2); };
+  clock_->quiet = quiet_.get();
   game.scheduler().afterTask = [this](Screen form) {
-    stale_ |= screenBit(form);
+    if (quiet_->afterTask() || !skipQuiet_) stale_ |= screenBit(form);
     if (form == Screen::Training) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
   };
   game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
@@ -107,6 +114,8 @@ ScreenSet::~ScreenSet() {
   game_->scheduler().afterTask = nullptr;
   game_->scheduler().afterAdvance = nullptr;
   game_->scheduler().taskGuard = nullptr;
+  if (clock_) clock_->quiet = nullptr;
+  quiet_.reset();
   GameForm::closingHook = nullptr;
   clock_.reset();
   gamepads_.reset();
@@ -123,6 +132,8 @@ void ScreenSet::input(const std::string& command, const std::function<void()>& h
   clock_->catchUp();
   if (!command.empty() && !networkGameWrites(command)) recorder_.note(game_->scheduler().now(), command);
   guarded(handler);
+  // Whatever the input did, every task counts again.
+  quiet_->forget();
   syncScreens();
   settings_->saveIfChanged(*game_);
   clock_->rearm();
@@ -334,6 +345,23 @@ void ScreenSet::syncScreen(Screen form) {
 void ScreenSet::syncScreens() {
   stale_ = 0;
   for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) syncScreen(form);
+}
+
+void ScreenSet::skipQuietTasks(bool on) {
+  quiet_->forget();
+  skipQuiet_ = on;
+  if (on) {
+    game_->scheduler().changesNothing = [this](const Task& task) { return quiet_->quiet(task); };
+    clock_->quiet = quiet_.get();
+  } else {
+    game_->scheduler().changesNothing = nullptr;
+    clock_->quiet = nullptr;
+  }
+  clock_->rearm();
+}
+
+bool ScreenSet::timedCueShown() const {
+  return (MainForm.built() && MainForm->showsTimedCue()) || (SubForm.built() && SubForm->showsTimedCue());
 }
 
 unsigned ScreenSet::screenBit(Screen form) { return 1u << (static_cast<unsigned>(form) % 32u); }

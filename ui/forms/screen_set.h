@@ -9,6 +9,7 @@
 #include "core/command/commands.h"
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
+#include "core/navigation/quiet_tasks.h"
 #include "core/replay/recorder.h"
 #include "core/report/event_log.h"
 #include "ui/forms/game_clock.h"
@@ -128,6 +129,10 @@ class ScreenSet {
   // rules rindel-sim follows.
   Navigation& navigation() { return *navigation_; }
   report::EventLog& eventLog() { return *log_; }
+  // The tasks known to change nothing; their ticks pass without running,
+  // and the clock is not woken for them. Tests switch it off.
+  QuietTasks& quietTasks() { return *quiet_; }
+  void skipQuietTasks(bool on);
 
   // The command layer every input of the window goes through (replays,
   // menus, keys, buttons), with the window as its host.
@@ -181,6 +186,7 @@ class ScreenSet {
   bool networkGameWrites(const std::string& command) const;
   static unsigned screenBit(Screen form);
   void syncStaleScreens();
+  bool timedCueShown() const;
   template <typename Form>
   friend class ScreenRef;
   // Builds the screen of `ref` and takes it into the set, which owns it.
@@ -196,6 +202,8 @@ class ScreenSet {
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<WindowCommands> commandHost_;
   std::unique_ptr<command::Commands> commands_;
+  std::unique_ptr<QuietTasks> quiet_;
+  bool skipQuiet_ = true;
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built

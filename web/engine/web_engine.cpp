@@ -23,6 +23,7 @@
 #include "core/command/commands.h"
 #include "core/match/game.h"
 #include "core/navigation/navigation.h"
+#include "core/navigation/quiet_tasks.h"
 #include "core/replay/recorder.h"
 #include "core/report/event_log.h"
 #include "core/report/state_json.h"
@@ -69,7 +70,8 @@ class PageEngine final : private Frontend, private command::Host {
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
     game_.scheduler().afterTask = [this](Screen) { afterTask(); };
-    game_.scheduler().changesNothing = [this](const Task& task) { return quiet_.count(&task) != 0 && quietCounts(); };
+    // A network game changes the game between tasks: then every task counts.
+    quiet_.outsideChanges = [this] { return net_ != nullptr; };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
@@ -122,12 +124,9 @@ class PageEngine final : private Frontend, private command::Host {
     const auto seen = [&](Screen form) {
       return form == front || form == Screen::Pictures || std::find(open.begin(), open.end(), form) != open.end();
     };
-    if (quiet_.empty() || !quietCounts()) return game_.scheduler().nextDue(seen);
     // A task that changed nothing changes nothing when it runs again on the
-    // same game: it runs on the way, unseen. While some task of a screen in
-    // sight waits so, the other screens' tasks count too, since a change of
-    // theirs would make it do something again.
-    return game_.scheduler().nextDueOf([&](Screen, const Task& task) { return quiet_.count(&task) == 0; });
+    // same game: it runs on the way, unseen.
+    return quiet_.nextDue(seen);
   }
 
   // The state as `print` writes it, without the events.
@@ -421,6 +420,7 @@ class PageEngine final : private Frontend, private command::Host {
   Game game_;
   Navigation navigation_;
   command::Commands commands_;
+  QuietTasks quiet_{game_, navigation_, log_};
   replay::Recorder recorder_;
   bool recording_ = false;
 
@@ -608,113 +608,13 @@ class PageEngine final : private Frontend, private command::Host {
     o += '}';
   }
 
-  // --- tasks that changed nothing ---
+  // --- tasks that changed nothing (core/navigation/quiet_tasks.h) ---
 
-  // Everything of the game a task reads or writes, but the clock (only the
-  // computer players read it, and while one plays nothing is quiet), the
-  // custom stage and the stand-in players, which only lines change
-  // (forgetQuiet). A task run on the same of it does the same: a quiet
-  // task (it ran and changed none of it, and nothing changed since) is not
-  // run again, and the page is not woken for it.
-  struct Everything {
-    MatchState match;
-    TrainingState training;
-    PlayView versusView{false};
-    PlayView trainingView{true};
-    TrainingResultView trainingResult;
-    ShellState shell;
-    Screen front = Screen::Title;
-    std::vector<Screen> modal;
-    std::vector<uint8_t> switches;  // each task switched on, each screen held
-    size_t events = 0;
-    std::string lastEvent;
-  };
-  static constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
-  // Each task's switch and each screen's hold, in turn: written into `on`,
-  // or compared with it.
-  bool switches(std::vector<uint8_t>& on, bool write) {
-    size_t i = 0;
-    const auto next = [&](uint8_t value) {
-      if (write) on.push_back(value);
-      return write || (i < on.size() && on[i++] == value);
-    };
-    for (Screen form : kTaskScreens) {
-      for (const Task& t : game_.tasks(form)) {
-        if (!next(t.enabled)) return false;
-      }
-      if (!next(game_.scheduler().held(form))) return false;
-    }
-    return write || i == on.size();
-  }
-  bool sameAsKnown() {
-    const Everything& k = known_;
-    const auto& events = log_.events();
-    // The rules' state is plain numbers: its bytes are compared (a
-    // difference in padding only ever counts as a change).
-    static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
-    return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
-           std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
-           game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
-           navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
-           (events.empty() || events.back() == k.lastEvent) && switches(known_.switches, false);
-  }
-  void knowNow() {
-    Everything& k = known_;
-    std::memcpy(&k.match, &game_.match, sizeof k.match);
-    std::memcpy(&k.training, &game_.training, sizeof k.training);
-    k.versusView = game_.versusView;
-    k.trainingView = game_.trainingView;
-    k.trainingResult = game_.trainingResult;
-    k.shell = game_.shell;
-    k.front = navigation_.front();
-    k.modal = navigation_.modal();
-    k.switches.clear();
-    switches(k.switches, true);
-    k.events = log_.events().size();
-    k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
-  }
-  // The computer players read the clock, and a network game changes the
-  // game between tasks: then every task counts, as it comes.
-  bool quietCounts() const {
-    using opponent::Seat;
-    for (Seat seat : {Seat::VersusA, Seat::VersusB, Seat::Training}) {
-      if (game_.opponents.level(seat) != 0) return false;
-    }
-    return net_ == nullptr;
-  }
-  // After every task: one that changed nothing is quiet until anything
-  // changes; a change makes every task count again, and the page draws.
+  // After every task: a change makes the page draw.
   void afterTask() {
-    const Task* task = game_.scheduler().lastRun();
-    if (!quietCounts()) {
-      forgetQuiet();
-      touched_ = true;
-      return;
-    }
-    if (!knownValid_) {
-      knowNow();
-      knownValid_ = true;
-      quiet_.clear();
-      touched_ = true;
-      return;
-    }
-    if (sameAsKnown()) {
-      if (task != nullptr) quiet_.insert(task);
-      return;
-    }
-    knowNow();
-    quiet_.clear();
-    touched_ = true;
+    if (quiet_.afterTask()) touched_ = true;
   }
-  // A line changed the game outside any task.
-  void forgetQuiet() {
-    quiet_.clear();
-    knownValid_ = false;
-  }
-
-  Everything known_;
-  bool knownValid_ = false;
-  std::set<const Task*> quiet_;
+  void forgetQuiet() { quiet_.forget(); }
 
   bool touched_ = true;
   int revision_ = 0;

@@ -1,0 +1,107 @@
+#include "core/navigation/quiet_tasks.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace rindel {
+
+namespace {
+constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
+}  // namespace
+
+QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::EventLog& log)
+    : game_(game), navigation_(navigation), log_(log) {
+  game_.scheduler().changesNothing = [this](const Task& task) { return quiet(task); };
+}
+
+QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
+
+bool QuietTasks::quiet(const Task& task) const { return quiet_.count(&task) != 0 && counts(); }
+
+bool QuietTasks::counts() const {
+  using opponent::Seat;
+  for (Seat seat : {Seat::VersusA, Seat::VersusB, Seat::Training}) {
+    if (game_.opponents.level(seat) != 0) return false;
+  }
+  return !(outsideChanges && outsideChanges());
+}
+
+int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
+  const Scheduler& clock = game_.scheduler();
+  if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
+  return clock.nextDueOf([&](Screen, const Task& task) { return quiet_.count(&task) == 0; });
+}
+
+// Each task's switch and each screen's hold, in turn: written into `on`, or
+// compared with it.
+bool QuietTasks::switches(std::vector<uint8_t>& on, bool write) const {
+  size_t i = 0;
+  const auto next = [&](uint8_t value) {
+    if (write) on.push_back(value);
+    return write || (i < on.size() && on[i++] == value);
+  };
+  for (Screen form : kTaskScreens) {
+    for (const Task& t : game_.tasks(form)) {
+      if (!next(t.enabled)) return false;
+    }
+    if (!next(game_.scheduler().held(form))) return false;
+  }
+  return write || i == on.size();
+}
+
+bool QuietTasks::sameAsKnown() const {
+  const Everything& k = known_;
+  const auto& events = log_.events();
+  // The rules' state is plain numbers: its bytes are compared (a difference
+  // in padding only ever counts as a change).
+  static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
+  return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
+         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
+         game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
+         navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
+         (events.empty() || events.back() == k.lastEvent) && switches(const_cast<std::vector<uint8_t>&>(k.switches), false);  // only read
+}
+
+void QuietTasks::knowNow() {
+  Everything& k = known_;
+  std::memcpy(&k.match, &game_.match, sizeof k.match);
+  std::memcpy(&k.training, &game_.training, sizeof k.training);
+  k.versusView = game_.versusView;
+  k.trainingView = game_.trainingView;
+  k.trainingResult = game_.trainingResult;
+  k.shell = game_.shell;
+  k.front = navigation_.front();
+  k.modal = navigation_.modal();
+  k.switches.clear();
+  switches(k.switches, true);
+  k.events = log_.events().size();
+  k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
+}
+
+bool QuietTasks::afterTask() {
+  const Task* task = game_.scheduler().lastRun();
+  if (!counts()) {
+    forget();
+    return true;
+  }
+  if (!knownValid_) {
+    knowNow();
+    knownValid_ = true;
+    quiet_.clear();
+    return true;
+  }
+  if (sameAsKnown()) {
+    if (task != nullptr && !(asksOutside && asksOutside(*task))) quiet_.insert(task);
+    return false;
+  }
+  knowNow();
+  quiet_.clear();
+  return true;
+}
+
+void QuietTasks::forget() {
+  quiet_.clear();
+  knownValid_ = false;
+}
+
+}  // namespace rindel
