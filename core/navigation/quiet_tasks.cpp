@@ -59,7 +59,8 @@ bool QuietTasks::sameAsKnown() const {
          std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
          game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
          navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
-         (events.empty() || events.back() == k.lastEvent) && switches(const_cast<std::vector<uint8_t>&>(k.switches), false);  // only read
+         (events.empty() || events.back() == k.lastEvent) &&
+         switches(const_cast<std::vector<uint8_t>&>(k.switches), false);  // only read
 }
 
 void QuietTasks::knowNow() {

@@ -226,7 +226,8 @@ TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
     sleptLonger = sleptLonger || named.wake > named.at + 100;
     for (size_t j = i + 1; j < skipping.moments.size() && skipping.moments[j].at < named.wake; ++j) {
       if (skipping.moments[j].afterKey) break;  // an input wakes the program at its own moment
-      EXPECT_EQ(skipping.moments[j].shown, named.shown) << "at " << skipping.moments[j].at << ", woken at " << named.wake;
+      EXPECT_EQ(skipping.moments[j].shown, named.shown)
+          << "at " << skipping.moments[j].at << ", woken at " << named.wake;
     }
   }
   EXPECT_TRUE(sleptLonger) << "the clock wakes for every tick";

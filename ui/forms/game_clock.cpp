@@ -74,8 +74,8 @@ void GameClock::catchUp() {
 void GameClock::rearm() {
   if (manual_) return;
   const int64_t next = quiet != nullptr ? quiet->nextDue(wakesFor)
-                       : wakesFor        ? scheduler_.nextDue(wakesFor)
-                                         : scheduler_.nextDue();
+                       : wakesFor       ? scheduler_.nextDue(wakesFor)
+                                        : scheduler_.nextDue();
   if (next == Scheduler::kNever || next > ceiling_) {
     timer_.stop();
     return;
