@@ -29,7 +29,10 @@ bool QuietTasks::counts() const {
 int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   const Scheduler& clock = game_.scheduler();
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
-  return clock.nextDueOf([&](Screen, const Task& task) { return quiet_.count(&task) == 0; });
+  // Only the screens the front end wakes for, as without quiet tasks: the
+  // others' tasks still run at their own due times on the next advance.
+  return clock.nextDueOf(
+      [&](Screen form, const Task& task) { return (!seen || seen(form)) && quiet_.count(&task) == 0; });
 }
 
 // Each task's switch and each screen's hold, in turn: written into `on`, or
