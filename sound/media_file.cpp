@@ -20,13 +20,9 @@ bool fail(std::string& problem, std::string text) {
   return false;
 }
 
-// How large a file each kind may be: reading a far larger one whole would
-// only fill memory (a 200 MB "tune" costs gigabytes once synthesized).
-constexpr uintmax_t kMaxTuneBytes = 4u << 20;
-constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
-
 std::string sizeInWords(uintmax_t bytes) {
-  if (bytes >= (10u << 20) || (bytes >= (1u << 20) && bytes % (1u << 20) == 0)) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= (10u << 20) || (bytes >= (1u << 20) && bytes % (1u << 20) == 0))
+    return std::to_string(bytes >> 20) + " MB";
   if (bytes >= (10u << 10)) return std::to_string(bytes >> 10) + " KB";
   return std::to_string(bytes) + " bytes";
 }
@@ -38,7 +34,8 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-const char* const kNoSoundFont = "the MIDI synthesizer cannot play it; no General MIDI soundfont is installed (timgm6mb-soundfont)";
+const char* const kNoSoundFont =
+    "the MIDI synthesizer cannot play it; no General MIDI soundfont is installed (timgm6mb-soundfont)";
 
 MediaKind mediaKindOf(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();

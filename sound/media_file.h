@@ -2,9 +2,15 @@
 // The checks every sound file passes before it is played, free of SDL: the
 // program makes them itself while the sound layer is still loading, so a
 // file the game cannot play is refused at once, with the same words.
+#include <cstdint>
 #include <string>
 
 namespace rindel::sound {
+
+// How large a file each kind may be: reading a far larger one whole would
+// only fill memory (a 200 MB "tune" costs gigabytes once synthesized).
+constexpr uintmax_t kMaxTuneBytes = 4u << 20;
+constexpr uintmax_t kMaxVoiceBytes = 8u << 20;
 
 enum class MediaKind { None, Music, Voice };
 

@@ -10,12 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "sound/media_file.h"
 #include "sound/tune_render.h"
-
-namespace {
-// The most a tune file may hold: the players refuse larger ones.
-constexpr size_t kMostTuneBytes = 4u << 20;
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -34,7 +30,7 @@ int main(int argc, char** argv) {
   char block[1 << 14];
   while (std::cin.read(block, sizeof block) || std::cin.gcount() > 0) {
     midi.append(block, size_t(std::cin.gcount()));
-    if (midi.size() > kMostTuneBytes) {
+    if (midi.size() > rindel::sound::kMaxTuneBytes) {
       std::fputs("the tune is larger than a tune file may be\n", stderr);
       return 1;
     }
