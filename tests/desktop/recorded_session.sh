@@ -22,7 +22,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The window titles and accelerators below are the Japanese ones.
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy RINDEL_LANG=ja
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache SDL_AUDIODRIVER=dummy RINDEL_LANG=ja
 unset QT_QPA_PLATFORM
 (cd "$media" && exec "$rindel" --record "$work/session.txt") >"$work/log" 2>&1 &
 game=$!

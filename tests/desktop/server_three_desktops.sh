@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 Xvfb "$display" -screen 0 2900x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display SDL_AUDIODRIVER=dummy RINDEL_LANG=ja XDG_DATA_HOME=$work/data
+export DISPLAY=$display SDL_AUDIODRIVER=dummy RINDEL_LANG=ja XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 unset QT_QPA_PLATFORM
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &

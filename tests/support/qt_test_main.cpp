@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   QTemporaryDir pictures;
   if (!pictures.isValid()) return 2;
   rindel::ui::picture_cache::setFolder(pictures.path());
+  // Rendered tunes are kept in a folder of the build, shared by the test
+  // programs (one render of each tune, not one per test), never the player's.
+  qputenv("XDG_CACHE_HOME", RINDEL_TEST_CACHE_DIR);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(rindel::kProgramName));
   QApplication::setQuitOnLastWindowClosed(false);
