@@ -215,6 +215,7 @@ function buildScreen(name) {
       drawStill(node, entry.picture);
     }
     client.append(node);
+    if (isCountdown(entry.name)) keepCountdownCopies(node, entry);
   }
   frame.append(client);
   if (name === 'title') client.addEventListener('contextmenu', (e) => { e.preventDefault(); openMenu(helpMenu(), e.clientX, e.clientY); });
@@ -332,6 +333,49 @@ function sizeStills(built) {
   }
 }
 
+// A countdown's digits change every second for as long as a round lasts.
+// Each of its values is a copy of the label of its own, laid out once and
+// kept beside it: a tick shows one copy and hides the one before, so the
+// browser draws the new digits without laying the text out anew (and so
+// without looking again for what is under the pointer). A copy is the
+// label itself with another text, so it looks exactly as the label would.
+const isCountdown = (name) => /^(itime|ptime)[AB]$/.test(name);
+const kCountdownCopies = 32;  // a value past them is written into the copy on show
+function keepCountdownCopies(node, entry) {
+  node.copies = new Map([[node.querySelector('.caption').textContent, node]]);
+  node.shownCopy = node;
+  node.lastCopy = node;
+  // The values a countdown passes through from the full count it starts at.
+  const full = Number(entry.text);
+  for (let v = 0; Number.isInteger(full) && v < Math.min(full, kCountdownCopies); ++v) countdownCopy(node, String(v));
+}
+function countdownCopy(node, text) {
+  let copy = node.copies.get(text);
+  if (copy) return copy;
+  if (node.copies.size >= kCountdownCopies) {
+    copy = node.shownCopy;
+    for (const [value, c] of node.copies) if (c === copy) node.copies.delete(value);
+    copy.querySelector('.caption').textContent = text;
+  } else {
+    copy = node.cloneNode(true);
+    delete copy.dataset.name;
+    copy.dataset.copyOf = node.dataset.name;
+    copy.querySelector('.caption').textContent = text;
+    copy.style.visibility = 'hidden';
+    node.lastCopy.after(copy);  // in the label's own place in the drawing order
+    node.lastCopy = copy;
+  }
+  node.copies.set(text, copy);
+  return copy;
+}
+function showCountdown(node, text) {
+  const copy = countdownCopy(node, text);
+  if (copy === node.shownCopy) return;
+  node.shownCopy.style.visibility = 'hidden';
+  copy.style.visibility = '';
+  node.shownCopy = copy;
+}
+
 // A label sized by its text keeps to its room (up to the next element, or
 // the screen's right edge): a caption too long for it is drawn narrower, as
 // the desktop narrows its letters. Measured once the screen is on the page.
@@ -378,8 +422,9 @@ const showPicture = (node, v) => {
 };
 const setPicture = (built, name, pictureName) => put(built, name, 'src', pictureName ?? '', showPicture);
 const showText = (node, v) => {
+  if (node.copies) return showCountdown(node, v);
   const caption = node.querySelector('.caption');
-  // A caption of one text (a countdown's digits) keeps its text node.
+  // A caption of one text (the training's clock) keeps its text node.
   const only = caption.firstChild;
   if (v && only && only === caption.lastChild && only.nodeType === Node.TEXT_NODE) only.data = v;
   else caption.textContent = v;

@@ -155,11 +155,52 @@ describe('a versus round', () => {
         return seen.map((img) => new URL(img.src).pathname.split('/').pop().split('-')[0]).join() || null;
       })), names);
     };
-    const check = async (mode, letters) => {
+    // A countdown's value is one of the copies of its label kept for each value: exactly one of them
+    // in sight, with the value's text, and (`looks`) drawn pixel for pixel as the label itself is
+    // when it is given that text instead (`swap`: 'label' shows it so, 'back' undoes that).
+    const countdown = ({ name, swap }) => {
+      const node = document.querySelector(`#rindel > .window [data-name="${name}"]`);
+      const caption = node.querySelector('.caption');
+      if (swap === 'back') {
+        caption.textContent = node.ownText;
+        node.style.visibility = 'hidden';
+        node.copyShown.style.visibility = '';
+        return null;
+      }
+      const shown = [node, ...node.parentElement.querySelectorAll(`[data-copy-of="${name}"]`)].filter((e) => getComputedStyle(e).visibility === 'visible');
+      const r = node.getBoundingClientRect();
+      const swapped = swap === 'label' && shown.length === 1 && shown[0] !== node;
+      if (swapped) {
+        node.ownText = caption.textContent;
+        node.copyShown = shown[0];
+        shown[0].style.visibility = 'hidden';
+        caption.textContent = shown[0].textContent;
+        node.style.visibility = '';
+      }
+      return { texts: shown.map((e) => e.textContent), swapped, clip: { x: r.left, y: r.top, width: r.width, height: r.height } };
+    };
+    const countdowns = async (names, looks) => {
+      const out = [];
+      for (const name of names) {
+        const { texts, clip } = await page.evaluate(countdown, { name });
+        if (!looks || texts.length !== 1) {
+          out.push(texts.join('+'));
+          continue;
+        }
+        const shown = await page.screenshot({ clip });
+        const { swapped } = await page.evaluate(countdown, { name, swap: 'label' });
+        const plain = await page.screenshot({ clip });
+        if (swapped) await page.evaluate(countdown, { name, swap: 'back' });
+        out.push(shown.equals(plain) ? texts[0] : `${texts[0]}, drawn otherwise than its label`);
+      }
+      return out;
+    };
+    const check = async (mode, letters, looks = false) => {
       const [shown, full] = await page.evaluate(() => [rindelPage.state, rindelPage.engine.state()]);
       agrees(shown, full, 'state');
       for (const letter of letters) {
         const side = shown[mode][letter];
+        assert.deepEqual(await countdowns([`itime${letter}`, `ptime${letter}`], looks), [side.itime, side.ptime], `${mode} ${letter} countdowns at ${full.t} ms`);
         const s = letter.toLowerCase();
         const names = [];
         const wanted = [];
@@ -181,15 +222,15 @@ describe('a versus round', () => {
     };
     await startVersus(page);
     // The slot frames blink through their stills and back; pieces land.
-    for (const key of ['', 'd', 's', '5', '', 's', '4', '5', '', 'a', 's', '5']) {
+    for (const [i, key] of ['', 'd', 's', '5', '', 's', '4', '5', '', 'a', 's', '5'].entries()) {
       if (key) await page.keyboard.press(key);
       await advance(page, 250);
-      await check('versus', ['A', 'B']);
+      await check('versus', ['A', 'B'], i % 4 === 3);
     }
     // At another size of the window (another zoom) the stills are drawn anew for it.
     await page.setViewportSize({ width: 1283, height: 771 });
     await advance(page, 500);
-    await check('versus', ['A', 'B']);
+    await check('versus', ['A', 'B'], true);
     for (let i = 0; i < 120 && !(await state(page)).modal.length; ++i) await advance(page, 1000);
     await check('versus', ['A', 'B']);  // with the result dialog on top
     await page.keyboard.press('Enter');
@@ -201,7 +242,7 @@ describe('a versus round', () => {
     for (const key of ['', 's', '', 'd', 's', '']) {
       if (key) await page.keyboard.press(key);
       await advance(page, 300);
-      await check('training', ['A']);
+      await check('training', ['A'], key === 'd');
     }
     assert.deepEqual(errors, []);
     await context.close();
