@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,15 @@ namespace rindel {
 enum class Pic : int16_t {};
 
 constexpr Pic kNoPicture = Pic(0);  // the empty picture: what lies beneath shows
+
+// Pictures side by side (a board's cells, a row of slots). Two rows are
+// compared as their bytes, at once: the desktop compares the whole view
+// after each of the hundred tasks a second of a round, and the library's
+// comparison goes picture by picture for an enum.
+template <size_t N>
+struct PicArray : std::array<Pic, N> {
+  bool operator==(const PicArray& other) const { return std::memcmp(this->data(), other.data(), sizeof(Pic) * N) == 0; }
+};
 
 // The catalogue's order: the pieces and the used-up marker (codes 1..10),
 // each as its animation frame and three stills; then the six empty-cell
@@ -95,12 +106,12 @@ struct RefusedKey {
 // The cursors' positions are the side's slotCursor and columnCursor.
 struct SideView {
   SideView();
-  std::array<Pic, kColumns * kRows> cells;  // same order as Board::cells
+  PicArray<kColumns * kRows> cells;  // same order as Board::cells
   std::string whatTimeLabel = "10", whereTimeLabel = "10", score = "0", win = "0";
   Color whatColor = Color::Red, whereColor = Color::Green;
   Pic heldPicture = kNoPicture;                  // the column cursor's picture
-  std::array<Pic, kSlots> slotPicture;       // the frame each slot last copied
-  std::array<Pic, kSlots> slotFrame;         // the still that copy shows
+  PicArray<kSlots> slotPicture;                  // the frame each slot last copied
+  PicArray<kSlots> slotFrame;                    // the still that copy shows
   // Only drawn, never read by the rules.
   ClearRecord clears;
   RefusedKey refused;

@@ -1,6 +1,8 @@
 #include "core/navigation/quiet_tasks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 namespace rindel {
@@ -16,7 +18,11 @@ QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::E
 
 QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
 
-bool QuietTasks::quiet(const Task& task) const { return quiet_.count(&task) != 0 && counts(); }
+bool QuietTasks::isQuiet(const Task* task) const {
+  return std::binary_search(quiet_.begin(), quiet_.end(), task, std::less<const Task*>());
+}
+
+bool QuietTasks::quiet(const Task& task) const { return isQuiet(&task) && counts(); }
 
 bool QuietTasks::counts() const {
   using opponent::Seat;
@@ -31,8 +37,7 @@ int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
   // Only the screens the front end wakes for, as without quiet tasks: the
   // others' tasks still run at their own due times on the next advance.
-  return clock.nextDueOf(
-      [&](Screen form, const Task& task) { return (!seen || seen(form)) && quiet_.count(&task) == 0; });
+  return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !isQuiet(&task); });
 }
 
 // Each task's switch and each screen's hold, in turn: written into `on`, or
@@ -95,7 +100,10 @@ bool QuietTasks::afterTask() {
     return true;
   }
   if (sameAsKnown()) {
-    if (task != nullptr && !(asksOutside && asksOutside(*task))) quiet_.insert(task);
+    if (task != nullptr && !(asksOutside && asksOutside(*task))) {
+      const auto at = std::lower_bound(quiet_.begin(), quiet_.end(), task, std::less<const Task*>());
+      if (at == quiet_.end() || *at != task) quiet_.insert(at, task);
+    }
     return false;
   }
   knowNow();

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -76,9 +75,13 @@ class QuietTasks {
   Game& game_;
   const Navigation& navigation_;
   const report::EventLog& log_;
+  bool isQuiet(const Task* task) const;
   Everything known_;
   bool knownValid_ = false;
-  std::set<const Task*> quiet_;
+  // Sorted by address. Every change empties it and the tasks that run next
+  // fill it again, several times a second in a round: a flat list keeps its
+  // room, where a tree would allocate and free a node for each task.
+  std::vector<const Task*> quiet_;
 };
 
 }  // namespace rindel

@@ -1,6 +1,8 @@
 // The program sleeps through the ticks nobody can see or hear, and a game
 // whose clock wakes late is the same game.
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 
 #include "ui_fixture.h"
 
@@ -12,6 +14,12 @@ class Wakes : public ScreensTest {
   void press(TPlayScreen* screen, char key) { QTest::keyClick(screen, key); }
   void stage(TPlayScreen* screen, int n) { screen->item(QStringLiteral("stage%1").arg(n))->trigger(); }
   bool wakes(Screen form) { return screens_->wakesProgram(form); }
+  // What the window holds as it was painted, update by update (not drawn
+  // anew as a grab would): a part left out of an update shows here.
+  static QImage onScreen(QWidget* form) {
+    QApplication::processEvents();
+    return form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
 };
 
 // Which play screens' ticks wake the program: the one in front, and one out
@@ -231,6 +239,89 @@ TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
     }
   }
   EXPECT_TRUE(sleptLonger) << "the clock wakes for every tick";
+}
+
+// The slots blink twice a second through a round, a side's six painted
+// together by one row. A versus round left alone between a few keys is
+// played twice, once with each slot a label painting itself: at every
+// tenth of a second, at every size (one that is not a whole multiple too),
+// the window holds the same pixels as it was painted update by update, and
+// the game is the same.
+TEST_F(Wakes, SlotsPaintedAsOneRowShowWhatSixLabelsShow) {
+  struct Look {
+    int64_t at;
+    std::string state;
+    QImage window;
+  };
+  struct Restore {
+    ~Restore() { TPlayScreen::slotsInOneRow = true; }
+  } restore;
+  auto play = [this](bool oneRow, qreal scale) {
+    TPlayScreen::slotsInOneRow = oneRow;
+    SetUp();
+    openVersus();
+    MainForm->setScale(scale);
+    stage(MainForm, 1);
+    std::vector<Look> looks;
+    auto idle = [&](int64_t ms) {
+      for (int64_t t = 0; t < ms; t += 100) {
+        time().advance(100);
+        looks.push_back({time().now(), screens_->stateJson(), onScreen(MainForm)});
+      }
+    };
+    idle(1200);
+    for (char k : {'s', 'd', 'd'}) {
+      press(MainForm, k);
+      idle(300);
+    }
+    idle(2000);
+    press(MainForm, 'a');
+    idle(1500);
+    return looks;
+  };
+  for (qreal scale : {1.0, 1.5, 1.25}) {
+    SCOPED_TRACE(scale);
+    const std::vector<Look> labels = play(false, scale);
+    const std::vector<Look> row = play(true, scale);
+    ASSERT_EQ(row.size(), labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+      ASSERT_EQ(row[i].at, labels[i].at);
+      EXPECT_EQ(row[i].state, labels[i].state) << "at " << labels[i].at;
+      EXPECT_TRUE(row[i].window == labels[i].window) << "at " << labels[i].at;
+    }
+    EXPECT_FALSE(labels.front().window == labels.back().window) << "the slots never changed";
+  }
+}
+
+// Behind a play screen the title's faces go on changing unseen; shown again,
+// the title has the faces of that moment.
+TEST_F(Wakes, TheTitleShownAgainAfterARoundHasTheFacesOfTheMoment) {
+  startTitle();
+  auto* face1 = child<PictureLabel>(MenuForm, "face1");
+  auto* face2 = child<PictureLabel>(MenuForm, "face2");
+  // (Half a second apart the faces change: an odd number of changes shows
+  // faces the title did not show when it was left.)
+  for (int64_t ms : {1500, 500, 1500}) {
+    SCOPED_TRACE(ms);
+    MenuForm->two1()->click();
+    stage(MainForm, 1);
+    const Pic left = face1->shownPicture();
+    time().advance(ms);
+    MainForm->close();  // the close box: the title is shown once the round is left
+    ASSERT_TRUE(MenuForm->isVisible());
+    EXPECT_EQ(face1->shownPicture(), game().shell.face1);
+    EXPECT_EQ(face2->shownPicture(), game().shell.face2);
+    EXPECT_NE(game().shell.face1, left) << "the faces did not change meanwhile";
+    const QPixmap drawn = PictureSet::instance().picture(game().shell.face1);
+    QImage want(face1->size(), QImage::Format_RGB32);
+    want.fill(Qt::black);
+    {
+      QPainter painter(&want);
+      painter.drawPixmap(0, 0, drawn);
+    }
+    const QRect area(face1->mapTo(MenuForm, QPoint(0, 0)), face1->size());
+    EXPECT_EQ(MenuForm->grab(area).toImage().convertToFormat(QImage::Format_RGB32), want);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -80,6 +81,42 @@ QPalette desktopPalette() {
   palette.setResolveMask(~QPalette::ResolveMask(0));
   return palette;
 }
+
+// A side's six slots, drawn by one widget lying over them: they blink
+// together twice a second through a round, and one paint of the row costs
+// far less than six of a label each (a painter, an event, the clipping).
+// Each slot stays a label of its own, hidden, that holds its picture laid
+// on black; the row shows the six labels' pictures where the labels lie,
+// in their order, on the screen's black.
+class SlotRow : public QWidget {
+ public:
+  SlotRow(QWidget* parent, QRect geometry) : QWidget(parent) {
+    setObjectName(QStringLiteral("slotRow"));
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void add(PictureLabel* slot) {
+    slots_.push_back(slot);
+    slot->paintedBy(this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    // (Where a size that is not a whole multiple leaves a pixel between two
+    // slots, the black beneath them shows, as it did beneath the labels.)
+    painter.fillRect(event->rect(), Qt::black);
+    for (PictureLabel* slot : slots_) {
+      const QRect area(slot->geometry().topLeft() - geometry().topLeft(), slot->size());
+      if (!event->region().intersects(area)) continue;
+      const QPixmap picture = slot->pixmap();
+      if (!picture.isNull()) painter.drawPixmap(area.topLeft(), picture);
+    }
+  }
+
+ private:
+  std::vector<PictureLabel*> slots_;
+};
 
 // A help or settings screen, by its menu item, through the navigation.
 void openModal(const char* item) {
@@ -207,13 +244,15 @@ void TPlayScreen::slotCursor(SideWidgets& side, const QString& name) {
 
 void TPlayScreen::slotRow(SideWidgets& side, const QString& prefix) {
   const SideView& view = &side == &A_ ? view_.A : view_.B;
+  auto* row = slotsInOneRow ? new SlotRow(client_, QRect(side.left, 304, 32 * kSlots, 24)) : nullptr;
   for (int s = 1; s <= kSlots; ++s) {
     side.offers[s - 1] = new PictureLabel(client_, prefix + QString::number(s),
                                          QRect(side.left + 32 * (s - 1), 304, 32, 24), view.slotFrame[s - 1]);
     // The slots stand on the screen's black alone and blink twice a second
-    // through a round: each blink repaints the slot by itself, not the
+    // through a round: each blink repaints the row of slots alone, not the
     // screen beneath it.
     side.offers[s - 1]->setOpaqueOver(Qt::black);
+    if (row != nullptr) row->add(side.offers[s - 1]);
   }
 }
 

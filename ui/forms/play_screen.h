@@ -76,6 +76,11 @@ class TPlayScreen : public GameForm {
   // A menu item by its component name ("stage3", "bon1", "title1", ...).
   QAction* item(const QString& name) const;
 
+  // Whether a side's slots are painted together by one row (as always) or
+  // each by its own label: screens built after a change take it. Tests
+  // compare the two.
+  static inline bool slotsInOneRow = true;
+
   // The menu commands, as the menu items run them.
   void stageClick(int n);
   void title1Click();

@@ -166,6 +166,13 @@ void TMenuForm::sync() {
     setToolTip(hintsShown_ ? QCoreApplication::translate("TMenuForm", "右クリックでヘルプメニュー") : QString());
     for (QPushButton* b : {one1_, two1_, end1_}) b->setToolTip(hintsShown_ ? b->property("hint").toString() : QString());
   }
+  // Hidden behind a play screen the faces go on changing twice a second:
+  // nobody sees them, and the screen takes the faces of the moment when it
+  // is shown again.
+  if (isVisible()) syncFaces();
+}
+
+void TMenuForm::syncFaces() {
   face1_->setPicture(game_.shell.face1);
   face2_->setPicture(game_.shell.face2);
 }
@@ -173,6 +180,7 @@ void TMenuForm::sync() {
 void TMenuForm::startupFailed() { sync(); }
 
 void TMenuForm::showEvent(QShowEvent* event) {
+  syncFaces();
   GameForm::showEvent(event);
   stillsDue_ = true;
 }

@@ -43,6 +43,7 @@ class TMenuForm : public GameForm {
  private:
   QPushButton* button(const QString& name, QRect geometry, const QString& caption, const QString& hint,
                       const QPixmap& picture);
+  void syncFaces();
 
   rindel::Game& game_;
   PictureLabel* face1_;

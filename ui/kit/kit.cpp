@@ -175,11 +175,13 @@ void PictureLabel::redraw() {
   if (picture_ == kNoPicture) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     clear();  // the empty picture: what lies beneath shows through
+    changed();
     return;
   }
   const QPixmap& source = PictureSet::scaled(scaleOf(this)).picture(picture_);
   if (!background_) {
     setPixmap(source);
+    changed();
     return;
   }
   auto laid = laid_.find(source.cacheKey());
@@ -200,6 +202,29 @@ void PictureLabel::redraw() {
   }
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   setPixmap(*laid);
+  changed();
+}
+
+void PictureLabel::paintedBy(QWidget* painter) {
+  painter_ = painter;
+  hide();
+  changed();
+}
+
+void PictureLabel::changed() {
+  if (painter_ != nullptr) painter_->update(QRect(geometry().topLeft() - painter_->geometry().topLeft(), size()));
+}
+
+void PictureLabel::paintEvent(QPaintEvent* event) {
+  // Laid on its background the picture covers the whole label: one copy to
+  // the top left, as the label would place it, without its frame, alignment
+  // and style steps (the slots repaint twelve of these at every blink).
+  if (background_ && testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, pixmap());
+    return;
+  }
+  QLabel::paintEvent(event);
 }
 
 void PictureLabel::setOpaqueOver(const QColor& background) {

@@ -72,11 +72,20 @@ class PictureLabel : public QLabel {
   // opaque copy (the title's faces, twice a second). It looks exactly as
   // the picture drawn over that background.
   void setOpaqueOver(const QColor& background);
+  // The label is drawn by `painter`, a widget lying where it lies (a row of
+  // such labels painted together): it stays hidden, and each change of its
+  // picture repaints its area of `painter`.
+  void paintedBy(QWidget* painter);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   Pic picture_;
+  void changed();
   std::optional<QColor> background_;
   QHash<qint64, QPixmap> laid_;  // by the source picture's cache key
+  QWidget* painter_ = nullptr;
 };
 
 enum class Border { CloseBoxOnly, Dialog };
