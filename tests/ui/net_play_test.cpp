@@ -320,8 +320,10 @@ TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywher
     if (c.message != nullptr) {
       EXPECT_NE(final.find(c.message), std::string::npos) << final;
     }
-    EXPECT_EQ(simulatorOutput(script), final + "\n") << script;
-    EXPECT_EQ(replayInWindow(script), final) << script;
+    const std::string simulated = simulatorOutput(script);
+    EXPECT_EQ(simulated, final + "\n") << whereTheyPart(simulated, final + "\n") << script;
+    const std::string replayed = replayInWindow(script);
+    EXPECT_EQ(replayed, final) << whereTheyPart(replayed, final) << script;
   }
 }
 

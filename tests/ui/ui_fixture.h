@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -149,6 +150,17 @@ class ScreensTest : public ::testing::Test {
     std::ostringstream out, err;
     EXPECT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
     return out.str();
+  }
+  // Where two states part, for a failure message: a little of each around
+  // the first character that differs (a state's events come last in it).
+  static std::string whereTheyPart(const std::string& got, const std::string& want) {
+    const size_t n = std::min(got.size(), want.size());
+    size_t at = 0;
+    while (at < n && got[at] == want[at]) ++at;
+    if (at == n && got.size() == want.size()) return "the same";
+    const size_t from = at > 300 ? at - 300 : 0;
+    return "they part at character " + std::to_string(at) + ":\n  got:  ..." + got.substr(from, at - from + 300) +
+           "\n  want: ..." + want.substr(from, at - from + 300) + "\n";
   }
   // A fresh program as `rindel --replay` starts it: without the saved
   // settings, which a session played before in this test may have changed
