@@ -65,12 +65,25 @@ inline std::vector<QMessageBox*> openMessages() {
 // Watches the modal screens from a timer of its own, which keeps firing
 // while a handler waits inside a dialog. Real time only: a test that needs
 // the game to move inside a dialog uses ModalHook and moves the clock there.
+// A watch acts on whatever dialog is open when its timer fires, so it must
+// end before a replay: a replay's dialog is open only for a moment, and a
+// watch firing in it now and then would close it ahead of the recording.
 class ModalWatch {
  public:
   explicit ModalWatch(std::function<void(QWidget*)> onModal, int intervalMs = 20) : onModal_(std::move(onModal)) {
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { onModal_(QApplication::activeModalWidget()); });
     timer_.start();
+    ++watching();
+  }
+  ~ModalWatch() { --watching(); }
+  ModalWatch(const ModalWatch&) = delete;
+  ModalWatch& operator=(const ModalWatch&) = delete;
+
+  // How many watches are on now.
+  static int& watching() {
+    static int count = 0;
+    return count;
   }
 
  private:
@@ -174,6 +187,7 @@ class ScreensTest : public ::testing::Test {
       ADD_FAILURE() << "not a valid script:\n" << script;
       return {};
     }
+    if (ModalWatch::watching() > 0) ADD_FAILURE() << "a ModalWatch is still on: it would press OK in the replay's dialogs too";
     SetUpForReplay();
     ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
     QEventLoop loop;
