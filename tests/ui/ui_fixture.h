@@ -187,7 +187,8 @@ class ScreensTest : public ::testing::Test {
       ADD_FAILURE() << "not a valid script:\n" << script;
       return {};
     }
-    if (ModalWatch::watching() > 0) ADD_FAILURE() << "a ModalWatch is still on: it would press OK in the replay's dialogs too";
+    if (ModalWatch::watching() > 0)
+      ADD_FAILURE() << "a ModalWatch is still on: it would press OK in the replay's dialogs too";
     SetUpForReplay();
     ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
     QEventLoop loop;
