@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <optional>
 
 #include "core/match/restore.h"
 #include "core/match/pause.h"
@@ -282,8 +283,12 @@ TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywher
     ASSERT_TRUE(QTest::qWaitFor([] { return netGameRuns(Screen::Versus); }, 10000));
 
     // The window's player presses OK at once; the dialog stays until the
-    // other player has pressed it too.
-    ModalWatch watch([](QWidget* modal) {
+    // other player has pressed it too. The watch lasts as long as this game
+    // only: left on, its timer would press OK in the replay's result dialog
+    // too, whenever it fires while that dialog is open, and close it before
+    // the recording's own `ok`.
+    std::optional<ModalWatch> watch;
+    watch.emplace([](QWidget* modal) {
       if (modal != nullptr && (modal == dialogOf(Screen::Player1Won) || modal == dialogOf(Screen::Player2Won))) {
         static_cast<QDialog*>(modal)->done(QDialog::Accepted);
       }
@@ -299,7 +304,8 @@ TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywher
     ASSERT_TRUE(QTest::qWaitFor([this] { return !screens_->navigation().modalOpen(); }, 15000));
     if (c.windowLeaves) MainForm->item(QStringLiteral("title1"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible() && MenuForm->isVisible(); }, 15000));
-    QTest::qWait(50);  // the network window lets go of the game
+    watch.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !netGameOpen(); }, 5000));  // the network window lets go of the game
     screens_->finishRecording();
     EXPECT_EQ(sim.wait(30000), 0) << ::rindel::testing::readFile(dir.file("other.err"));
 
@@ -320,8 +326,10 @@ TEST_F(NetPlayWindow, TheWindowsRecordingOfAGameAgainstRindelSimReplaysEverywher
     if (c.message != nullptr) {
       EXPECT_NE(final.find(c.message), std::string::npos) << final;
     }
-    EXPECT_EQ(simulatorOutput(script), final + "\n") << script;
-    EXPECT_EQ(replayInWindow(script), final) << script;
+    const std::string simulated = simulatorOutput(script);
+    EXPECT_EQ(simulated, final + "\n") << whereTheyPart(simulated, final + "\n") << script;
+    const std::string replayed = replayInWindow(script);
+    EXPECT_EQ(replayed, final) << whereTheyPart(replayed, final) << script;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -64,12 +65,25 @@ inline std::vector<QMessageBox*> openMessages() {
 // Watches the modal screens from a timer of its own, which keeps firing
 // while a handler waits inside a dialog. Real time only: a test that needs
 // the game to move inside a dialog uses ModalHook and moves the clock there.
+// A watch acts on whatever dialog is open when its timer fires, so it must
+// end before a replay: a replay's dialog is open only for a moment, and a
+// watch firing in it now and then would close it ahead of the recording.
 class ModalWatch {
  public:
   explicit ModalWatch(std::function<void(QWidget*)> onModal, int intervalMs = 20) : onModal_(std::move(onModal)) {
     timer_.setInterval(intervalMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { onModal_(QApplication::activeModalWidget()); });
     timer_.start();
+    ++watching();
+  }
+  ~ModalWatch() { --watching(); }
+  ModalWatch(const ModalWatch&) = delete;
+  ModalWatch& operator=(const ModalWatch&) = delete;
+
+  // How many watches are on now.
+  static int& watching() {
+    static int count = 0;
+    return count;
   }
 
  private:
@@ -150,6 +164,17 @@ class ScreensTest : public ::testing::Test {
     EXPECT_EQ(simulator.run(in, out, err), 0) << err.str() << script;
     return out.str();
   }
+  // Where two states part, for a failure message: a little of each around
+  // the first character that differs (a state's events come last in it).
+  static std::string whereTheyPart(const std::string& got, const std::string& want) {
+    const size_t n = std::min(got.size(), want.size());
+    size_t at = 0;
+    while (at < n && got[at] == want[at]) ++at;
+    if (at == n && got.size() == want.size()) return "the same";
+    const size_t from = at > 300 ? at - 300 : 0;
+    return "they part at character " + std::to_string(at) + ":\n  got:  ..." + got.substr(from, at - from + 300) +
+           "\n  want: ..." + want.substr(from, at - from + 300) + "\n";
+  }
   // A fresh program as `rindel --replay` starts it: without the saved
   // settings, which a session played before in this test may have changed
   // (its recording starts with the ones it found instead).
@@ -162,6 +187,8 @@ class ScreensTest : public ::testing::Test {
       ADD_FAILURE() << "not a valid script:\n" << script;
       return {};
     }
+    if (ModalWatch::watching() > 0)
+      ADD_FAILURE() << "a ModalWatch is still on: it would press OK in the replay's dialogs too";
     SetUpForReplay();
     ReplayPlayer player(*screens_, std::get<std::vector<script::Command>>(parsed));
     QEventLoop loop;
