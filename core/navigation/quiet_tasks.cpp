@@ -1,13 +1,10 @@
 #include "core/navigation/quiet_tasks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 namespace rindel {
-
-namespace {
-constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
-}  // namespace
 
 QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::EventLog& log)
     : game_(game), navigation_(navigation), log_(log) {
@@ -16,7 +13,9 @@ QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::E
 
 QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
 
-bool QuietTasks::quiet(const Task& task) const { return quiet_.count(&task) != 0 && counts(); }
+bool QuietTasks::known(const Task& task) const { return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>()); }
+
+bool QuietTasks::quiet(const Task& task) const { return known(task) && counts(); }
 
 bool QuietTasks::counts() const {
   using opponent::Seat;
@@ -32,24 +31,7 @@ int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   // Only the screens the front end wakes for, as without quiet tasks: the
   // others' tasks still run at their own due times on the next advance.
   return clock.nextDueOf(
-      [&](Screen form, const Task& task) { return (!seen || seen(form)) && quiet_.count(&task) == 0; });
-}
-
-// Each task's switch and each screen's hold, in turn: written into `on`, or
-// compared with it.
-bool QuietTasks::switches(std::vector<uint8_t>& on, bool write) const {
-  size_t i = 0;
-  const auto next = [&](uint8_t value) {
-    if (write) on.push_back(value);
-    return write || (i < on.size() && on[i++] == value);
-  };
-  for (Screen form : kTaskScreens) {
-    for (const Task& t : game_.tasks(form)) {
-      if (!next(t.enabled)) return false;
-    }
-    if (!next(game_.scheduler().held(form))) return false;
-  }
-  return write || i == on.size();
+      [&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
 }
 
 bool QuietTasks::sameAsKnown() const {
@@ -58,12 +40,14 @@ bool QuietTasks::sameAsKnown() const {
   // The rules' state is plain numbers: its bytes are compared (a difference
   // in padding only ever counts as a change).
   static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
-  return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
-         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
-         game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
-         navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
-         (events.empty() || events.back() == k.lastEvent) &&
-         switches(const_cast<std::vector<uint8_t>&>(k.switches), false);  // only read
+  // What a task changes most often comes first (the animation's frames,
+  // the screens' pictures), so a change is found after few comparisons.
+  return game_.scheduler().switchChanges() == k.switches && navigation_.front() == k.front &&
+         navigation_.modal() == k.modal && events.size() == k.events &&
+         (events.empty() || events.back() == k.lastEvent) && game_.shell == k.shell &&
+         game_.versusView == k.versusView && game_.trainingView == k.trainingView &&
+         game_.trainingResult == k.trainingResult && std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
+         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0;
 }
 
 void QuietTasks::knowNow() {
@@ -76,8 +60,7 @@ void QuietTasks::knowNow() {
   k.shell = game_.shell;
   k.front = navigation_.front();
   k.modal = navigation_.modal();
-  k.switches.clear();
-  switches(k.switches, true);
+  k.switches = game_.scheduler().switchChanges();
   k.events = log_.events().size();
   k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
 }
@@ -95,7 +78,10 @@ bool QuietTasks::afterTask() {
     return true;
   }
   if (sameAsKnown()) {
-    if (task != nullptr && !(asksOutside && asksOutside(*task))) quiet_.insert(task);
+    if (task != nullptr && !(asksOutside && asksOutside(*task))) {
+      const auto at = std::lower_bound(quiet_.begin(), quiet_.end(), task, std::less<const Task*>());
+      if (at == quiet_.end() || *at != task) quiet_.insert(at, task);
+    }
     return false;
   }
   knowNow();

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,12 +64,12 @@ class QuietTasks {
     ShellState shell;
     Screen front = Screen::Title;
     std::vector<Screen> modal;
-    std::vector<uint8_t> switches;  // each task switched on, each screen held
+    uint64_t switches = 0;  // the scheduler's count of switch and hold changes
     size_t events = 0;
     std::string lastEvent;
   };
-  bool switches(std::vector<uint8_t>& on, bool write) const;
   bool sameAsKnown() const;
+  bool known(const Task& task) const;  // among the quiet ones (whether they count now or not)
   void knowNow();
 
   Game& game_;
@@ -78,7 +77,9 @@ class QuietTasks {
   const report::EventLog& log_;
   Everything known_;
   bool knownValid_ = false;
-  std::set<const Task*> quiet_;
+  // Sorted: a look-up after every task due is a binary search, and
+  // forgetting keeps the room for the next ones.
+  std::vector<const Task*> quiet_;
 };
 
 }  // namespace rindel

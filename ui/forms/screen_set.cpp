@@ -93,8 +93,15 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   quiet_->asksOutside = [this](const Task& task) { return &task == game_->task(Screen::Pictures, 2); };
   clock_->quiet = quiet_.get();
   game.scheduler().afterTask = [this](Screen form) {
-    if (quiet_->afterTask() || !skipQuiet_) stale_ |= screenBit(form);
-    if (form == Screen::Training) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
+    const bool changed = quiet_->afterTask();
+    if (changed || !skipQuiet_) stale_ |= screenBit(form);
+    // A stage won opens the next. Looked for after a training task, unless
+    // no task has changed anything since the last look.
+    progressMayChange_ = progressMayChange_ || changed;
+    if (form == Screen::Training && progressMayChange_) {
+      progressMayChange_ = false;
+      settings_->saveIfProgressChanged(*game_);
+    }
   };
   game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
   clock_->wakesFor = [this](Screen form) { return wakesProgram(form); };

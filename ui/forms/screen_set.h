@@ -204,6 +204,7 @@ class ScreenSet {
   std::unique_ptr<command::Commands> commands_;
   std::unique_ptr<QuietTasks> quiet_;
   bool skipQuiet_ = true;
+  bool progressMayChange_ = true;  // a task changed the game since the training progress was last looked at
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built
