@@ -15,7 +15,36 @@ QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
 
 bool QuietTasks::known(const Task& task) const { return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>()); }
 
-bool QuietTasks::quiet(const Task& task) const { return known(task) && counts(); }
+bool QuietTasks::isUnchecked(const Task& task) const {
+  if (!unchecked) return false;
+  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) {
+    const std::vector<Task>& tasks = game_.tasks(form);
+    if (!tasks.empty() && &task >= tasks.data() && &task < tasks.data() + tasks.size()) return unchecked(form);
+  }
+  return false;
+}
+
+bool QuietTasks::quiet(const Task& task) const {
+  if (isUnchecked(task)) return false;
+  settle();
+  return known(task) && counts();
+}
+
+void QuietTasks::settle() const {
+  if (!pending_) return;
+  pending_ = false;
+  if (sameAsKnown()) return;
+  knowNow();
+  quiet_.clear();
+  uncheckedChanged_ = true;
+}
+
+bool QuietTasks::uncheckedChanged() {
+  settle();
+  const bool changed = uncheckedChanged_;
+  uncheckedChanged_ = false;
+  return changed;
+}
 
 bool QuietTasks::counts() const {
   using opponent::Seat;
@@ -26,6 +55,7 @@ bool QuietTasks::counts() const {
 }
 
 int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
+  settle();
   const Scheduler& clock = game_.scheduler();
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
   // Only the screens the front end wakes for, as without quiet tasks: the
@@ -50,7 +80,7 @@ bool QuietTasks::sameAsKnown() const {
          std::memcmp(&game_.training, &k.training, sizeof k.training) == 0;
 }
 
-void QuietTasks::knowNow() {
+void QuietTasks::knowNow() const {
   Everything& k = known_;
   std::memcpy(&k.match, &game_.match, sizeof k.match);
   std::memcpy(&k.training, &game_.training, sizeof k.training);
@@ -67,8 +97,28 @@ void QuietTasks::knowNow() {
 
 bool QuietTasks::afterTask() {
   const Task* task = game_.scheduler().lastRun();
+  lastUnchecked_ = false;
   if (!counts()) {
     forget();
+    return true;
+  }
+  if (task != nullptr && isUnchecked(*task)) {
+    // Looked at together with the others, before anything relies on it.
+    lastUnchecked_ = true;
+    if (knownValid_) {
+      pending_ = true;
+    } else {
+      uncheckedChanged_ = true;
+    }
+    return false;
+  }
+  if (pending_) {
+    // Unchecked tasks ran before this one without a look (nothing asked
+    // whether it was quiet): what changed cannot be told apart.
+    pending_ = false;
+    knowNow();
+    quiet_.clear();
+    uncheckedChanged_ = true;
     return true;
   }
   if (!knownValid_) {
@@ -92,6 +142,8 @@ bool QuietTasks::afterTask() {
 void QuietTasks::forget() {
   quiet_.clear();
   knownValid_ = false;
+  pending_ = false;
+  uncheckedChanged_ = true;
 }
 
 }  // namespace rindel
