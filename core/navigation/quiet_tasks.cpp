@@ -13,7 +13,9 @@ QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::E
 
 QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
 
-bool QuietTasks::known(const Task& task) const { return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>()); }
+bool QuietTasks::known(const Task& task) const {
+  return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>());
+}
 
 bool QuietTasks::isUnchecked(const Task& task) const {
   if (!unchecked) return false;
@@ -60,8 +62,7 @@ int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
   // Only the screens the front end wakes for, as without quiet tasks: the
   // others' tasks still run at their own due times on the next advance.
-  return clock.nextDueOf(
-      [&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
+  return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
 }
 
 bool QuietTasks::sameAsKnown() const {

@@ -85,12 +85,11 @@ TEST_P(QuietSwitches, ASwitchOrAHoldIsAChange) {
   EXPECT_EQ(changed, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuietSwitches, ::testing::ValuesIn(kSwitchCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, QuietSwitches, ::testing::ValuesIn(kSwitchCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
 
 // A task of an unchecked screen changes, now and then, what a compared task
 // reads. Played with the quiet tasks and without: the compared task shows

@@ -215,7 +215,7 @@ class ScreenSet {
   bool settingsTold_ = false;
   std::unique_ptr<Gamepads> gamepads_;
   unsigned stale_ = 0;  // the screens whose tasks ran since they were last brought up to date
-  unsigned uncheckedRan_ = 0;  // the screens whose unchecked tasks ran in this advance
+  unsigned uncheckedRan_ = 0;                     // the screens whose unchecked tasks ran in this advance
   mutable std::array<Task*, 3> computerTasks_{};  // versus A, versus B, training (see wakesProgram)
 };
 
