@@ -95,6 +95,7 @@ bool Scheduler::advanceUntil(int64_t ms, const std::function<bool()>& stop) {
 void Scheduler::setEnabled(Screen form, int timer, bool enabled) {
   for (Entry& e : entries_) {
     if (e.form == form && e.task->timer == timer) {
+      if (e.task->enabled != enabled) ++switchChanges_;
       e.task->enabled = enabled;
       e.due = enabled ? now_ + e.task->periodMs : kNever;
     }
@@ -111,10 +112,14 @@ bool Scheduler::enabled(Screen form, int timer) const {
 void Scheduler::hold(Screen form, bool held) {
   const auto it = std::find_if(holds_.begin(), holds_.end(), [form](const Hold& h) { return h.form == form; });
   if (held) {
-    if (it == holds_.end()) holds_.push_back({form, now_});
+    if (it == holds_.end()) {
+      holds_.push_back({form, now_});
+      ++switchChanges_;
+    }
     return;
   }
   if (it == holds_.end()) return;
+  ++switchChanges_;
   const int64_t pausedFor = now_ - it->since;
   holds_.erase(it);
   for (Entry& e : entries_) {

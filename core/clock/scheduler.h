@@ -63,6 +63,9 @@ class Scheduler {
   // exactly where it stopped.
   void hold(Screen form, bool held);
   bool held(Screen form) const;
+  // Counts every change of a task's switch or a screen's hold: the same
+  // count means every switch and hold stands as it did.
+  uint64_t switchChanges() const { return switchChanges_; }
 
   // Called after every task run, and once more when an advance has run
   // everything due (the desktop notes which screens changed, then shows
@@ -102,6 +105,7 @@ class Scheduler {
   std::vector<Hold> holds_;
   int64_t now_ = 0;
   int64_t runs_ = 0;
+  uint64_t switchChanges_ = 0;
   const Task* lastRun_ = nullptr;
 };
 

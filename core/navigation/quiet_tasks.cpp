@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <type_traits>
 
 namespace rindel {
-
-namespace {
-constexpr Screen kTaskScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
-}  // namespace
 
 QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::EventLog& log)
     : game_(game), navigation_(navigation), log_(log) {
@@ -18,11 +13,40 @@ QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::E
 
 QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
 
-bool QuietTasks::isQuiet(const Task* task) const {
-  return std::binary_search(quiet_.begin(), quiet_.end(), task, std::less<const Task*>());
+bool QuietTasks::known(const Task& task) const {
+  return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>());
 }
 
-bool QuietTasks::quiet(const Task& task) const { return isQuiet(&task) && counts(); }
+bool QuietTasks::isUnchecked(const Task& task) const {
+  if (!unchecked) return false;
+  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) {
+    const std::vector<Task>& tasks = game_.tasks(form);
+    if (!tasks.empty() && &task >= tasks.data() && &task < tasks.data() + tasks.size()) return unchecked(form);
+  }
+  return false;
+}
+
+bool QuietTasks::quiet(const Task& task) const {
+  if (isUnchecked(task)) return false;
+  settle();
+  return known(task) && counts();
+}
+
+void QuietTasks::settle() const {
+  if (!pending_) return;
+  pending_ = false;
+  if (sameAsKnown()) return;
+  knowNow();
+  quiet_.clear();
+  uncheckedChanged_ = true;
+}
+
+bool QuietTasks::uncheckedChanged() {
+  settle();
+  const bool changed = uncheckedChanged_;
+  uncheckedChanged_ = false;
+  return changed;
+}
 
 bool QuietTasks::counts() const {
   using opponent::Seat;
@@ -33,28 +57,12 @@ bool QuietTasks::counts() const {
 }
 
 int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
+  settle();
   const Scheduler& clock = game_.scheduler();
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
   // Only the screens the front end wakes for, as without quiet tasks: the
   // others' tasks still run at their own due times on the next advance.
-  return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !isQuiet(&task); });
-}
-
-// Each task's switch and each screen's hold, in turn: written into `on`, or
-// compared with it.
-bool QuietTasks::switches(std::vector<uint8_t>& on, bool write) const {
-  size_t i = 0;
-  const auto next = [&](uint8_t value) {
-    if (write) on.push_back(value);
-    return write || (i < on.size() && on[i++] == value);
-  };
-  for (Screen form : kTaskScreens) {
-    for (const Task& t : game_.tasks(form)) {
-      if (!next(t.enabled)) return false;
-    }
-    if (!next(game_.scheduler().held(form))) return false;
-  }
-  return write || i == on.size();
+  return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
 }
 
 bool QuietTasks::sameAsKnown() const {
@@ -63,15 +71,17 @@ bool QuietTasks::sameAsKnown() const {
   // The rules' state is plain numbers: its bytes are compared (a difference
   // in padding only ever counts as a change).
   static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
-  return std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
-         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0 && game_.versusView == k.versusView &&
-         game_.shell == k.shell && game_.trainingView == k.trainingView && game_.trainingResult == k.trainingResult &&
-         navigation_.front() == k.front && navigation_.modal() == k.modal && events.size() == k.events &&
-         (events.empty() || events.back() == k.lastEvent) &&
-         switches(const_cast<std::vector<uint8_t>&>(k.switches), false);  // only read
+  // What a task changes most often comes first (the animation's frames,
+  // the screens' pictures), so a change is found after few comparisons.
+  return game_.scheduler().switchChanges() == k.switches && navigation_.front() == k.front &&
+         navigation_.modal() == k.modal && events.size() == k.events &&
+         (events.empty() || events.back() == k.lastEvent) && game_.shell == k.shell &&
+         game_.versusView == k.versusView && game_.trainingView == k.trainingView &&
+         game_.trainingResult == k.trainingResult && std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
+         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0;
 }
 
-void QuietTasks::knowNow() {
+void QuietTasks::knowNow() const {
   Everything& k = known_;
   std::memcpy(&k.match, &game_.match, sizeof k.match);
   std::memcpy(&k.training, &game_.training, sizeof k.training);
@@ -81,16 +91,35 @@ void QuietTasks::knowNow() {
   k.shell = game_.shell;
   k.front = navigation_.front();
   k.modal = navigation_.modal();
-  k.switches.clear();
-  switches(k.switches, true);
+  k.switches = game_.scheduler().switchChanges();
   k.events = log_.events().size();
   k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
 }
 
 bool QuietTasks::afterTask() {
   const Task* task = game_.scheduler().lastRun();
+  lastUnchecked_ = false;
   if (!counts()) {
     forget();
+    return true;
+  }
+  if (task != nullptr && isUnchecked(*task)) {
+    // Looked at together with the others, before anything relies on it.
+    lastUnchecked_ = true;
+    if (knownValid_) {
+      pending_ = true;
+    } else {
+      uncheckedChanged_ = true;
+    }
+    return false;
+  }
+  if (pending_) {
+    // Unchecked tasks ran before this one without a look (nothing asked
+    // whether it was quiet): what changed cannot be told apart.
+    pending_ = false;
+    knowNow();
+    quiet_.clear();
+    uncheckedChanged_ = true;
     return true;
   }
   if (!knownValid_) {
@@ -114,6 +143,8 @@ bool QuietTasks::afterTask() {
 void QuietTasks::forget() {
   quiet_.clear();
   knownValid_ = false;
+  pending_ = false;
+  uncheckedChanged_ = true;
 }
 
 }  // namespace rindel

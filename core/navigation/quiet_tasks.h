@@ -22,6 +22,14 @@ namespace rindel {
 // (nextDue). Any change, by a task or by an input (forget), makes every task
 // count again; after one, each task runs once before it counts as quiet.
 //
+// The tasks of a screen the front end names `unchecked` (the desktop: the
+// screens that do not wake it) are never quiet and not compared one by one:
+// such a task costs less to run than to compare. What they change is looked
+// for once, before the next task that is compared or skipped, and when the
+// next due task is asked for; a change found then makes every task count
+// again, as a compared task's change does. So a quiet task is only ever
+// skipped on the very game it was found quiet on, as without them.
+//
 // Attached, it sets the scheduler's changesNothing; the front end calls
 // afterTask from its own afterTask hook.
 class QuietTasks {
@@ -32,8 +40,14 @@ class QuietTasks {
   QuietTasks& operator=(const QuietTasks&) = delete;
 
   // After every task run: true when it changed the game (the front end then
-  // shows it), false when it changed nothing.
+  // shows it), false when it changed nothing or was not compared (an
+  // unchecked task: see lastUnchecked and uncheckedChanged).
   bool afterTask();
+  // Whether the task afterTask was last called for was unchecked.
+  bool lastUnchecked() const { return lastUnchecked_; }
+  // Whether the unchecked tasks run since the last call changed the game
+  // (or might have: after an input); looks now.
+  bool uncheckedChanged();
   // An input (a line, a key, a dialog) changed the game outside any task.
   void forget();
   // Whether quiet tasks are skipped at all now. Not while a computer player
@@ -53,6 +67,8 @@ class QuietTasks {
   // Set by the front end: a task that asks the world outside the game
   // (the desktop's real speakers) is never quiet.
   std::function<bool(const Task&)> asksOutside;
+  // Set by the front end: the screens whose tasks are unchecked now.
+  std::function<bool(Screen)> unchecked;
 
  private:
   struct Everything {
@@ -64,24 +80,30 @@ class QuietTasks {
     ShellState shell;
     Screen front = Screen::Title;
     std::vector<Screen> modal;
-    std::vector<uint8_t> switches;  // each task switched on, each screen held
+    uint64_t switches = 0;  // the scheduler's count of switch and hold changes
     size_t events = 0;
     std::string lastEvent;
   };
-  bool switches(std::vector<uint8_t>& on, bool write) const;
   bool sameAsKnown() const;
-  void knowNow();
+  bool known(const Task& task) const;  // among the quiet ones (whether they count now or not)
+  bool isUnchecked(const Task& task) const;
+  void knowNow() const;
+  // Looks for what the unchecked tasks run since the last look changed.
+  void settle() const;
 
   Game& game_;
   const Navigation& navigation_;
   const report::EventLog& log_;
-  bool isQuiet(const Task* task) const;
-  Everything known_;
-  bool knownValid_ = false;
-  // Sorted by address. Every change empties it and the tasks that run next
-  // fill it again, several times a second in a round: a flat list keeps its
-  // room, where a tree would allocate and free a node for each task.
-  std::vector<const Task*> quiet_;
+  // What was known is brought up to date lazily (settle), also from the
+  // const questions: hence mutable.
+  mutable Everything known_;
+  mutable bool knownValid_ = false;
+  // Sorted: a look-up after every task due is a binary search, and
+  // forgetting keeps the room for the next ones.
+  mutable std::vector<const Task*> quiet_;
+  mutable bool pending_ = false;           // unchecked tasks ran since the last look
+  mutable bool uncheckedChanged_ = false;  // a look found a change (or an input came)
+  bool lastUnchecked_ = false;
 };
 
 }  // namespace rindel

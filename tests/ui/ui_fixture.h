@@ -49,8 +49,9 @@ class NotedSound : public MainSound {
   void rewind(SoundPlayer player) override { calls.push_back(std::string("rewind ") + playerName(player)); }
   void play(SoundPlayer player) override { calls.push_back(std::string("play ") + playerName(player)); }
   void stop(SoundPlayer player) override { calls.push_back(std::string("stop ") + playerName(player)); }
-  bool atEnd(SoundPlayer) override { return false; }
+  bool atEnd(SoundPlayer player) override { return atEndOf ? atEndOf(player) : false; }
   std::vector<std::string> calls;
+  std::function<bool(SoundPlayer)> atEndOf;  // whether a player has played through (never, unset)
 };
 
 // The message boxes open at the moment.

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <memory>
+
 #include "ui_fixture.h"
 
 namespace rindel::ui::testing {
@@ -161,8 +164,9 @@ TEST_F(Wakes, AClockMovedInLongJumpsGivesTheSameGameAsOneMovedTickByTick) {
 // the ticks known to change nothing passed without running them, once
 // with every task run. At every tenth of a second the window shows the
 // same and the game is the same, the keys after a quiet stretch are acted
-// on at their moment, and far fewer tasks run. Nothing shown changes
-// before the next wake the clock is armed for.
+// on at their moment, and far fewer of the versus screen's tasks run (the
+// hidden training screen's are run unchecked either way). Nothing shown
+// changes before the next wake the clock is armed for.
 TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
   struct Moment {
     int64_t at;
@@ -182,8 +186,14 @@ TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
     screens_->skipQuietTasks(skip);
     openVersus();
     stage(MainForm, 1);
-    Played played;
-    const int64_t runsBefore = game().scheduler().runs();
+    Played played{{}, 0};
+    const auto runs = std::make_shared<int64_t>(0);
+    for (Task& task : game().tasks(Screen::Versus)) {
+      task.run = [run = task.run, runs] {
+        ++*runs;
+        run();
+      };
+    }
     bool keyed = false;
     auto idle = [&](int64_t ms) {
       for (int64_t t = 0; t < ms; t += 100) {
@@ -209,7 +219,7 @@ TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
     idle(1500);
     key('5');
     idle(1500);  // (side 2's countdown of ten seconds is not run out)
-    played.runs = game().scheduler().runs() - runsBefore;
+    played.runs = *runs;
     return played;
   };
   const Played every = play(false);
@@ -225,7 +235,7 @@ TEST_F(Wakes, TicksKnownToChangeNothingPassWithoutChangingWhatIsShown) {
   }
   // The keys changed the game, and what the idle ticks leave alone is left.
   EXPECT_NE(every.moments.front().state, every.moments.back().state);
-  EXPECT_LT(skipping.runs * 2, every.runs) << skipping.runs << " task runs against " << every.runs;
+  EXPECT_LT(skipping.runs * 2, every.runs) << skipping.runs << " versus task runs against " << every.runs;
   // Between looks nothing changes before the wake named (the ticks are
   // 100 ms apart, so only a wake named later than the next look says so).
   bool sleptLonger = false;
@@ -321,6 +331,62 @@ TEST_F(Wakes, TheTitleShownAgainAfterARoundHasTheFacesOfTheMoment) {
     }
     const QRect area(face1->mapTo(MenuForm, QPoint(0, 0)), face1->size());
     EXPECT_EQ(MenuForm->grab(area).toImage().convertToFormat(QImage::Format_RGB32), want);
+  }
+}
+
+// The title left alone, with the versus screen built and out of sight
+// (its tasks run unchecked), played twice: once with the ticks known to
+// change nothing passed without running them, once with every task run.
+// The game and the title are the same at every tenth of a second, the faces
+// change every half second, and the tune that runs out (twice, between
+// ticks) starts again at the same moment.
+TEST_F(Wakes, TheIdleTitleLooksAndSoundsTheSameWithQuietTicksPassed) {
+  struct Moment {
+    std::string state;
+    size_t sounds;
+    QImage title;
+  };
+  auto play = [this](bool skip) {
+    SetUp();
+    screens_->skipQuietTasks(skip);
+    openVersus();
+    MainForm->item(QStringLiteral("title1"))->trigger();
+    EXPECT_TRUE(MenuForm->isVisible());
+    EXPECT_FALSE(wakes(Screen::Versus));
+    // The tune runs out 2350 ms from here and, started again, 2700 ms later.
+    int64_t endsAt = time().now() + 2350;
+    size_t plays = 0;
+    sound_->atEndOf = [&](SoundPlayer player) {
+      const auto played = std::count(sound_->calls.begin(), sound_->calls.end(), std::string("play MediaBgm"));
+      if (size_t(played) > plays) {
+        plays = size_t(played);
+        endsAt = time().now() + 2700;
+      }
+      return player == SoundPlayer::Music && time().now() >= endsAt;
+    };
+    plays = size_t(std::count(sound_->calls.begin(), sound_->calls.end(), std::string("play MediaBgm")));
+    const size_t soundsBefore = sound_->calls.size();
+    std::vector<Moment> moments;
+    for (int64_t t = 100; t <= 6000; t += 100) {
+      time().advance(100);
+      moments.push_back({screens_->stateJson(), sound_->calls.size() - soundsBefore,
+                         t % 500 == 0 ? MenuForm->grab().toImage() : QImage()});
+    }
+    EXPECT_EQ(std::vector<std::string>(sound_->calls.begin() + long(soundsBefore), sound_->calls.end()),
+              (std::vector<std::string>{"play MediaBgm", "play MediaBgm"}));
+    sound_->atEndOf = nullptr;
+    return moments;
+  };
+  const std::vector<Moment> every = play(false);
+  const std::vector<Moment> skipping = play(true);
+  ASSERT_EQ(skipping.size(), every.size());
+  for (size_t i = 0; i < every.size(); ++i) {
+    EXPECT_EQ(skipping[i].state, every[i].state) << "at " << (i + 1) * 100;
+    EXPECT_EQ(skipping[i].sounds, every[i].sounds) << "at " << (i + 1) * 100;
+    EXPECT_TRUE(skipping[i].title == every[i].title) << "at " << (i + 1) * 100;
+    if (i >= 5 && (i + 1) % 5 == 0) {
+      EXPECT_FALSE(every[i].title == every[i - 5].title) << "the faces stand still at " << (i + 1) * 100;
+    }
   }
 }
 

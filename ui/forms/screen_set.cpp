@@ -92,11 +92,34 @@ ScreenSet::ScreenSet(std::unique_ptr<MainSound> sound, bool keepSettings)
   // The tune's loop asks the speakers whether it has played through.
   quiet_->asksOutside = [this](const Task& task) { return &task == game_->task(Screen::Pictures, 2); };
   clock_->quiet = quiet_.get();
+  // The tasks of a screen that does not wake the program cost less to run
+  // than to compare one by one: what they change is looked for together.
+  quiet_->unchecked = [this](Screen form) { return !wakesProgram(form); };
   game.scheduler().afterTask = [this](Screen form) {
-    if (quiet_->afterTask() || !skipQuiet_) stale_ |= screenBit(form);
-    if (form == Screen::Training) settings_->saveIfProgressChanged(*game_);  // a stage won opens the next
+    const bool changed = quiet_->afterTask();
+    if (changed || !skipQuiet_) {
+      stale_ |= screenBit(form);
+    } else if (quiet_->lastUnchecked()) {
+      uncheckedRan_ |= screenBit(form);
+    }
+    // A stage won opens the next. Looked for after a training task, unless
+    // no task has changed anything since the last look.
+    progressMayChange_ = progressMayChange_ || changed;
+    if (form == Screen::Training && progressMayChange_) {
+      progressMayChange_ = false;
+      settings_->saveIfProgressChanged(*game_);
+    }
   };
-  game.scheduler().afterAdvance = [this] { syncStaleScreens(); };
+  game.scheduler().afterAdvance = [this] {
+    // The screens of unchecked tasks are shown anew when those tasks
+    // changed the game (one look for all of them).
+    if (uncheckedRan_ != 0 && quiet_->uncheckedChanged()) {
+      stale_ |= uncheckedRan_;
+      if ((uncheckedRan_ & screenBit(Screen::Training)) != 0) settings_->saveIfProgressChanged(*game_);
+    }
+    uncheckedRan_ = 0;
+    syncStaleScreens();
+  };
   clock_->wakesFor = [this](Screen form) { return wakesProgram(form); };
   game.scheduler().taskGuard = [](const std::function<void()>& run) { guarded(run); };
   GameForm::closingHook = [this](GameForm* form) { return modalClosing(form->formId()); };
@@ -390,11 +413,16 @@ bool ScreenSet::wakesProgram(Screen form) const {
     if (!top || !isResultDialog(*top)) return true;
   }
   if (game_->modeOf(form).roundActive) return true;
-  const Scheduler& clock = game_->scheduler();
-  if (form == Screen::Versus) {
-    return clock.enabled(form, opponent::kVersusTimerA) || clock.enabled(form, opponent::kVersusTimerB);
+  // Asked before and after every task of the play screens: their computer
+  // players' tasks are looked up once.
+  if (computerTasks_[0] == nullptr) {
+    computerTasks_ = {game_->task(Screen::Versus, opponent::kVersusTimerA),
+                      game_->task(Screen::Versus, opponent::kVersusTimerB),
+                      game_->task(Screen::Training, opponent::kTrainingTimer)};
   }
-  return clock.enabled(form, opponent::kTrainingTimer);
+  const auto on = [](const Task* task) { return task != nullptr && task->enabled; };
+  if (form == Screen::Versus) return on(computerTasks_[0]) || on(computerTasks_[1]);
+  return on(computerTasks_[2]);
 }
 
 }  // namespace rindel::ui

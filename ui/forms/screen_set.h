@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -204,6 +205,7 @@ class ScreenSet {
   std::unique_ptr<command::Commands> commands_;
   std::unique_ptr<QuietTasks> quiet_;
   bool skipQuiet_ = true;
+  bool progressMayChange_ = true;  // a task changed the game since the training progress was last looked at
   replay::Recorder recorder_;
   std::unique_ptr<GameClock> clock_;
   std::vector<std::unique_ptr<QDialog>> screens_;  // the fifteen by creation order; null until built
@@ -213,6 +215,8 @@ class ScreenSet {
   bool settingsTold_ = false;
   std::unique_ptr<Gamepads> gamepads_;
   unsigned stale_ = 0;  // the screens whose tasks ran since they were last brought up to date
+  unsigned uncheckedRan_ = 0;                     // the screens whose unchecked tasks ran in this advance
+  mutable std::array<Task*, 3> computerTasks_{};  // versus A, versus B, training (see wakesProgram)
 };
 
 }  // namespace rindel::ui
