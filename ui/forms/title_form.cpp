@@ -83,8 +83,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   // The large picture is drawn only at the size the screen will be shown at.
   image1->setPixmap(PictureSet::scaled(scalePercent() / 100.0).extra(Extra::Title));
 
-  face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
-  face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);
+  // The faces are given their pictures once the screen has its size (below).
+  face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), kNoPicture);
+  face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), kNoPicture);
   // The faces stand on the screen's black alone: each change repaints only them.
   face1_->setOpaqueOver(Qt::black);
   face2_->setOpaqueOver(Qt::black);
@@ -124,6 +125,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
   addHelpItems(popup_);
   addLanguageMenu(popup_);
+  // At the size it will be shown at before its faces are drawn: they are
+  // drawn once, at that size, and not first at the layout's own size too.
+  setScale(showingScale());
   sync();
 }
 
