@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -70,6 +71,30 @@ class FocusRing : public QWidget {
   int thickness() const { return std::max(2, qRound(2 * scaleOf(this))); }
 };
 
+// The large picture, held without an alpha channel (PictureSet::drawnAlone),
+// painted in bands: drawn whole, the toolkit would spread the copy of so
+// many lines over a pool of threads that then stay for the session; a band
+// is copied at once on this thread. The same pixels either way.
+class BandedPicture : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QPixmap shown = pixmap();
+    if (shown.isNull()) return;
+    constexpr int kBandLines = 64;
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect wanted = event->rect();
+    QPainter painter(this);
+    for (int top = 0; top < shown.height(); top += kBandLines) {
+      const QRect band(0, top, shown.width(), std::min(kBandLines, shown.height() - top));
+      const QRectF target(QPointF(band.left() / ratio, band.top() / ratio), QSizeF(band.size()) / ratio);
+      if (target.intersects(wanted)) painter.drawPixmap(target, shown, band);
+    }
+  }
+};
+
 }  // namespace
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
@@ -77,11 +102,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
                Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();
-  auto* image1 = new QLabel(this);
+  auto* image1 = new BandedPicture(this);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setGeometry(0, 0, 600, 216);
-  // The large picture is drawn only at the size the screen will be shown at.
-  image1->setPixmap(PictureSet::scaled(scalePercent() / 100.0).extra(Extra::Title));
 
   // The faces are given their pictures once the screen has its size (below).
   face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), kNoPicture);
@@ -128,6 +151,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   // At the size it will be shown at before its faces are drawn: they are
   // drawn once, at that size, and not first at the layout's own size too.
   setScale(showingScale());
+  // The large picture too, and the label keeps its only copy (a new window
+  // size draws it anew from the kept drawings).
+  drawAtEveryScale(image1, [](qreal scale) { return PictureSet::scaled(scale).drawnAlone(Extra::Title); });
   sync();
 }
 

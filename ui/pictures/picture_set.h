@@ -36,6 +36,11 @@ class PictureSet {
   const QPixmap& picture(Pic pic) const;
   const QPixmap& extra(Extra e) const;
   QIcon programIcon() const;
+  // A picture that a single screen element shows (the title's large one),
+  // drawn for it and not kept by the set: the element keeps the only copy.
+  // A drawing without a see-through pixel comes without an alpha channel,
+  // three bytes a pixel instead of four; it shows the same pixels.
+  QPixmap drawnAlone(Extra e) const;
 
   // A whole set drawn at the given device pixel ratio, for the contact sheet
   // and the tests; instance() draws at the primary screen's ratio.
