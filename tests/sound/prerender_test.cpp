@@ -531,7 +531,9 @@ TEST(VoiceStream, AVoiceWhoseFileChangedSinceItsOpenStaysSilent) {
   const Case cases[] = {
       {"unchanged", [](const std::string&) {}, true},
       {"removed", [](const std::string& path) { std::filesystem::remove(path); }, false},
-      {"cut short", [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2000); }, false},
+      {"cut short",
+       [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2000); },
+       false},
       {"another voice", [&copy](const std::string& path) { copy(kMediaDir + "/LIRRA1.wav", path); }, false},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTimer>
 
@@ -183,7 +184,13 @@ void TMenuForm::sync() {
     // The start is over (its files opened and checked, the help read): what
     // it took and let go goes back to the system, once the screen has been
     // painted with the buttons on, instead of staying in the heap.
-    QTimer::singleShot(0, [] { ::malloc_trim(0); });
+    // The style's kept drawings of the buttons go too: those of the
+    // disabled buttons are not shown again, the others are drawn anew at
+    // their next repaint.
+    QTimer::singleShot(0, [] {
+      QPixmapCache::clear();
+      ::malloc_trim(0);
+    });
   }
   for (QPushButton* b : {one1_, two1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
