@@ -426,8 +426,9 @@ TEST_F(WindowSize, TheTitlesFacesLookAsTheirPictureOverBlack) {
 }
 
 // The title's large picture is kept by its label alone, without an alpha
-// channel since none of its pixels is see-through: on screen it is still
-// exactly the picture drawn over black, at every size and after each change.
+// channel (once the screen is painted) since none of its pixels is
+// see-through: on screen it is still exactly the picture drawn over black,
+// at every size and after each change.
 TEST_F(WindowSize, TheTitlesLargePictureLooksAsItsDrawingOverBlack) {
   startTitle();
   MenuForm->show();
@@ -446,9 +447,11 @@ TEST_F(WindowSize, TheTitlesLargePictureLooksAsItsDrawingOverBlack) {
       QPainter painter(&want);
       painter.drawPixmap(0, 0, picture);
     }
-    const QImage shown = MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(shown, want);
+    // As first painted, and once the screen has let its alpha channel go.
+    EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(label->pixmap().hasAlphaChannel());
+    EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
   }
 }
 

@@ -103,9 +103,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
                Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();
-  auto* image1 = new BandedPicture(this);
-  image1->setObjectName(QStringLiteral("Image1"));
-  image1->setGeometry(0, 0, 600, 216);
+  image1_ = new BandedPicture(this);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setGeometry(0, 0, 600, 216);
 
   // The faces are given their pictures once the screen has its size (below).
   face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), kNoPicture);
@@ -153,8 +153,11 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   // drawn once, at that size, and not first at the layout's own size too.
   setScale(showingScale());
   // The large picture too, and the label keeps its only copy (a new window
-  // size draws it anew from the kept drawings).
-  drawAtEveryScale(image1, [](qreal scale) { return PictureSet::scaled(scale).drawnAlone(Extra::Title); });
+  // size draws it anew from the kept drawings). It is held without its
+  // alpha channel once the screen has been painted: the copy would hold
+  // the window back by 2 ms.
+  image1_->setPixmap(PictureSet::scaled(scale()).drawnAlone(Extra::Title));
+  redrawAtEveryScale(image1_, [](qreal scale) { return withoutAlpha(PictureSet::scaled(scale).drawnAlone(Extra::Title)); });
   sync();
 }
 
@@ -222,6 +225,7 @@ void TMenuForm::paintEvent(QPaintEvent* event) {
   // first been painted, not before (the window is on the screen sooner) and
   // not at the moment the animation first needs each of them.
   QTimer::singleShot(0, this, [this] {
+    if (image1_->pixmap().hasAlphaChannel()) image1_->setPixmap(withoutAlpha(image1_->pixmap()));
     const PictureSet& pictures = PictureSet::scaled(scale());
     for (int character = 1; character <= 2; ++character) {
       for (char variant : {'a', 'b', 'c'}) pictures.picture(faceStill(character, variant));

@@ -45,6 +45,7 @@ class TMenuForm : public GameForm {
                       const QPixmap& picture);
 
   rindel::Game& game_;
+  QLabel* image1_;
   PictureLabel* face1_;
   PictureLabel* face2_;
   QPushButton* one1_;

@@ -215,33 +215,31 @@ QPixmap PictureSet::drawnAlone(Extra e) const {
   for (std::size_t i = 0; i < kExtras.size(); ++i) {
     if (kExtras[i].extra != e) continue;
     // One already kept is shared as it is.
-    if (impl_->extraDrawn[i]) return impl_->extras[i];
-    const QPixmap drawn = impl_->renderExtra(i);
-    const QImage image = drawn.toImage();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) return drawn;
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x) {
-        if (qAlpha(line[x]) != 255) return drawn;
-      }
-    }
-    // Every pixel opaque: premultiplied or not, the colours are the same.
-    // (Copied here line by line: the toolkit's own conversion of a picture
-    // this large starts a pool of threads that then stays.)
-    QImage opaque(image.size(), QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      uchar* to = opaque.scanLine(y);
-      for (int x = 0; x < image.width(); ++x) {
-        *to++ = uchar(qRed(from[x]));
-        *to++ = uchar(qGreen(from[x]));
-        *to++ = uchar(qBlue(from[x]));
-      }
-    }
-    opaque.setDevicePixelRatio(drawn.devicePixelRatio());
-    return QPixmap::fromImage(std::move(opaque), Qt::NoFormatConversion);
+    return impl_->extraDrawn[i] ? impl_->extras[i] : impl_->renderExtra(i);
   }
   return impl_->none;
+}
+
+QPixmap withoutAlpha(const QPixmap& drawing) {
+  if (!drawing.hasAlphaChannel()) return drawing;
+  const QImage image = drawing.toImage();
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) return drawing;
+  // Checked and copied line by line: the toolkit's own conversion of a
+  // picture this large starts a pool of threads that then stays.
+  QImage opaque(image.size(), QImage::Format_RGB888);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uchar* to = opaque.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      // Every pixel opaque: premultiplied or not, the colours are the same.
+      if (qAlpha(from[x]) != 255) return drawing;
+      *to++ = uchar(qRed(from[x]));
+      *to++ = uchar(qGreen(from[x]));
+      *to++ = uchar(qBlue(from[x]));
+    }
+  }
+  opaque.setDevicePixelRatio(drawing.devicePixelRatio());
+  return QPixmap::fromImage(std::move(opaque), Qt::NoFormatConversion);
 }
 
 QIcon PictureSet::programIcon() const {
