@@ -1,12 +1,14 @@
 #include "sound/media_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "sound/midi_file.h"
@@ -58,20 +60,31 @@ bool readMediaFile(const std::string& path, MediaKind kind, std::string& bytes, 
   if (!ec && size > limit)
     return fail(problem, "the file is " + sizeInWords(size) + ", larger than the " + sizeInWords(limit) +
                              " a game sound may be");
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+  // Read with the system's own calls: a C++ file stream would set up the
+  // standard library's locales, hundreds of KB of its code and data that
+  // nothing else in the game needs.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(problem, std::string("the file cannot be read (") + std::strerror(errno) + ")");
   // Read by blocks up to the bound: a pipe or a file that grows while it is
   // read is held to it too.
   bytes.clear();
   char block[1 << 16];
-  while (in) {
-    in.read(block, sizeof block);
-    bytes.append(block, size_t(in.gcount()));
-    if (bytes.size() > limit)
+  bool readFailed = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      readFailed = got < 0;
+      break;
+    }
+    bytes.append(block, size_t(got));
+    if (bytes.size() > limit) {
+      ::close(fd);
       return fail(problem, "the file is larger than the " + sizeInWords(limit) + " a game sound may be");
+    }
   }
-  if (in.bad()) return fail(problem, "the file cannot be read");
+  ::close(fd);
+  if (readFailed) return fail(problem, "the file cannot be read");
   if (bytes.empty()) return fail(problem, "the file is empty");
   return true;
 }

@@ -177,7 +177,11 @@ struct MediaPlayer::Impl {
   std::unique_ptr<LiveMusic> liveMusic;
   MusicSource* music = nullptr;   // the one of those two the tune plays from
   std::vector<int16_t> samples;   // a voice, in the mixer's format, once it has played
-  std::string voiceFile;          // the voice's file until then
+  // Until then the voice is left in its file: the name it was opened by,
+  // and what its bytes were (length and a fingerprint).
+  std::string voicePath;
+  std::size_t voiceBytes = 0;
+  uint64_t voicePrint = 0;
   bool hasVoice = false;
   int64_t length = 0;
   State state = State::AtStart;
@@ -378,8 +382,8 @@ struct MediaPlayer::Impl {
     liveTune.reset();
     samples.clear();
     samples.shrink_to_fit();
-    voiceFile.clear();
-    voiceFile.shrink_to_fit();
+    voicePath.clear();
+    voiceBytes = 0;
     hasVoice = false;
     render.reset();
     midiBytes.clear();
@@ -422,11 +426,19 @@ struct MediaPlayer::Impl {
     if (!output.mixerOpen()) return true;
     hasVoice = true;
     length = int64_t(converted.size() / 2) * 1000 / output.frequency();
-    // Kept as the file has it (the game's voices: mono at half the mixer's
-    // rate, a quarter of the converted size) until the voice first plays:
-    // the title never plays one, a round only some.
-    voiceFile = std::move(bytes);
+    // Left in its file until the voice first plays (the title never plays
+    // one, a round only some); then read again, and played only if it is
+    // still what was checked now.
+    voicePath = fileName;
+    voiceBytes = bytes.size();
+    voicePrint = fingerprint(bytes);
     return true;
+  }
+
+  static uint64_t fingerprint(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
   }
 
   // The voice's file decoded and, when `into` is given, converted into the
@@ -470,12 +482,15 @@ struct MediaPlayer::Impl {
 
   // The voice in the mixer's format, converted the first time it plays (the
   // same conversion as at its open, which checked it) and kept from then on.
+  // A file changed or gone since leaves the voice silent.
   void convertVoice() {
-    if (voiceFile.empty()) return;
-    std::string problem;
-    if (!decodeVoice(voiceFile, &samples, problem)) samples.clear();
-    voiceFile.clear();
-    voiceFile.shrink_to_fit();
+    if (voicePath.empty()) return;
+    std::string problem, bytes;
+    MediaKind what = MediaKind::None;
+    const bool asChecked = readNamedMediaFile(voicePath, what, bytes, problem) && bytes.size() == voiceBytes &&
+                           fingerprint(bytes) == voicePrint;
+    if (!asChecked || !decodeVoice(bytes, &samples, problem)) samples.clear();
+    voicePath.clear();
   }
 
   bool openFile(std::string& error) {

@@ -86,10 +86,19 @@ std::string soundFontHash(const std::string& soundFont, const std::string& folde
   // One small file per soundfont path: "<stamp> <hash>".
   const std::string keyFile = folder + "/font-" + contentHash(soundFont) + ".key";
   {
-    std::ifstream in(keyFile);
+    // Its first line, read with the system's own calls (no C++ stream at a
+    // start that finds its tune rendered: see readMediaFile).
     std::string line;
-    if (in && std::getline(in, line) && line.size() == stamp.size() + 17 && line.compare(0, stamp.size(), stamp) == 0 &&
-        line[stamp.size()] == ' ')
+    if (const int fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); fd >= 0) {
+      char text[512];
+      ssize_t got;
+      do got = ::read(fd, text, sizeof text);
+      while (got < 0 && errno == EINTR);
+      ::close(fd);
+      if (got > 0) line.assign(text, size_t(got));
+      line = line.substr(0, line.find('\n'));
+    }
+    if (line.size() == stamp.size() + 17 && line.compare(0, stamp.size(), stamp) == 0 && line[stamp.size()] == ' ')
       return line.substr(stamp.size() + 1);
   }
   ++fontsHashed;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "sound/audio_output.h"
@@ -512,6 +513,52 @@ TEST(VoiceStream, ReachesTheDeviceAsSdlConvertsIt) {
     EXPECT_TRUE(std::equal(expected.begin() + long(e), expected.end(), played.begin() + long(p)))
         << "the device got other samples than the file's";
     p = sounding(played, p + voiceSamples);
+  }
+}
+
+// A voice is read again from its file when it first plays: it sounds only
+// if the file is still the one checked at its open. A file removed, cut or
+// replaced by another voice meanwhile leaves it silent, and nothing fails.
+TEST(VoiceStream, AVoiceWhoseFileChangedSinceItsOpenStaysSilent) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    bool sounds;
+  };
+  const auto copy = [](const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, true},
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); }, false},
+      {"cut short",
+       [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2000); },
+       false},
+      {"another voice", [&copy](const std::string& path) { copy(kMediaDir + "/LIRRA1.wav", path); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", dir.path("device.raw"));
+    ScopedEnv pace("SDL_DISKAUDIODELAY", "0");
+    const std::string voice = dir.path("TOVA1.wav");
+    copy(kMediaDir + "/TOVA1.wav", voice);
+    {
+      SoundBank bank;
+      ASSERT_EQ(bank.driver(), "disk");
+      std::string error;
+      ASSERT_TRUE(bank.open(SoundPlayer::Player1Voice, voice, error)) << error;
+      c.change(voice);
+      bank.play(SoundPlayer::Player1Voice);
+      for (int i = 0; i < 400 && bank.output().voicesPlaying() > 0; ++i) std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(bank.output().voicesPlaying(), 0);
+      bank.rewind(SoundPlayer::Player1Voice);
+    }
+    std::ifstream in(dir.path("device.raw"), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), {});
+    const bool sounded = std::any_of(raw.begin(), raw.end(), [](char b) { return b != 0; });
+    EXPECT_EQ(sounded, c.sounds);
   }
 }
 

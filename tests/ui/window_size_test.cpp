@@ -425,5 +425,35 @@ TEST_F(WindowSize, TheTitlesFacesLookAsTheirPictureOverBlack) {
   }
 }
 
+// The title's large picture is kept by its label alone, without an alpha
+// channel (once the screen is painted) since none of its pixels is
+// see-through: on screen it is still exactly the picture drawn over black,
+// at every size and after each change.
+TEST_F(WindowSize, TheTitlesLargePictureLooksAsItsDrawingOverBlack) {
+  startTitle();
+  MenuForm->show();
+  auto* label = MenuForm->findChild<QLabel*>(QStringLiteral("Image1"));
+  ASSERT_NE(label, nullptr);
+  for (int percent : {150, 100, 200, 150}) {
+    SCOPED_TRACE(percent);
+    ASSERT_TRUE(setScalePercent(percent));
+    MenuForm->setScale(percent / 100.0);
+    const PictureSet drawings(PictureSet::instance().devicePixelRatio(), percent / 100.0);
+    const QPixmap picture = drawings.extra(Extra::Title);
+    QImage want((QSizeF(label->size()) * picture.devicePixelRatio()).toSize(), QImage::Format_ARGB32);
+    want.setDevicePixelRatio(picture.devicePixelRatio());
+    want.fill(Qt::black);
+    {
+      QPainter painter(&want);
+      painter.drawPixmap(0, 0, picture);
+    }
+    // As first painted, and once the screen has let its alpha channel go.
+    EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->pixmap().hasAlphaChannel());
+    EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
+  }
+}
+
 }  // namespace
 }  // namespace rindel::ui::testing

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTimer>
 
@@ -70,6 +72,30 @@ class FocusRing : public QWidget {
   int thickness() const { return std::max(2, qRound(2 * scaleOf(this))); }
 };
 
+// The large picture, held without an alpha channel (PictureSet::drawnAlone),
+// painted in bands: drawn whole, the toolkit would spread the copy of so
+// many lines over a pool of threads that then stay for the session; a band
+// is copied at once on this thread. The same pixels either way.
+class BandedPicture : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QPixmap shown = pixmap();
+    if (shown.isNull()) return;
+    constexpr int kBandLines = 64;
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect wanted = event->rect();
+    QPainter painter(this);
+    for (int top = 0; top < shown.height(); top += kBandLines) {
+      const QRect band(0, top, shown.width(), std::min(kBandLines, shown.height() - top));
+      const QRectF target(QPointF(band.left() / ratio, band.top() / ratio), QSizeF(band.size()) / ratio);
+      if (target.intersects(wanted)) painter.drawPixmap(target, shown, band);
+    }
+  }
+};
+
 }  // namespace
 
 TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
@@ -77,14 +103,13 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
                Border::CloseBoxOnly, parent),
       game_(game) {
   const PictureSet& pictures = PictureSet::instance();
-  auto* image1 = new QLabel(this);
-  image1->setObjectName(QStringLiteral("Image1"));
-  image1->setGeometry(0, 0, 600, 216);
-  // The large picture is drawn only at the size the screen will be shown at.
-  image1->setPixmap(PictureSet::scaled(scalePercent() / 100.0).extra(Extra::Title));
+  image1_ = new BandedPicture(this);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setGeometry(0, 0, 600, 216);
 
-  face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), game.shell.face1);
-  face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), game.shell.face2);
+  // The faces are given their pictures once the screen has its size (below).
+  face1_ = new PictureLabel(this, QStringLiteral("face1"), QRect(72, 232, 96, 96), kNoPicture);
+  face2_ = new PictureLabel(this, QStringLiteral("face2"), QRect(432, 232, 96, 96), kNoPicture);
   // The faces stand on the screen's black alone: each change repaints only them.
   face1_->setOpaqueOver(Qt::black);
   face2_->setOpaqueOver(Qt::black);
@@ -124,6 +149,15 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
   addHelpItems(popup_);
   addLanguageMenu(popup_);
+  // At the size it will be shown at before its faces are drawn: they are
+  // drawn once, at that size, and not first at the layout's own size too.
+  setScale(showingScale());
+  // The large picture too, and the label keeps its only copy (a new window
+  // size draws it anew from the kept drawings). It is held without its
+  // alpha channel once the screen has been painted: the copy would hold
+  // the window back by 2 ms.
+  image1_->setPixmap(PictureSet::scaled(scale()).drawnAlone(Extra::Title));
+  redrawAtEveryScale(image1_, [](qreal scale) { return withoutAlpha(PictureSet::scaled(scale).drawnAlone(Extra::Title)); });
   sync();
 }
 
@@ -153,7 +187,13 @@ void TMenuForm::sync() {
     // The start is over (its files opened and checked, the help read): what
     // it took and let go goes back to the system, once the screen has been
     // painted with the buttons on, instead of staying in the heap.
-    QTimer::singleShot(0, [] { ::malloc_trim(0); });
+    // The style's kept drawings of the buttons go too: those of the
+    // disabled buttons are not shown again, the others are drawn anew at
+    // their next repaint.
+    QTimer::singleShot(0, [] {
+      QPixmapCache::clear();
+      ::malloc_trim(0);
+    });
   }
   for (QPushButton* b : {one1_, two1_}) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
@@ -193,6 +233,7 @@ void TMenuForm::paintEvent(QPaintEvent* event) {
   // first been painted, not before (the window is on the screen sooner) and
   // not at the moment the animation first needs each of them.
   QTimer::singleShot(0, this, [this] {
+    if (image1_->pixmap().hasAlphaChannel()) image1_->setPixmap(withoutAlpha(image1_->pixmap()));
     const PictureSet& pictures = PictureSet::scaled(scale());
     for (int character = 1; character <= 2; ++character) {
       for (char variant : {'a', 'b', 'c'}) pictures.picture(faceStill(character, variant));

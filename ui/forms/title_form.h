@@ -46,6 +46,7 @@ class TMenuForm : public GameForm {
   void syncFaces();
 
   rindel::Game& game_;
+  QLabel* image1_;
   PictureLabel* face1_;
   PictureLabel* face2_;
   QPushButton* one1_;

@@ -151,6 +151,27 @@ void fitToCaption(GameLabel* label, int room) {
   label->setProperty(kFitsCaption, room);
 }
 
+namespace {
+
+// Whether `picture` fills the whole `area` (in pixels) with opaque pixels:
+// drawn over any background it shows itself alone.
+bool coversOpaquely(const QPixmap& picture, QSize area) {
+  if (picture.size() != area) return false;
+  if (!picture.hasAlphaChannel()) return true;
+  // (A picture set's pixmap holds an image: reading it shares its pixels.)
+  const QImage image = picture.toImage();
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture)
     : QLabel(parent), picture_(Pic(-1)) {
   setObjectName(name);
@@ -186,19 +207,27 @@ void PictureLabel::redraw() {
   }
   auto laid = laid_.find(source.cacheKey());
   if (laid == laid_.end()) {
-    // The label's whole area, at the picture's pixel density: the
-    // background, and the picture over it from the top left as the label
-    // itself would draw it.
     if (laid_.size() >= 32) laid_.clear();
     const qreal ratio = source.devicePixelRatio();
-    QPixmap pixmap((QSizeF(size()) * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(*background_);
-    {
-      QPainter painter(&pixmap);
-      painter.drawPixmap(0, 0, source);
+    const QSize area = (QSizeF(size()) * ratio).toSize();
+    if (coversOpaquely(source, area)) {
+      // Nothing of the background would show: the picture is its own
+      // laying, and no second copy of its pixels is kept (the title's six
+      // faces are 83 KB each at 150 %).
+      laid = laid_.insert(source.cacheKey(), source);
+    } else {
+      // The label's whole area, at the picture's pixel density: the
+      // background, and the picture over it from the top left as the label
+      // itself would draw it.
+      QPixmap pixmap(area);
+      pixmap.setDevicePixelRatio(ratio);
+      pixmap.fill(*background_);
+      {
+        QPainter painter(&pixmap);
+        painter.drawPixmap(0, 0, source);
+      }
+      laid = laid_.insert(source.cacheKey(), pixmap);
     }
-    laid = laid_.insert(source.cacheKey(), pixmap);
   }
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   setPixmap(*laid);
@@ -252,13 +281,12 @@ GameForm::GameForm(Screen id, const QString& caption, QSize client, Border borde
 
 void GameForm::showEvent(QShowEvent* event) {
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (!scaleHeld_) {
-    const qreal chosen = scalePercent() / 100.0;
-    setScale(fittingScale(client_, screenArea(), chosen));
-  }
+  if (!scaleHeld_) setScale(showingScale());
   if (screen != nullptr && !scaleHeld_) centre(*this, screen->availableGeometry());
   QDialog::showEvent(event);
 }
+
+qreal GameForm::showingScale() const { return fittingScale(client_, screenArea(), scalePercent() / 100.0); }
 
 void GameForm::centre(QWidget& window, const QRect& area) {
   // The window's own area is placed, not its frame: the frame is known only

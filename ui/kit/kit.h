@@ -111,6 +111,9 @@ class GameForm : public QDialog {
   // program's window size (scalePercent()) whenever it is shown.
   qreal scale() const { return scale_; }
   void setScale(qreal scale);
+  // The scale showing the screen gives it now: the window size chosen, or
+  // less when the screen would not fit.
+  qreal showingScale() const;
   // While set, showing the screen leaves its scale alone (the full screen).
   void holdScale(bool hold) { scaleHeld_ = hold; }
   bool scaleHeld() const { return scaleHeld_; }

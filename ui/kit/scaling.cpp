@@ -107,8 +107,12 @@ qreal scaleOf(const QWidget* widget) {
 }
 
 void drawAtEveryScale(QLabel* label, std::function<QPixmap(qreal scale)> draw) {
-  if (ScaledDrawing* old = drawingOf(label)) delete old;
   label->setPixmap(draw(scaleOf(label)));
+  redrawAtEveryScale(label, std::move(draw));
+}
+
+void redrawAtEveryScale(QLabel* label, std::function<QPixmap(qreal scale)> draw) {
+  if (ScaledDrawing* old = drawingOf(label)) delete old;
   new ScaledDrawing(label, std::move(draw));
 }
 

@@ -51,5 +51,8 @@ qreal scaleOf(const QWidget* widget);
 // `draw` paints it at a scale, and the label shows it now and again whenever
 // its screen changes size.
 void drawAtEveryScale(QLabel* label, std::function<QPixmap(qreal scale)> draw);
+// The same for a label that shows its picture at its present scale already:
+// `draw` is called at the next change of size.
+void redrawAtEveryScale(QLabel* label, std::function<QPixmap(qreal scale)> draw);
 
 }  // namespace rindel::ui

@@ -159,11 +159,15 @@ struct PictureSet::Impl {
     return pictures[n];
   }
 
+  QPixmap renderExtra(std::size_t i) const {
+    const ExtraSource& source = kExtras[i];
+    const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
+    return render(QString::fromLatin1(source.file), source.size, drawn, ratio, scale);
+  }
+
   const QPixmap& extra(std::size_t i) {
     if (!extraDrawn[i]) {
-      const ExtraSource& source = kExtras[i];
-      const QSize drawn = source.extra == Extra::SlotCursor ? QSize(32, 32) : source.size;
-      extras[i] = render(QString::fromLatin1(source.file), source.size, drawn, ratio, scale);
+      extras[i] = renderExtra(i);
       extraDrawn[i] = true;
     }
     return extras[i];
@@ -205,6 +209,37 @@ const QPixmap& PictureSet::extra(Extra e) const {
     if (kExtras[i].extra == e) return impl_->extra(i);
   }
   return impl_->none;
+}
+
+QPixmap PictureSet::drawnAlone(Extra e) const {
+  for (std::size_t i = 0; i < kExtras.size(); ++i) {
+    if (kExtras[i].extra != e) continue;
+    // One already kept is shared as it is.
+    return impl_->extraDrawn[i] ? impl_->extras[i] : impl_->renderExtra(i);
+  }
+  return impl_->none;
+}
+
+QPixmap withoutAlpha(const QPixmap& drawing) {
+  if (!drawing.hasAlphaChannel()) return drawing;
+  const QImage image = drawing.toImage();
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) return drawing;
+  // Checked and copied line by line: the toolkit's own conversion of a
+  // picture this large starts a pool of threads that then stays.
+  QImage opaque(image.size(), QImage::Format_RGB888);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uchar* to = opaque.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      // Every pixel opaque: premultiplied or not, the colours are the same.
+      if (qAlpha(from[x]) != 255) return drawing;
+      *to++ = uchar(qRed(from[x]));
+      *to++ = uchar(qGreen(from[x]));
+      *to++ = uchar(qBlue(from[x]));
+    }
+  }
+  opaque.setDevicePixelRatio(drawing.devicePixelRatio());
+  return QPixmap::fromImage(std::move(opaque), Qt::NoFormatConversion);
 }
 
 QIcon PictureSet::programIcon() const {

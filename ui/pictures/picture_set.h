@@ -24,6 +24,11 @@ constexpr int kExtraCount = 8;
 // The name a picture is known by on the contact sheet ("title", "arrow_down").
 const char* extraName(Extra e);
 
+// A drawing without a see-through pixel, held without an alpha channel:
+// three bytes a pixel instead of four, the same pixels. Any other drawing
+// is given back as it is.
+QPixmap withoutAlpha(const QPixmap& drawing);
+
 // The picture catalogue, drawn by us. Each picture is rendered once, when
 // first asked for, at the screen's device pixel ratio so it stays crisp on
 // dense displays.
@@ -36,6 +41,9 @@ class PictureSet {
   const QPixmap& picture(Pic pic) const;
   const QPixmap& extra(Extra e) const;
   QIcon programIcon() const;
+  // A picture that a single screen element shows (the title's large one),
+  // drawn for it and not kept by the set: the element keeps the only copy.
+  QPixmap drawnAlone(Extra e) const;
 
   // A whole set drawn at the given device pixel ratio, for the contact sheet
   // and the tests; instance() draws at the primary screen's ratio.
