@@ -43,6 +43,8 @@ async function until(what, f, ms = 20000) {
   }
 }
 
+const sims = [];  // every rindel-sim started, ended at the latest with the tests
+
 before(async () => {
   rooms = spawn(matchServer, ['--port', String(port), '--ws-port', String(wsPort), '--bind', '127.0.0.1', '--db', join(scratch, 'server.db')],
     { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -56,6 +58,8 @@ after(async () => {
   await browser?.close();
   await server?.close();
   rooms?.kill('SIGTERM');
+  // A test that failed half way leaves its players waiting for the other side.
+  for (const child of sims) if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -87,11 +91,13 @@ function runSim(name, script) {
   const file = join(scratch, `${name}.txt`);
   writeFileSync(file, script);
   const child = spawn(simulator, [file], { stdio: ['ignore', 'pipe', 'pipe'] });
+  sims.push(child);
   const result = { out: '', err: '', code: null };
   child.stdout.on('data', (d) => { result.out += d; });
   child.stderr.on('data', (d) => { result.err += d; });
   result.done = new Promise((resolve) => child.on('exit', (code) => { result.code = code; resolve(result); }));
-  result.prints = () => result.out.trim().split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  // Only whole lines: a print longer than a pipe's chunk comes in pieces.
+  result.prints = () => result.out.slice(0, result.out.lastIndexOf('\n') + 1).split('\n').filter(Boolean).map((l) => JSON.parse(l));
   return result;
 }
 
