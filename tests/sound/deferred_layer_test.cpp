@@ -168,6 +168,8 @@ TEST_F(FreshProcess, OnlyATuneToSynthesizeLoadsTheSynthesizer) {
     folder = own->path("");
     setenv("RINDEL_TEST_FRESH_DIR", folder.c_str(), 1);
   }
+  const char* cacheBefore = std::getenv("XDG_CACHE_HOME");
+  const std::string restoreCache = cacheBefore ? cacheBefore : "";
   setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
   const std::string tune = folder + "/t.mid";
   std::ofstream(tune, std::ios::binary) << shortTune(600);
@@ -185,7 +187,7 @@ TEST_F(FreshProcess, OnlyATuneToSynthesizeLoadsTheSynthesizer) {
   EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the cold start has the tune rendered";
   EXPECT_EXIT(start(false), ::testing::ExitedWithCode(0), "") << "the warm start only reads";
   EXPECT_EXIT(start(true), ::testing::ExitedWithCode(0), "") << "the live tune is synthesized here";
-  unsetenv("XDG_CACHE_HOME");
+  restoreCache.empty() ? (void)unsetenv("XDG_CACHE_HOME") : (void)setenv("XDG_CACHE_HOME", restoreCache.c_str(), 1);
   unsetenv("RINDEL_TEST_FRESH_DIR");
 }
 

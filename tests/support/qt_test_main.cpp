@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   if (!config.isValid()) return 2;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  // And the replays the game records and lists.
+  QTemporaryDir data;
+  if (!data.isValid()) return 2;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
   // The same for the drawings the game keeps in its cache folder.
   QTemporaryDir pictures;
   if (!pictures.isValid()) return 2;

@@ -101,6 +101,7 @@ TEST_F(LayerReplays, ASessionWithItsSettingsRestored) {
 // offers the game's own recordings, not the help texts of the start folder.
 TEST_F(LayerReplays, TheReplayItemStartsInTheReplaysFolder) {
   QTemporaryDir data;
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
   screens_->replayRequested = [](const QString&) {};
   openVersus();
@@ -113,7 +114,7 @@ TEST_F(LayerReplays, TheReplayItemStartsInTheReplaysFolder) {
     dialog->reject();
   });
   MainForm->item(QStringLiteral("replayOpen"))->trigger();
-  qunsetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", before);
   EXPECT_EQ(folder, QDir(data.path()).absoluteFilePath(QStringLiteral("rindel/replays")));
   EXPECT_TRUE(filter.contains(QStringLiteral("rindel-*.txt"))) << filter.toStdString();
 }

@@ -127,11 +127,12 @@ TEST_F(Replays, ABrokenRecordingIsRefusedNamingItsLine) {
 
 // The newest twenty sessions are kept under the data folder.
 TEST_F(Replays, TheNewestTwentySessionsAreKept) {
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toUtf8());
   for (int i = 0; i < kKeptSessions + 3; ++i) ASSERT_FALSE(saveSession("print\n").isEmpty());
   const QStringList kept = QDir(replaysFolder()).entryList({QStringLiteral("rindel-*.txt")}, QDir::Files);
   EXPECT_EQ(kept.size(), kKeptSessions);
-  qunsetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", before);
 }
 
 }  // namespace
