@@ -39,7 +39,7 @@ int64_t Scheduler::nextDueOf(const std::function<bool(Screen, const Task&)>& cou
 
 void Scheduler::runEntry(Entry& e) {
   const int64_t period = e.task->periodMs;
-  if (changesNothing && changesNothing(*e.task)) {
+  if (changesNothing && changesNothing(e.form, *e.task)) {
     e.due = now_ + period;
     return;
   }
@@ -61,6 +61,7 @@ void Scheduler::runEntry(Entry& e) {
     if (e.due < now_) e.due += ((now_ - e.due + period - 1) / period) * period;
   }
   lastRun_ = e.task;
+  lastRunForm_ = e.form;
   if (afterTask) afterTask(e.form);
 }
 

@@ -80,12 +80,14 @@ class Scheduler {
   // it would change nothing (the page: the same task ran on the same game
   // and changed nothing). Its tick then passes without the handler, as if
   // it had run, and afterTask is not called. Without it every task runs.
-  std::function<bool(const Task&)> changesNothing;
+  std::function<bool(Screen, const Task&)> changesNothing;
 
   // How many task runs so far (for benchmarks and wake-up counts).
   int64_t runs() const { return runs_; }
-  // The task whose run has just ended, for afterTask (nullptr before any).
+  // The task whose run has just ended, for afterTask (nullptr before any),
+  // and its screen.
   const Task* lastRun() const { return lastRun_; }
+  Screen lastRunForm() const { return lastRunForm_; }
 
  private:
   struct Entry {
@@ -107,6 +109,7 @@ class Scheduler {
   int64_t runs_ = 0;
   uint64_t switchChanges_ = 0;
   const Task* lastRun_ = nullptr;
+  Screen lastRunForm_ = Screen::Title;
 };
 
 }  // namespace rindel

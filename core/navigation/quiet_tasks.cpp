@@ -8,7 +8,7 @@ namespace rindel {
 
 QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::EventLog& log)
     : game_(game), navigation_(navigation), log_(log) {
-  game_.scheduler().changesNothing = [this](const Task& task) { return quiet(task); };
+  game_.scheduler().changesNothing = [this](Screen form, const Task& task) { return quiet(form, task); };
 }
 
 QuietTasks::~QuietTasks() { game_.scheduler().changesNothing = nullptr; }
@@ -17,17 +17,10 @@ bool QuietTasks::known(const Task& task) const {
   return std::binary_search(quiet_.begin(), quiet_.end(), &task, std::less<const Task*>());
 }
 
-bool QuietTasks::isUnchecked(const Task& task) const {
-  if (!unchecked) return false;
-  for (Screen form : {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training}) {
-    const std::vector<Task>& tasks = game_.tasks(form);
-    if (!tasks.empty() && &task >= tasks.data() && &task < tasks.data() + tasks.size()) return unchecked(form);
-  }
-  return false;
-}
+bool QuietTasks::isUnchecked(Screen form) const { return unchecked && unchecked(form); }
 
-bool QuietTasks::quiet(const Task& task) const {
-  if (isUnchecked(task)) return false;
+bool QuietTasks::quiet(Screen form, const Task& task) const {
+  if (isUnchecked(form)) return false;
   settle();
   return known(task) && counts();
 }
@@ -98,12 +91,13 @@ void QuietTasks::knowNow() const {
 
 bool QuietTasks::afterTask() {
   const Task* task = game_.scheduler().lastRun();
+  const Screen form = game_.scheduler().lastRunForm();
   lastUnchecked_ = false;
   if (!counts()) {
     forget();
     return true;
   }
-  if (task != nullptr && isUnchecked(*task)) {
+  if (task != nullptr && isUnchecked(form)) {
     // Looked at together with the others, before anything relies on it.
     lastUnchecked_ = true;
     if (knownValid_) {

@@ -59,8 +59,8 @@ class QuietTasks {
   // screen's tasks that are not quiet (a change of another screen's task
   // would make a quiet one do something again).
   int64_t nextDue(const std::function<bool(Screen)>& seen) const;
-  // Whether `task` is known to change nothing now.
-  bool quiet(const Task& task) const;
+  // Whether `task` (of the screen `form`) is known to change nothing now.
+  bool quiet(Screen form, const Task& task) const;
 
   // Set by the front end: true while the game may change between tasks.
   std::function<bool()> outsideChanges;
@@ -86,7 +86,7 @@ class QuietTasks {
   };
   bool sameAsKnown() const;
   bool known(const Task& task) const;  // among the quiet ones (whether they count now or not)
-  bool isUnchecked(const Task& task) const;
+  bool isUnchecked(Screen form) const;
   void knowNow() const;
   // Looks for what the unchecked tasks run since the last look changed.
   void settle() const;

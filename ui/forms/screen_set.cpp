@@ -374,7 +374,7 @@ void ScreenSet::skipQuietTasks(bool on) {
   quiet_->forget();
   skipQuiet_ = on;
   if (on) {
-    game_->scheduler().changesNothing = [this](const Task& task) { return quiet_->quiet(task); };
+    game_->scheduler().changesNothing = [this](Screen form, const Task& task) { return quiet_->quiet(form, task); };
     clock_->quiet = quiet_.get();
   } else {
     game_->scheduler().changesNothing = nullptr;
