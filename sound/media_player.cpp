@@ -181,7 +181,7 @@ struct MediaPlayer::Impl {
   // and what its bytes were (length and a fingerprint).
   std::string voicePath;
   std::size_t voiceBytes = 0;
-  uint64_t voicePrint = 0;
+  std::string voicePrint;
   bool hasVoice = false;
   int64_t length = 0;
   State state = State::AtStart;
@@ -431,14 +431,8 @@ struct MediaPlayer::Impl {
     // still what was checked now.
     voicePath = fileName;
     voiceBytes = bytes.size();
-    voicePrint = fingerprint(bytes);
+    voicePrint = contentHash(bytes);
     return true;
-  }
-
-  static uint64_t fingerprint(const std::string& bytes) {
-    uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
   }
 
   // The voice's file decoded and, when `into` is given, converted into the
@@ -488,7 +482,7 @@ struct MediaPlayer::Impl {
     std::string problem, bytes;
     MediaKind what = MediaKind::None;
     const bool asChecked = readNamedMediaFile(voicePath, what, bytes, problem) && bytes.size() == voiceBytes &&
-                           fingerprint(bytes) == voicePrint;
+                           contentHash(bytes) == voicePrint;
     if (!asChecked || !decodeVoice(bytes, &samples, problem)) samples.clear();
     voicePath.clear();
   }
