@@ -33,9 +33,10 @@ if(NOT EXISTS ${program})
   problem("no program at ${GAMES_DIR}/rindel")
 endif()
 
-# The sound layer's modules and its render helper, where the program looks
-# for them, and the program itself linked against none of SDL or FluidSynth
-# (it loads them).
+# The sound layer's modules and its render helper, and the pictures' SVG
+# module, where the program looks for them, and the program itself linked
+# against none of SDL, FluidSynth or the toolkit's SVG library (it loads
+# them through its modules).
 foreach(module ${MODULES})
   if(NOT EXISTS ${PREFIX}/${GAMES_DIR}/${module})
     problem("no ${module} beside the program in ${GAMES_DIR}")
@@ -45,8 +46,8 @@ if(EXISTS ${program})
   find_program(readelf_path readelf)
   if(readelf_path)
     execute_process(COMMAND ${readelf_path} -d ${program} OUTPUT_VARIABLE dynamic)
-    if(dynamic MATCHES "libSDL2|libfluidsynth")
-      problem("the program links SDL or FluidSynth itself instead of loading its modules")
+    if(dynamic MATCHES "libSDL2|libfluidsynth|libQt6Svg")
+      problem("the program links SDL, FluidSynth or Qt's SVG library itself instead of loading its modules")
     endif()
   endif()
   unset(readelf_path CACHE)

@@ -1,18 +1,20 @@
 #include "ui/pictures/picture_set.h"
 
 #include "ui/pictures/picture_cache.h"
+#include "ui/pictures/svg_module.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
+#include <QRectF>
 #include <QResource>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QtGlobal>
 #include <array>
 #include <map>
 #include <memory>
 #include <cmath>
+#include <string>
+#include <utility>
 
 // The SVG sources live in a static library, so their resource block has to be
 // registered by hand before the first look-up; Qt wants this outside any
@@ -82,16 +84,20 @@ QPixmap render(const QString& name, QSize logical, QSize drawn, qreal ratio, qre
     image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(sourcePath(name));
-    if (!renderer.isValid()) {
-      qWarning("rindel: picture %s is missing or unreadable", qPrintable(name));
+    // Drawn by the SVG module, loaded here the first time a picture is not
+    // kept. Without it every picture stays transparent (said once), and
+    // nothing is kept: the next start with the module draws them.
+    std::string problem;
+    const SvgModuleApi* svg = svgModule(problem);
+    if (!svg) {
+      static bool said = false;
+      if (!std::exchange(said, true))
+        qWarning("rindel: the pictures cannot be drawn and stay empty: %s", problem.c_str());
       return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
     }
-    {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn) * scale));
+    if (!svg->draw(sourcePath(name), image, QRectF(QPointF(0, 0), QSizeF(drawn) * scale))) {
+      qWarning("rindel: picture %s is missing or unreadable", qPrintable(name));
+      return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
     }
     picture_cache::store(key, image);
   }
