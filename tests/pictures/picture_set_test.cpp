@@ -6,8 +6,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -286,6 +288,65 @@ TEST_F(PictureSetTest, APictureIdentifiedInOneSetIsDrawnByAnother) {
   for (int e = 0; e < kExtraCount; ++e) {
     const Extra extra = Extra(e);
     check(plain->extra(extra), logicalSize(plain->extra(extra)), extraName(extra));
+  }
+}
+
+// Painted over black at their places, the parts of an opaque drawing are
+// its very pixels, whatever its colours and shapes; a drawing with a
+// see-through pixel is not cut up. The parts hold what is not black only.
+TEST(PartsOverBlack, PaintedOverBlackTheyAreTheDrawing) {
+  using Paint = std::function<void(QImage&)>;
+  auto blobs = [](QImage& image) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(250, 200, 10));
+    painter.drawEllipse(QRectF(3.5, 2.5, 20, 13));
+    painter.setBrush(QColor(20, 90, 255));
+    painter.drawEllipse(QRectF(70.3, 9.1, 17, 25));
+  };
+  const struct {
+    const char* what;
+    QSize size;
+    qreal ratio;
+    Paint paint;
+    bool cut;  // held in parts
+  } cases[] = {
+      {"black only", {40, 20}, 1.0, [](QImage&) {}, true},
+      {"two shapes far apart, antialiased", {100, 40}, 1.0, blobs, true},
+      {"the same on a dense display", {100, 40}, 2.0, blobs, true},
+      {"one pixel all but black", {30, 30}, 1.0, [](QImage& image) { image.setPixel(29, 17, qRgb(0, 0, 1)); }, true},
+      {"more than 256 colours in a line",
+       {400, 3},
+       1.0,
+       [](QImage& image) {
+         for (int x = 0; x < image.width(); ++x) image.setPixel(x, 1, qRgb(x % 256, x / 256 + 1, 7));
+       },
+       true},
+      {"a see-through pixel", {20, 20}, 1.0, [](QImage& image) { image.setPixel(5, 5, qRgba(0, 0, 0, 0)); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage drawing((QSizeF(c.size) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::black);
+    c.paint(drawing);
+    drawing.setDevicePixelRatio(c.ratio);
+    const auto parts = partsOverBlack(QPixmap::fromImage(drawing, Qt::NoFormatConversion));
+    ASSERT_EQ(parts.has_value(), c.cut);
+    if (!parts) continue;
+    QImage painted(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(c.ratio);
+    painted.fill(Qt::black);
+    qint64 bytes = 0;
+    {
+      QPainter painter(&painted);
+      for (const PicturePart& part : *parts) {
+        const QRectF target(QPointF(part.at) / c.ratio, QSizeF(part.image.size()) / c.ratio);
+        painter.drawImage(target, part.image, QRectF(part.image.rect()));
+        bytes += part.image.sizeInBytes();
+      }
+    }
+    EXPECT_TRUE(painted == drawing) << "the pixels differ";
+    EXPECT_LT(bytes, drawing.width() * drawing.height() * 3) << "less than the drawing without its alpha channel";
   }
 }
 

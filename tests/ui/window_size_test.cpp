@@ -425,10 +425,10 @@ TEST_F(WindowSize, TheTitlesFacesLookAsTheirPictureOverBlack) {
   }
 }
 
-// The title's large picture is kept by its label alone, without an alpha
-// channel (once the screen is painted) since none of its pixels is
-// see-through: on screen it is still exactly the picture drawn over black,
-// at every size and after each change.
+// The title's large picture is kept by its label alone, in its parts that
+// are not black once the screen is painted (none of its pixels is
+// see-through): on screen it is still exactly the picture drawn over
+// black, at every size and after each change.
 TEST_F(WindowSize, TheTitlesLargePictureLooksAsItsDrawingOverBlack) {
   startTitle();
   MenuForm->show();
@@ -447,10 +447,10 @@ TEST_F(WindowSize, TheTitlesLargePictureLooksAsItsDrawingOverBlack) {
       QPainter painter(&want);
       painter.drawPixmap(0, 0, picture);
     }
-    // As first painted, and once the screen has let its alpha channel go.
+    // As first painted, and once the screen holds it in its parts.
     EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(label->pixmap().hasAlphaChannel());
+    EXPECT_TRUE(label->pixmap().isNull()) << "the whole picture is let go";
     EXPECT_EQ(MenuForm->grab(label->geometry()).toImage().convertToFormat(QImage::Format_ARGB32), want);
   }
 }

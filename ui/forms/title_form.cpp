@@ -14,6 +14,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "ui/forms/desktop_frontend.h"
 #include "ui/forms/play_screen.h"
 #include "ui/forms/screen_set.h"
@@ -72,28 +76,54 @@ class FocusRing : public QWidget {
   int thickness() const { return std::max(2, qRound(2 * scaleOf(this))); }
 };
 
-// The large picture, held without an alpha channel (PictureSet::drawnAlone),
-// painted in bands: drawn whole, the toolkit would spread the copy of so
-// many lines over a pool of threads that then stay for the session; a band
-// is copied at once on this thread. The same pixels either way.
+// The large picture. As first shown it is the drawing itself, painted in
+// bands: drawn whole, the toolkit would spread the copy of so many lines
+// over a pool of threads that then stay for the session; a band is copied
+// at once on this thread. Once the screen has been painted it is held as
+// its parts that are not black (partsOverBlack: the screen under it is
+// black), a third of the memory, painted where they lie. The same pixels
+// either way.
 class BandedPicture : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Holds `drawing` in its parts and lets the whole go; a drawing with a
+  // see-through pixel stays whole.
+  void holdInParts(const QPixmap& drawing) {
+    std::optional<std::vector<PicturePart>> parts = partsOverBlack(drawing);
+    if (!parts) {
+      parts_.clear();
+      setPixmap(drawing);
+      return;
+    }
+    parts_ = std::move(*parts);
+    setPixmap(QPixmap());
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override {
-    const QPixmap shown = pixmap();
-    if (shown.isNull()) return;
-    constexpr int kBandLines = 64;
-    const qreal ratio = shown.devicePixelRatio();
     const QRect wanted = event->rect();
     QPainter painter(this);
+    const QPixmap shown = pixmap();
+    if (shown.isNull()) {
+      for (const PicturePart& part : parts_) {
+        const qreal ratio = part.image.devicePixelRatio();
+        const QRectF target(QPointF(part.at) / ratio, QSizeF(part.image.size()) / ratio);
+        if (target.intersects(wanted)) painter.drawImage(target, part.image, QRectF(part.image.rect()));
+      }
+      return;
+    }
+    constexpr int kBandLines = 64;
+    const qreal ratio = shown.devicePixelRatio();
     for (int top = 0; top < shown.height(); top += kBandLines) {
       const QRect band(0, top, shown.width(), std::min(kBandLines, shown.height() - top));
       const QRectF target(QPointF(band.left() / ratio, band.top() / ratio), QSizeF(band.size()) / ratio);
       if (target.intersects(wanted)) painter.drawPixmap(target, shown, band);
     }
   }
+
+ private:
+  std::vector<PicturePart> parts_;
 };
 
 }  // namespace
@@ -153,11 +183,14 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   // drawn once, at that size, and not first at the layout's own size too.
   setScale(showingScale());
   // The large picture too, and the label keeps its only copy (a new window
-  // size draws it anew from the kept drawings). It is held without its
-  // alpha channel once the screen has been painted: the copy would hold
-  // the window back by 2 ms.
+  // size draws it anew from the kept drawings). It is held in its parts
+  // once the screen has been painted: cutting it up would hold the window
+  // back by some milliseconds.
   image1_->setPixmap(PictureSet::scaled(scale()).drawnAlone(Extra::Title));
-  redrawAtEveryScale(image1_, [](qreal scale) { return withoutAlpha(PictureSet::scaled(scale).drawnAlone(Extra::Title)); });
+  redrawAtEveryScale(image1_, [picture = static_cast<BandedPicture*>(image1_)](qreal scale) {
+    picture->holdInParts(PictureSet::scaled(scale).drawnAlone(Extra::Title));
+    return picture->pixmap();
+  });
   sync();
 }
 
@@ -233,7 +266,7 @@ void TMenuForm::paintEvent(QPaintEvent* event) {
   // first been painted, not before (the window is on the screen sooner) and
   // not at the moment the animation first needs each of them.
   QTimer::singleShot(0, this, [this] {
-    if (image1_->pixmap().hasAlphaChannel()) image1_->setPixmap(withoutAlpha(image1_->pixmap()));
+    if (!image1_->pixmap().isNull()) static_cast<BandedPicture*>(image1_)->holdInParts(image1_->pixmap());
     const PictureSet& pictures = PictureSet::scaled(scale());
     for (int character = 1; character <= 2; ++character) {
       for (char variant : {'a', 'b', 'c'}) pictures.picture(faceStill(character, variant));

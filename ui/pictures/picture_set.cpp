@@ -9,6 +9,8 @@
 #include <QResource>
 #include <QScreen>
 #include <QtGlobal>
+#include <QList>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -226,26 +228,96 @@ QPixmap PictureSet::drawnAlone(Extra e) const {
   return impl_->none;
 }
 
-QPixmap withoutAlpha(const QPixmap& drawing) {
-  if (!drawing.hasAlphaChannel()) return drawing;
-  const QImage image = drawing.toImage();
-  if (image.format() != QImage::Format_ARGB32_Premultiplied) return drawing;
-  // Checked and copied line by line: the toolkit's own conversion of a
-  // picture this large starts a pool of threads that then stays.
-  QImage opaque(image.size(), QImage::Format_RGB888);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    uchar* to = opaque.scanLine(y);
-    for (int x = 0; x < image.width(); ++x) {
-      // Every pixel opaque: premultiplied or not, the colours are the same.
-      if (qAlpha(from[x]) != 255) return drawing;
-      *to++ = uchar(qRed(from[x]));
-      *to++ = uchar(qGreen(from[x]));
-      *to++ = uchar(qBlue(from[x]));
+namespace {
+
+constexpr QRgb kBlack = 0xff000000;
+constexpr int kPartLines = 8;  // a band of the drawing, cut into parts (8 x 32 pixels fit a table)
+constexpr int kPartGap = 8;    // black columns fewer than this stay inside a part
+
+// The part of `image` in `area` as one byte a pixel and its colour table,
+// or a null image when it has more than 256 colours.
+QImage indexedPart(const QImage& image, const QRect& area) {
+  // Colours to their index, open addressing; no opaque colour is 0.
+  constexpr int kSlots = 1024;
+  std::array<QRgb, kSlots> keys{};
+  std::array<uchar, kSlots> indices{};
+  QList<QRgb> table;
+  QImage part(area.size(), QImage::Format_Indexed8);
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
+    uchar* to = part.scanLine(y);
+    for (int x = 0; x < area.width(); ++x) {
+      const QRgb colour = from[x];
+      unsigned slot = (colour * 2654435761u) >> 22;
+      while (keys[slot] != 0 && keys[slot] != colour) slot = (slot + 1) % kSlots;
+      if (keys[slot] == 0) {
+        if (table.size() == 256) return QImage();
+        keys[slot] = colour;
+        indices[slot] = uchar(table.size());
+        table.append(colour);
+      }
+      to[x] = indices[slot];
     }
   }
-  opaque.setDevicePixelRatio(drawing.devicePixelRatio());
-  return QPixmap::fromImage(std::move(opaque), Qt::NoFormatConversion);
+  part.setColorTable(table);
+  return part;
+}
+
+// A part with too many colours for its table is halved until its halves
+// have few enough: at the latest when they hold no more than 256 pixels.
+void addParts(const QImage& image, const QRect& area, qreal ratio, std::vector<PicturePart>& parts) {
+  QImage part = indexedPart(image, area);
+  if (part.isNull()) {
+    const int half = area.width() / 2;
+    addParts(image, QRect(area.left(), area.top(), half, area.height()), ratio, parts);
+    addParts(image, QRect(area.left() + half, area.top(), area.width() - half, area.height()), ratio, parts);
+    return;
+  }
+  part.setDevicePixelRatio(ratio);
+  parts.push_back({area.topLeft(), std::move(part)});
+}
+
+}  // namespace
+
+std::optional<std::vector<PicturePart>> partsOverBlack(const QPixmap& drawing) {
+  const QImage image = drawing.toImage();
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) {
+    return std::nullopt;
+  }
+  // Every pixel opaque: premultiplied or not, the colours are the same.
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return std::nullopt;
+    }
+  }
+  // Read line by line, without the toolkit's conversions: those of a
+  // picture this large start a pool of threads that then stays.
+  std::vector<PicturePart> parts;
+  std::vector<bool> shown(std::size_t(image.width()));
+  for (int top = 0; top < image.height(); top += kPartLines) {
+    const int lines = std::min(kPartLines, image.height() - top);
+    std::fill(shown.begin(), shown.end(), false);
+    for (int y = top; y < top + lines; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (line[x] != kBlack) shown[std::size_t(x)] = true;
+      }
+    }
+    for (int x = 0; x < image.width();) {
+      if (!shown[std::size_t(x)]) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;  // past the last column shown so far
+      for (int next = end; next < image.width() && next < end + kPartGap; ++next) {
+        if (shown[std::size_t(next)]) end = next + 1;
+      }
+      addParts(image, QRect(x, top, end - x, lines), drawing.devicePixelRatio(), parts);
+      x = end;
+    }
+  }
+  return parts;
 }
 
 QIcon PictureSet::programIcon() const {

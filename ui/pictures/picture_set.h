@@ -2,7 +2,11 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <QImage>
+#include <QPoint>
+
 #include <optional>
+#include <vector>
 
 #include "core/match/view.h"
 
@@ -24,10 +28,19 @@ constexpr int kExtraCount = 8;
 // The name a picture is known by on the contact sheet ("title", "arrow_down").
 const char* extraName(Extra e);
 
-// A drawing without a see-through pixel, held without an alpha channel:
-// three bytes a pixel instead of four, the same pixels. Any other drawing
-// is given back as it is.
-QPixmap withoutAlpha(const QPixmap& drawing);
+// A piece of a drawing that is not black, at its place in the drawing
+// (device pixels): one byte a pixel and a table of its colours, at most 256
+// (a piece with more is cut in two).
+struct PicturePart {
+  QPoint at;
+  QImage image;
+};
+// An opaque drawing shown over black, held as the parts of it that are not
+// black: painted over black at their places, the parts are the drawing's
+// very pixels, in far less memory when the drawing has black around and
+// between its shapes and few colours in each part (the title). Nothing for
+// a drawing with a see-through pixel, which is to be held whole.
+std::optional<std::vector<PicturePart>> partsOverBlack(const QPixmap& drawing);
 
 // The picture catalogue, drawn by us. Each picture is rendered once, when
 // first asked for, at the screen's device pixel ratio so it stays crisp on
