@@ -33,7 +33,7 @@ QImage onScreen(QWidget* window) {
   auto* at = xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
   if (at == nullptr) return {};
-  const QSize size = window->size() * window->devicePixelRatio();
+  const QSize size = (QSizeF(window->size()) * window->devicePixelRatio()).toSize();
   auto* image = xcb_get_image_reply(c,
                                     xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, at->dst_x, at->dst_y,
                                                   uint16_t(size.width()), uint16_t(size.height()), ~0u),
@@ -106,17 +106,25 @@ class ServerPictures : public ScreensTest {
     face1 = child<PictureLabel>(MenuForm, "face1");
     face2 = child<PictureLabel>(MenuForm, "face2");
   }
-  // The picture `label` shows, as it looks on the screen's black.
+  // The picture `label` shows, as it looks on the screen's black, in the
+  // display's pixels.
   static QImage faceOnBlack(PictureLabel* label, Pic pic) {
     const QPixmap drawn = PictureSet::scaled(MenuForm->scale()).picture(pic);
-    QImage want(label->size(), QImage::Format_RGB32);
+    const qreal ratio = MenuForm->devicePixelRatio();
+    QImage want((QSizeF(label->size()) * ratio).toSize(), QImage::Format_RGB32);
+    want.setDevicePixelRatio(ratio);
     want.fill(Qt::black);
-    QPainter painter(&want);
-    painter.drawPixmap(0, 0, drawn);
+    {
+      QPainter painter(&want);
+      painter.drawPixmap(0, 0, drawn);
+    }
+    want.setDevicePixelRatio(1);
     return want;
   }
   static QImage part(const QImage& shot, QWidget* label) {
-    return shot.copy(QRect(label->mapTo(MenuForm, QPoint(0, 0)), label->size()));
+    const qreal ratio = MenuForm->devicePixelRatio();
+    return shot.copy(QRect((QPointF(label->mapTo(MenuForm, QPoint(0, 0))) * ratio).toPoint(),
+                           (QSizeF(label->size()) * ratio).toSize()));
   }
   // A message window opened over the left face, half covering it.
   static std::unique_ptr<QWidget> dialogOverTheLeftFace(PictureLabel* face) {
@@ -211,7 +219,7 @@ TEST_F(ServerPictures, AFaceTheServerCanNoLongerShowIsPaintedByTheToolkit) {
   ASSERT_EQ(xcb_connection_has_error(other), 0);
   auto* place = xcb_get_geometry_reply(other, xcb_get_geometry(other, ours.front()), nullptr);
   ASSERT_NE(place, nullptr);
-  PictureLabel* lost = place->x == face1->x() ? face1 : face2;
+  PictureLabel* lost = place->x == qRound(face1->x() * MenuForm->devicePixelRatio()) ? face1 : face2;
   PictureLabel* kept = lost == face1 ? face2 : face1;
   std::free(place);
   xcb_destroy_window(other, ours.front());
