@@ -78,6 +78,10 @@ int pixmapsHeld() {
 // Counts the paints the toolkit does of the widgets watched.
 class Paints : public QObject {
  public:
+  template <typename Widgets>
+  explicit Paints(const Widgets& watched) {
+    for (QWidget* w : watched) w->installEventFilter(this);
+  }
   explicit Paints(std::initializer_list<QWidget*> watched) {
     for (QWidget* w : watched) w->installEventFilter(this);
   }
@@ -233,6 +237,78 @@ TEST_F(ServerPictures, AFaceTheServerCanNoLongerShowIsPaintedByTheToolkit) {
     EXPECT_TRUE(kept->shownByServer());
     EXPECT_EQ(part(shot, lost), faceOnBlack(lost, lost->shownPicture())) << i;
     EXPECT_EQ(part(shot, kept), faceOnBlack(kept, kept->shownPicture())) << i;
+  }
+}
+
+// The slots of a versus round, shown by the server: a round left alone
+// between a few keys, a refused key's red frame over a slot, and a pause
+// over the boards, at 100 %, 150 % and 125 %. The screen holds the same
+// pixels as when the toolkit paints the slots (a side's six as one row), and
+// left alone the slots blink without the toolkit painting one.
+TEST_F(ServerPictures, ARoundsSlotsLookTheSameAsWhenTheToolkitPaintsThem) {
+  auto play = [&](bool server, qreal scale) {
+    qputenv("RINDEL_NATIVE_PICTURES", server ? "1" : "0");
+    SetUpWithout({});
+    openVersus();
+    MainForm->setScale(scale);
+    MainForm->item(QStringLiteral("stage1"))->trigger();
+    std::vector<PictureLabel*> offers;
+    for (const char* name : {"sa1", "sa2", "sa3", "sa4", "sa5", "sa6", "sb1", "sb2", "sb3", "sb4", "sb5", "sb6"}) {
+      offers.push_back(child<PictureLabel>(MainForm, name));
+    }
+    std::vector<QImage> seen;
+    auto look = [&] {
+      settle();
+      seen.push_back(onScreen(MainForm));
+    };
+    auto idle = [&](int ms) {
+      for (int t = 0; t < ms; t += 250) {
+        time().advance(250);
+        look();
+      }
+    };
+    auto key = [&](char k) {
+      QTest::keyClick(MainForm, k);
+      look();
+    };
+    idle(1000);
+    game().match.sideA.supply.count(3) = 9;  // a used-up slot: its key is refused
+    key('s');
+    EXPECT_TRUE(child<QWidget>(MainForm, "refusedA")->isVisible());
+    if (server) {
+      EXPECT_FALSE(offers[2]->shownByServer()) << "the refusal's frame lies over the slot";
+    }
+    idle(500);
+    for (char k : {'a', 'd', 'd'}) {
+      key(k);
+      idle(500);
+    }
+    key('p');
+    idle(1000);
+    key('p');
+    Paints paints(offers);
+    idle(1500);
+    for (PictureLabel* slot : offers) EXPECT_EQ(slot->shownByServer(), server) << slot->objectName().toStdString();
+    if (server) {
+      EXPECT_EQ(windowsIn(MainForm).size(), 12u);
+      EXPECT_EQ(paints.count, 0) << "the toolkit painted a slot the server shows";
+    }
+    return seen;
+  };
+  for (qreal scale : {1.0, 1.5, 1.25}) {
+    SCOPED_TRACE(scale);
+    const std::vector<QImage> server = play(true, scale);
+    const std::vector<QImage> toolkit = play(false, scale);
+    ASSERT_EQ(server.size(), toolkit.size());
+    for (size_t i = 0; i < server.size(); ++i) {
+      ASSERT_FALSE(server[i].isNull());
+      EXPECT_TRUE(server[i] == toolkit[i]) << "shot " << i + 1;
+      if (!(server[i] == toolkit[i]) && std::getenv("RINDEL_SHOT_DIR") != nullptr) {
+        server[i].save(QStringLiteral("%1/round-server-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
+        toolkit[i].save(QStringLiteral("%1/round-toolkit-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
+      }
+    }
+    EXPECT_FALSE(server.front() == server[1]) << "the slots never blinked";
   }
 }
 

@@ -256,9 +256,7 @@ void PictureLabel::showFromServer() {
     setPixmap(shown);
     update();
   };
-  server_->tryAgain = [this] {
-    if (serverShown_.isNull()) redraw();
-  };
+  server_->tryAgain = [this] { redraw(); };
 }
 
 void PictureLabel::paintedBy(QWidget* painter) {

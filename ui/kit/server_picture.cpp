@@ -27,7 +27,10 @@ xcb_connection_t* connection() {
 
 // What the toolkit's reader hands on from the X server: the exposures of our
 // windows and the errors of our requests are ours, the rest is the toolkit's.
-class Events : public QAbstractNativeEventFilter {
+// And what the screens' elements do: one shown, hidden, moved or raised
+// where a label the server shows lies makes the label look again whether it
+// still lies on top (a pause panel, a refusal's frame over a slot).
+class Events : public QObject, public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
@@ -52,6 +55,23 @@ class Events : public QAbstractNativeEventFilter {
     }
     return false;
   }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::ZOrderChange:
+        break;
+      default:
+        return false;
+    }
+    if (!object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow()) return false;
+    for (ServerPicture* picture : pictures) picture->elementChanged(widget);
+    return false;
+  }
   std::vector<ServerPicture*> pictures;
 };
 
@@ -59,6 +79,7 @@ Events& events() {
   static Events* filter = [] {
     auto* made = new Events;  // for the program's life: the toolkit holds it
     QCoreApplication::instance()->installNativeEventFilter(made);
+    QCoreApplication::instance()->installEventFilter(made);
     return made;
   }();
   return *filter;
@@ -91,14 +112,23 @@ bool samePixels(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual) {
 }
 
 constexpr size_t kSequencesKept = 64;
-constexpr size_t kPixmapsKept = 16;  // the faces have three stills each
+constexpr size_t kPixmapsKept = 24;  // a face has three stills, a slot its pieces and their blinks
 
 }  // namespace
 
-ServerPicture* ServerPicture::forLabel(QWidget* label) {
-  if (qEnvironmentVariable("RINDEL_NATIVE_PICTURES") == QLatin1String("0")) return nullptr;
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || connection() == nullptr) return nullptr;
-  return new ServerPicture(label);
+bool ServerPicture::available() {
+  if (qEnvironmentVariable("RINDEL_NATIVE_PICTURES") == QLatin1String("0")) return false;
+  return QGuiApplication::platformName() == QLatin1String("xcb") && connection() != nullptr;
+}
+
+ServerPicture* ServerPicture::forLabel(QWidget* label) { return available() ? new ServerPicture(label) : nullptr; }
+
+void ServerPicture::elementChanged(QWidget* element) {
+  if (failed_ || element == label_ || (window_ == 0 && refusedAt_.isNull())) return;
+  QWidget* top = label_->window();
+  if (element->window() != top) return;
+  const QRect where(element->mapTo(top, QPoint(0, 0)), element->size());
+  if (where.intersects(QRect(label_->mapTo(top, QPoint(0, 0)), label_->size()))) tryAgainSoon();
 }
 
 ServerPicture::ServerPicture(QWidget* label) : QObject(label), label_(label) {
@@ -206,7 +236,11 @@ bool ServerPicture::ready() {
   const auto id = uint32_t(handle->winId());
   // A screen hidden keeps our window, unseen with its own: a picture set
   // meanwhile is copied when it is shown again (the server's exposure).
-  if (window_ != 0 && id == parent_) return true;
+  if (window_ != 0 && id == parent_) {
+    if (!top->isVisible() || label_->isVisible()) return true;
+    leave();  // the label out of sight on a screen in sight
+    return false;
+  }
   // Started only once the window has been on the screen: its first pictures
   // come with its first paint, and nothing here holds its showing back.
   if (!label_->isVisible() || !handle->isExposed()) {
@@ -321,8 +355,11 @@ bool ServerPicture::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ServerPicture::tryAgainSoon() {
+  if (againDue_) return;
+  againDue_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (tryAgain) tryAgain();
+    againDue_ = false;
+    if (tryAgain && !failed_) tryAgain();
   });
 }
 

@@ -26,6 +26,8 @@ class ServerPicture : public QObject {
   // The server picture of `label`, owned by it, or null where none is to be
   // had (not on X11, or switched off).
   static ServerPicture* forLabel(QWidget* label);
+  // Whether labels would have one here.
+  static bool available();
   ~ServerPicture() override;
 
   // Shows `laid`, a picture that covers the label with opaque pixels at its
@@ -47,6 +49,7 @@ class ServerPicture : public QObject {
   bool sent(uint32_t sequence) const;
   void exposed();
   void refused(int error, int request);
+  void elementChanged(QWidget* element);  // shown, hidden, moved or raised
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +76,7 @@ class ServerPicture : public QObject {
   QRect placed_;  // where our window lies, in the display's pixels
   QRect refusedAt_;  // where something lay over the label, looked at again once
   bool waiting_ = false;  // for the window to be exposed
+  bool againDue_ = false;
   uint32_t shown_ = 0;  // the pixmap on show
   std::vector<Sent> pixmaps_;
   std::deque<uint32_t> sequences_;  // of our latest requests, for the errors they may bring
