@@ -30,8 +30,8 @@ void settle() {
 QImage onScreen(QWidget* window) {
   xcb_connection_t* c = x();
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  auto* at = xcb_translate_coordinates_reply(
-      c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
+  auto* at = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0),
+                                             nullptr);
   if (at == nullptr) return {};
   const QSize size = (QSizeF(window->size()) * window->devicePixelRatio()).toSize();
   auto* image = xcb_get_image_reply(c,
@@ -157,9 +157,10 @@ TEST_F(ServerPictures, TheScreenLooksTheSameAsWhenTheToolkitPaintsTheFaces) {
     auto keep = [&] {
       seen.push_back(onScreen(MenuForm));
       if (shots != nullptr) {
-        seen.back().save(QStringLiteral("%1/%2-%3.png")
-                             .arg(QString::fromLocal8Bit(shots), server ? QStringLiteral("server") : QStringLiteral("toolkit"))
-                             .arg(seen.size()));
+        seen.back().save(
+            QStringLiteral("%1/%2-%3.png")
+                .arg(QString::fromLocal8Bit(shots), server ? QStringLiteral("server") : QStringLiteral("toolkit"))
+                .arg(seen.size()));
       }
     };
     auto look = [&](const char* what) {
@@ -304,8 +305,10 @@ TEST_F(ServerPictures, ARoundsSlotsLookTheSameAsWhenTheToolkitPaintsThem) {
       ASSERT_FALSE(server[i].isNull());
       EXPECT_TRUE(server[i] == toolkit[i]) << "shot " << i + 1;
       if (!(server[i] == toolkit[i]) && std::getenv("RINDEL_SHOT_DIR") != nullptr) {
-        server[i].save(QStringLiteral("%1/round-server-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
-        toolkit[i].save(QStringLiteral("%1/round-toolkit-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
+        server[i].save(
+            QStringLiteral("%1/round-server-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
+        toolkit[i].save(
+            QStringLiteral("%1/round-toolkit-%2.png").arg(qEnvironmentVariable("RINDEL_SHOT_DIR")).arg(i + 1));
       }
     }
     EXPECT_FALSE(server.front() == server[1]) << "the slots never blinked";

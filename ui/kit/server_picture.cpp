@@ -61,10 +61,8 @@ class Events : public QObject, public QAbstractNativeEventFilter {
       case QEvent::Hide:
       case QEvent::Move:
       case QEvent::Resize:
-      case QEvent::ZOrderChange:
-        break;
-      default:
-        return false;
+      case QEvent::ZOrderChange: break;
+      default: return false;
     }
     if (!object->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(object);
@@ -205,10 +203,9 @@ bool ServerPicture::show(const QPixmap& laid) {
     if (place.size() != placed_.size()) freePixmaps();
     const uint32_t values[] = {uint32_t(place.x()), uint32_t(place.y()), uint32_t(place.width()),
                                uint32_t(place.height())};
-    note(xcb_configure_window(c, window_,
-                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                  XCB_CONFIG_WINDOW_HEIGHT,
-                              values)
+    note(xcb_configure_window(
+             c, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+             values)
              .sequence);
     placed_ = place;
   }

@@ -12,14 +12,15 @@ class QWidget;
 
 namespace rindel::ui {
 
-// On an X display, a label whose picture changes while the game is idle (the
-// title's faces, twice a second) shows it from the X server itself: each
-// picture is sent to the server once, as a pixmap of its own, and a change
-// of picture is one copy there into a small window lying where the label
-// lies. The toolkit then neither paints the label into the window's image
-// nor sends that image to the server again, which is most of what an idle
-// repaint costs. Everywhere else (another platform, RINDEL_NATIVE_PICTURES=0,
-// a display the pictures cannot be shown on pixel for pixel, anything the
+// On an X display, a label whose picture changes while the game is idle
+// (the title's faces and a round's slots, twice a second) shows it from the
+// X server itself: each picture is sent to the server once, as a pixmap of
+// its own, and a change of picture is one copy there into a small window
+// lying where the label lies. The toolkit then neither paints the label
+// into the window's image nor sends that image to the server again, which
+// is most of what an idle repaint costs. Everywhere else (another platform,
+// RINDEL_NATIVE_PICTURES=0, a display the pictures cannot be shown on pixel
+// for pixel, something of the screen lying over the label, anything the
 // server refuses) the label is painted by the toolkit as any other.
 class ServerPicture : public QObject {
  public:
@@ -69,12 +70,12 @@ class ServerPicture : public QObject {
   };
   QWidget* label_;
   QObject* surface_ = nullptr;  // the top-level window watched for its end
-  uint32_t parent_ = 0;  // the top-level's X window
-  uint32_t window_ = 0;  // ours, inside it
+  uint32_t parent_ = 0;         // the top-level's X window
+  uint32_t window_ = 0;         // ours, inside it
   uint32_t gc_ = 0;
   uint8_t depth_ = 0;
-  QRect placed_;  // where our window lies, in the display's pixels
-  QRect refusedAt_;  // where something lay over the label, looked at again once
+  QRect placed_;          // where our window lies, in the display's pixels
+  QRect refusedAt_;       // where something lay over the label, looked at again once
   bool waiting_ = false;  // for the window to be exposed
   bool againDue_ = false;
   uint32_t shown_ = 0;  // the pixmap on show
