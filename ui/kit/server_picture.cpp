@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QPlatformSurfaceEvent>
@@ -81,6 +82,23 @@ Events& events() {
     return made;
   }();
   return *filter;
+}
+
+// What the pictures asked of the server goes out once, when the program is
+// about to sleep: a blink of twelve slots is one write, and the server wakes
+// once for it.
+bool flushDue = false;
+void flushSoon() {
+  static const bool hooked = [] {
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
+      if (!flushDue) return;
+      flushDue = false;
+      if (xcb_connection_t* c = connection()) xcb_flush(c);
+    });
+    return true;
+  }();
+  (void)hooked;
+  flushDue = true;
 }
 
 bool near(qreal value) { return std::abs(value - std::round(value)) < 1e-6; }
@@ -301,7 +319,7 @@ void ServerPicture::exposed() {
   xcb_connection_t* c = connection();
   note(xcb_copy_area(c, shown_, window_, gc_, 0, 0, 0, 0, uint16_t(placed_.width()), uint16_t(placed_.height()))
            .sequence);
-  xcb_flush(c);
+  flushSoon();
 }
 
 void ServerPicture::refused(int error, int request) {
