@@ -287,6 +287,12 @@ TEST_F(ServerPictures, ARoundsSlotsLookTheSameAsWhenTheToolkitPaintsThem) {
     key('p');
     idle(1000);
     key('p');
+    // Out of sight for a while (the slots go on changing) and shown again.
+    MainForm->hide();
+    time().advance(1250);
+    MainForm->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    look();
     Paints paints(offers);
     idle(1500);
     for (PictureLabel* slot : offers) EXPECT_EQ(slot->shownByServer(), server) << slot->objectName().toStdString();
