@@ -187,6 +187,10 @@ PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry,
   setPicture(picture);
 }
 
+// The server's picture goes before the label's parts do: nothing it does
+// on leaving reaches a label half destroyed.
+PictureLabel::~PictureLabel() { delete server_; }
+
 void PictureLabel::setPicture(Pic picture) {
   if (picture == picture_) return;
   picture_ = picture;

@@ -65,6 +65,7 @@ class ServerPicture;
 class PictureLabel : public QLabel {
  public:
   PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture);
+  ~PictureLabel() override;
   void setPicture(Pic picture);
   Pic shownPicture() const { return picture_; }
   // Shows the picture again, drawn for the screen's present size.
