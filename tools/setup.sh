@@ -13,7 +13,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   xvfb xauth xdotool imagemagick openbox
   desktop-file-utils appstream dpkg-dev
-  libenet-dev libwebsockets-dev
+  libenet-dev libwebsockets-dev libxcb1-dev libxcb-res0-dev
   emscripten node-acorn binaryen chromium opus-tools
   libsqlite3-dev libpq-dev postgresql
 )

@@ -139,6 +139,17 @@ TEST_F(WindowSize, MenuItemsChooseTheSize) {
   }
 }
 
+// The program ends with a play screen full screen (its window closed, a
+// quit, a stop signal): the screens go without the full screen being undone
+// on a screen already half gone.
+TEST_F(WindowSize, TheProgramEndsWhileAPlayScreenIsFullScreen) {
+  openVersus();
+  QTest::keyClick(MainForm, Qt::Key_F11);
+  ASSERT_TRUE(isShownFullScreen(*MainForm));
+  time_.reset();
+  screens_.reset();
+}
+
 // F11: as large as the screen allows below the menu bar, proportions kept and
 // centred; F11 again gives the window back at the chosen size.
 TEST_F(WindowSize, FullScreenFitsAndKeepsProportions) {

@@ -51,11 +51,17 @@ switches() {
 }
 rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status" 2>/dev/null || echo NA; }
 # Percent of one core used by the process over the next N seconds, and (in
-# the file named third) its wake-ups a second.
+# the file named third) its wake-ups a second; in that file's ".x" the X
+# server's percent over the same seconds (work moved into the server is
+# counted too), in ".sum" the two together.
 cpu_percent() {
-  local a b wa wb
-  a=$(cpu_ns "$1"); wa=$(switches "$1"); sleep "$2"; b=$(cpu_ns "$1"); wb=$(switches "$1")
+  local a b wa wb xa xb
+  a=$(cpu_ns "$1"); wa=$(switches "$1"); xa=$(cpu_ns "$xvfb")
+  sleep "$2"
+  b=$(cpu_ns "$1"); wb=$(switches "$1"); xb=$(cpu_ns "$xvfb")
   awk -v a="$wa" -v b="$wb" -v s="$2" 'BEGIN {printf "%.1f", (b - a) / s}' > "$3"
+  awk -v a="$xa" -v b="$xb" -v s="$2" 'BEGIN {printf "%.3f", (b - a) / 1e7 / s}' > "$3.x"
+  awk -v a="$a" -v b="$b" -v xa="$xa" -v xb="$xb" -v s="$2" 'BEGIN {printf "%.3f", (b - a + xb - xa) / 1e7 / s}' > "$3.sum"
   awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN {printf "%.3f", (b - a) / 1e7 / s}'
 }
 # Waits until N seconds after the moment t0 (ns).
@@ -115,6 +121,8 @@ run_rindel() {  # config kind
       record rss_3s "$(rss_mib "$pid")" "$config"
       record idle_title "$(cpu_percent "$pid" "$idle_s" "$wakes")" "$config"
       record wakes_title "$(cat "$wakes")" "$config"
+      record idle_title_x "$(cat "$wakes.x")" "$config"
+      record idle_title_sum "$(cat "$wakes.sum")" "$config"
       if [ "$config" = cold ]; then
         # Once the tune is rendered (its file in place) and played from there.
         for _ in $(seq 300); do ls "$work"/cold/rindel/tune-*.wav >/dev/null 2>&1 && break; sleep 0.1; done
@@ -127,6 +135,8 @@ run_rindel() {  # config kind
       sleep 1
       record idle_round_music "$(cpu_percent "$pid" "$idle_s" "$wakes")" "$config"
       record wakes_round "$(cat "$wakes")" "$config"
+      record idle_round_x "$(cat "$wakes.x")" "$config"
+      record idle_round_sum "$(cat "$wakes.sum")" "$config"
       record key_repaint "$(probe_median "$probe" key_ms)" "$config"
       record threads "$(awk '/Threads/ {print $2}' "/proc/$pid/status")" "$config"
       ;;
@@ -222,8 +232,12 @@ row "RSS once the tune is rendered (MiB)" rss_after_render
 row "RSS after 10 virtual minutes of play (MiB)" rss_fastplay
 row "CPU, idle title (% of a core)" idle_title
 row "wake-ups a second, idle title" wakes_title
+row "X server's CPU, idle title (% of a core)" idle_title_x
+row "idle title with the X server's (% of a core)" idle_title_sum
 row "CPU, idle round with music (% of a core)" idle_round_music
 row "wake-ups a second, idle round with music" wakes_round
+row "X server's CPU, idle round (% of a core)" idle_round_x
+row "idle round with the X server's (% of a core)" idle_round_sum
 row "CPU, idle round without music (% of a core)" idle_round_nomusic
 row "CPU, result dialog open (% of a core)" idle_result
 row "wake-ups a second, result dialog open" wakes_result

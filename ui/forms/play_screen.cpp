@@ -24,6 +24,7 @@
 #include "ui/forms/window_size.h"
 #include "ui/input/key_bindings.h"
 #include "ui/kit/scaling.h"
+#include "ui/kit/server_picture.h"
 #include "ui/kit/language.h"
 #include "ui/pictures/picture_set.h"
 
@@ -244,7 +245,11 @@ void TPlayScreen::slotCursor(SideWidgets& side, const QString& name) {
 
 void TPlayScreen::slotRow(SideWidgets& side, const QString& prefix) {
   const SideView& view = &side == &A_ ? view_.A : view_.B;
-  auto* row = slotsInOneRow ? new SlotRow(client_, QRect(side.left, 304, 32 * kSlots, 24)) : nullptr;
+  // On an X display the X server shows each slot's pictures itself (a blink
+  // is twelve copies there, nothing painted here); elsewhere a row paints a
+  // side's six.
+  const bool byServer = ServerPicture::available();
+  auto* row = slotsInOneRow && !byServer ? new SlotRow(client_, QRect(side.left, 304, 32 * kSlots, 24)) : nullptr;
   for (int s = 1; s <= kSlots; ++s) {
     side.offers[s - 1] = new PictureLabel(client_, prefix + QString::number(s),
                                          QRect(side.left + 32 * (s - 1), 304, 32, 24), view.slotFrame[s - 1]);
@@ -253,6 +258,7 @@ void TPlayScreen::slotRow(SideWidgets& side, const QString& prefix) {
     // screen beneath it.
     side.offers[s - 1]->setOpaqueOver(Qt::black);
     if (row != nullptr) row->add(side.offers[s - 1]);
+    if (byServer) side.offers[s - 1]->showFromServer();
   }
 }
 

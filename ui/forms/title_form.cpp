@@ -143,6 +143,9 @@ TMenuForm::TMenuForm(rindel::Game& game, QWidget* parent)
   // The faces stand on the screen's black alone: each change repaints only them.
   face1_->setOpaqueOver(Qt::black);
   face2_->setOpaqueOver(Qt::black);
+  // On an X display the X server keeps their pictures and shows each change.
+  face1_->showFromServer();
+  face2_->showFromServer();
   new GameLabel(this, QStringLiteral("Label2"), QRect(72, 328, 96, 21), QStringLiteral("TOVA"), Color::Aqua,
                 std::nullopt, 21, true);
   new GameLabel(this, QStringLiteral("Label3"), QRect(432, 328, 96, 21), QStringLiteral("LIRRA"), Color::Fuchsia,

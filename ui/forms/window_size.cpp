@@ -87,7 +87,10 @@ class FullScreenKeeper : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &form_ && on_) {
+    // A screen being destroyed (the program's end) is hidden by the dialog's
+    // own destructor, when what made it a play screen is gone already:
+    // there is nothing to give back then.
+    if (watched == &form_ && on_ && dynamic_cast<TPlayScreen*>(watched) != nullptr) {
       if (event->type() == QEvent::Resize) fit();
       // Leaving the screen ends the full screen: it opens next time as a window.
       if (event->type() == QEvent::Hide) leave();

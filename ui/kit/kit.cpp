@@ -15,6 +15,7 @@
 
 #include "ui/kit/scaling.h"
 #include "ui/kit/language.h"
+#include "ui/kit/server_picture.h"
 #include "ui/pictures/picture_set.h"
 
 namespace rindel::ui {
@@ -186,6 +187,10 @@ PictureLabel::PictureLabel(QWidget* parent, const QString& name, QRect geometry,
   setPicture(picture);
 }
 
+// The server's picture goes before the label's parts do: nothing it does
+// on leaving reaches a label half destroyed.
+PictureLabel::~PictureLabel() { delete server_; }
+
 void PictureLabel::setPicture(Pic picture) {
   if (picture == picture_) return;
   picture_ = picture;
@@ -230,8 +235,32 @@ void PictureLabel::redraw() {
     }
   }
   setAttribute(Qt::WA_OpaquePaintEvent, true);
+  if (server_ != nullptr && server_->show(*laid)) {
+    serverShown_ = *laid;
+    return;
+  }
+  if (!serverShown_.isNull()) {
+    // Painted here again: what was painted here last may be older.
+    serverShown_ = QPixmap();
+    update();
+  }
   setPixmap(*laid);
   changed();
+}
+
+void PictureLabel::showFromServer() {
+  if (server_ != nullptr || !background_) return;
+  server_ = ServerPicture::forLabel(this);
+  if (server_ == nullptr) return;
+  server_->onLeft = [this] {
+    if (serverShown_.isNull()) return;
+    // The toolkit paints the label again, from the picture of the moment.
+    const QPixmap shown = serverShown_;
+    serverShown_ = QPixmap();
+    setPixmap(shown);
+    update();
+  };
+  server_->tryAgain = [this] { redraw(); };
 }
 
 void PictureLabel::paintedBy(QWidget* painter) {
@@ -250,7 +279,7 @@ void PictureLabel::paintEvent(QPaintEvent* event) {
   // and style steps (the slots repaint twelve of these at every blink).
   if (background_ && testAttribute(Qt::WA_OpaquePaintEvent)) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, pixmap());
+    painter.drawPixmap(0, 0, serverShown_.isNull() ? pixmap() : serverShown_);
     return;
   }
   QLabel::paintEvent(event);

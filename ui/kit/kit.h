@@ -59,10 +59,13 @@ inline constexpr const char* kFitsCaption = "fitsCaption";
 // and arguments), so that it can be worded again in another language.
 inline constexpr const char* kGameMessage = "gameMessage";
 
+class ServerPicture;
+
 // A 32 x 24 (or any size) element that shows a copy of a catalogue picture.
 class PictureLabel : public QLabel {
  public:
   PictureLabel(QWidget* parent, const QString& name, QRect geometry, Pic picture);
+  ~PictureLabel() override;
   void setPicture(Pic picture);
   Pic shownPicture() const { return picture_; }
   // Shows the picture again, drawn for the screen's present size.
@@ -76,6 +79,11 @@ class PictureLabel : public QLabel {
   // such labels painted together): it stays hidden, and each change of its
   // picture repaints its area of `painter`.
   void paintedBy(QWidget* painter);
+  // Laid on its background, on an X display, the label's pictures are shown
+  // by the X server (ui/kit/server_picture.h): a new picture is one copy
+  // there, and the toolkit paints nothing. Elsewhere nothing changes.
+  void showFromServer();
+  bool shownByServer() const { return !serverShown_.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -86,6 +94,8 @@ class PictureLabel : public QLabel {
   std::optional<QColor> background_;
   QHash<qint64, QPixmap> laid_;  // by the source picture's cache key
   QWidget* painter_ = nullptr;
+  ServerPicture* server_ = nullptr;
+  QPixmap serverShown_;  // what the server shows, painted here when the toolkit asks (a grab)
 };
 
 enum class Border { CloseBoxOnly, Dialog };
