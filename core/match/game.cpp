@@ -112,19 +112,16 @@ void Game::buildTasks() {
   const uint32_t board = kVersusRules | kVersusView;
   const uint32_t countdown = kVersusRules | kVersusCountdowns;
   const uint32_t slot = kVersusRules | kVersusSlots | kAnimation;
-  std::vector<Task>& v = versusTasks_;
-  for (int s = 1; s <= kSlots; ++s) {
-    v.push_back({s, 500, true, [this, s] { Side side = versusSide(0); showSlotPreview(side, s); }, slot});
-  }
-  for (int s = 1; s <= kSlots; ++s) {
-    v.push_back({6 + s, 500, true, [this, s] { Side side = versusSide(1); showSlotPreview(side, s); }, slot});
-  }
   auto each = [](auto sideOf, auto fn) {
     return [sideOf, fn] {
       Side side = sideOf();
       fn(side);
     };
   };
+  auto preview = [](int s) { return [s](Side& side) { showSlotPreview(side, s); }; };
+  std::vector<Task>& v = versusTasks_;
+  for (int s = 1; s <= kSlots; ++s) v.push_back({s, 500, true, each(A, preview(s)), slot});
+  for (int s = 1; s <= kSlots; ++s) v.push_back({6 + s, 500, true, each(B, preview(s)), slot});
   v.push_back({13, 100, true, each(A, refillQueues), rules});
   v.push_back({14, 100, true, each(B, refillQueues), rules});
   v.push_back({15, 100, true, each(A, refreshSlotPieces), rules});
@@ -166,13 +163,16 @@ void Game::buildTasks() {
   const uint32_t tCountdown = kTrainingRules | kTrainingCountdowns;
   const uint32_t tSlot = kTrainingRules | kTrainingSlots | kAnimation;
   std::vector<Task>& t = trainingTasks_;
-  for (int s = 1; s <= kSlots; ++s) {
-    t.push_back({s, 500, true, [this, s] { Side side = trainingSide(); showSlotPreview(side, s); }, tSlot});
-  }
-  t.push_back({7, 100, true, [this] { TrainingRound round = trainingRound(); checkNorm(round); }, tRules});
+  auto whole = [this](auto fn) {
+    return [this, fn] {
+      TrainingRound round = trainingRound();
+      fn(round);
+    };
+  };
+  for (int s = 1; s <= kSlots; ++s) t.push_back({s, 500, true, each(T, preview(s)), tSlot});
+  t.push_back({7, 100, true, whole(checkNorm), tRules});
   // The stage clock drops a row of mirrors when it runs out.
-  t.push_back({8, 1000, true, [this] { TrainingRound round = trainingRound(); tickStageTime(round); },
-               tCountdown | kTrainingView});
+  t.push_back({8, 1000, true, whole(tickStageTime), tCountdown | kTrainingView});
   t.push_back({9, 100, true, each(T, landingRowCorrection), tRules});
   t.push_back({13, 100, true, each(T, refillQueues), tRules});
   t.push_back({15, 100, true, each(T, refreshSlotPieces), tRules});

@@ -190,15 +190,13 @@ struct GameParts::Access {
         changed |= kTrainingSlots;
         copy(SlotFields{}, k.trainingView_, s.trainingView);
       }
-      changed |= split(k.trainingView_, s.trainingView, TrainingLabelFields{}, kTrainingCountdowns,
-                       kTrainingView);
+      changed |= split(k.trainingView_, s.trainingView, TrainingLabelFields{}, kTrainingCountdowns, kTrainingView);
     }
     if (!(s.trainingResult == k.trainingResult_)) {
       changed |= kTrainingView;
       k.trainingResult_ = s.trainingResult;
     }
-    changed |=
-        splitBytes(k.training_, s.training, TrainingClockFields{}, kTrainingCountdowns, kTrainingRules);
+    changed |= splitBytes(k.training_, s.training, TrainingClockFields{}, kTrainingCountdowns, kTrainingRules);
     return changed;
   }
 };
@@ -227,9 +225,9 @@ uint32_t GameParts::update(const Game& game, const Navigation& navigation, const
 
 uint32_t GameParts::differsFrom(const GameParts& other) const {
   GameParts mine = *this;
-  return Access::update(mine, {other.match_, other.training_, other.versusView_, other.trainingView_,
-                               other.trainingResult_, other.shell_, other.front_, other.modal_, other.switches_,
-                               other.events_, other.lastEvent_});
+  return Access::update(
+      mine, {other.match_, other.training_, other.versusView_, other.trainingView_, other.trainingResult_, other.shell_,
+             other.front_, other.modal_, other.switches_, other.events_, other.lastEvent_});
 }
 
 void GameParts::putInto(Game& game, uint32_t parts) const {

@@ -21,7 +21,7 @@ namespace rindel {
 // front end is not woken for it (nextDue).
 //
 // A task depends only on the parts it names (Task::reads, core/match/
-// parts.h): a change of other parts leaves what its run does as it was, so
+// parts.h): a change of other parts cannot make its run change anything, so
 // a quiet task stays quiet through it. A change of a part it names makes it
 // count again: it runs at its next tick, on the new game, before it counts
 // as quiet again. An input (forget) makes every task count again.

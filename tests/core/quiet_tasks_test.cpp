@@ -170,8 +170,7 @@ const PartCase kPartCases[] = {
     {"a WHAT second", [](QuietGame& q) { q.game.match.sideB.whatTime = 4; }, part::kVersusCountdowns},
     {"a WHERE second", [](QuietGame& q) { q.game.match.sideA.whereTime = 7; }, part::kVersusCountdowns},
     {"a WHERE label", [](QuietGame& q) { q.game.versusView.A.whereTimeLabel = "3"; }, part::kVersusCountdowns},
-    {"a slot's still", [](QuietGame& q) { q.game.versusView.B.slotFrame[5] = pieceStill(2, 'b'); },
-     part::kVersusSlots},
+    {"a slot's still", [](QuietGame& q) { q.game.versusView.B.slotFrame[5] = pieceStill(2, 'b'); }, part::kVersusSlots},
     {"a slot's frame", [](QuietGame& q) { q.game.versusView.A.slotPicture[0] = pieceFrame(4); }, part::kVersusSlots},
     {"a board's cell", [](QuietGame& q) { q.game.match.sideA.board.at(2, 1) = Eye; }, part::kVersusRules},
     {"the boards settled", [](QuietGame& q) { q.game.match.boardsSettled = true; }, part::kVersusRules},
@@ -236,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GamePartsOf, ::testing::ValuesIn(kPartCases), []
 // does not read; a change of one it reads makes it run at every tick.
 struct ReadCase {
   const char* name;
-  uint32_t reads;                             // what the quiet task reads
+  uint32_t reads;                               // what the quiet task reads
   std::function<void(QuietGame&, int)> change;  // what the other one changes at its n-th run
   bool runsAgain;
 };
@@ -248,8 +247,8 @@ const ReadCase kReadCases[] = {
      [](QuietGame& q, int n) { q.game.match.sideA.whatTime = 10 - n % 10; }, false},
     {"the rules through a slot", part::kVersusRules,
      [](QuietGame& q, int n) { q.game.versusView.A.slotFrame[0] = pieceStill(1 + n % 3, 'a'); }, false},
-    {"the rules through an event", part::kVersusRules,
-     [](QuietGame& q, int n) { q.log.message(std::to_string(n)); }, false},
+    {"the rules through an event", part::kVersusRules, [](QuietGame& q, int n) { q.log.message(std::to_string(n)); },
+     false},
     {"the rules through a board", part::kVersusRules,
      [](QuietGame& q, int n) { q.game.match.sideB.board.at(1, 1) = n % 2 == 0 ? Eye : Nose; }, true},
     {"a countdown through it", part::kVersusRules | part::kVersusCountdowns,
@@ -273,10 +272,13 @@ TEST_P(QuietReads, AQuietTaskCountsAgainOnlyAfterAChangeOfWhatItReads) {
   q.use(Screen::Title, 2, 100, [&] { c.change(q, ++n); });
   int runs = 0;
   Game& game = q.game;
-  q.use(Screen::Versus, 13, 100, [&] {
-    ++runs;
-    game.match.sideA.score = game.match.sideA.winCount;
-  }, c.reads);
+  q.use(
+      Screen::Versus, 13, 100,
+      [&] {
+        ++runs;
+        game.match.sideA.score = game.match.sideA.winCount;
+      },
+      c.reads);
   game.scheduler().advanceTo(1000);
   EXPECT_EQ(runs, c.runsAgain ? 10 : 1);
 }

@@ -32,10 +32,10 @@ namespace {
 constexpr Screen kScreens[] = {Screen::Title, Screen::Pictures, Screen::Versus, Screen::Training};
 
 const char* partName(int bit) {
-  static const char* const names[] = {"animation",         "title faces",   "shell",        "versus rules",
-                                      "versus countdowns", "versus slots",  "versus view",  "training rules",
-                                      "training countdowns", "training slots", "training view", "screens",
-                                      "events"};
+  static const char* const names[] = {
+      "animation",     "title faces", "shell",          "versus rules",        "versus countdowns",
+      "versus slots",  "versus view", "training rules", "training countdowns", "training slots",
+      "training view", "screens",     "events"};
   return bit >= 0 && bit < part::kCount ? names[bit] : "?";
 }
 
