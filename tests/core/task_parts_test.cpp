@@ -170,10 +170,10 @@ std::vector<GameParts> statesMet() {
 }
 
 // A game of its own to run single tasks on, with any state put into it.
-struct Bench {
-  Frontend quiet;
+struct Runner {
+  Frontend silent;
   report::EventLog log{[this] { return game.scheduler().now(); }};
-  report::LoggedFrontend frontend{quiet, log};
+  report::LoggedFrontend frontend{silent, log};
   Game game{frontend, "/tmp"};
   Navigation navigation{game};
 
@@ -200,12 +200,12 @@ struct Bench {
 TEST(TaskParts, EveryTaskDependsOnlyOnThePartsItNames) {
   const std::vector<GameParts> states = statesMet();
   ASSERT_GT(states.size(), 1000u);
-  Bench bench;
+  Runner runner;
   std::mt19937 rng(7);
   constexpr size_t kBases = 60;  // of those it changed nothing on, and as many it changed something on
   constexpr int kOthers = 2;     // states of each kind the parts it does not name come from
   for (Screen form : kScreens) {
-    for (Task& task : bench.game.tasks(form)) {
+    for (Task& task : runner.game.tasks(form)) {
       // A task that names every part has none to change under it.
       const uint32_t unnamed = ~task.reads & part::kGame;
       if (unnamed == 0) continue;
@@ -214,7 +214,7 @@ TEST(TaskParts, EveryTaskDependsOnlyOnThePartsItNames) {
       // a part forgotten often shows only on a few of the latter (a round
       // won, every slot used up), so both kinds are bases and sources.
       std::vector<size_t> kinds[2];
-      for (size_t i = 0; i < states.size(); ++i) kinds[bench.run(task, states[i]).changed == 0 ? 0 : 1].push_back(i);
+      for (size_t i = 0; i < states.size(); ++i) kinds[runner.run(task, states[i]).changed == 0 ? 0 : 1].push_back(i);
       // Each changes something on some state, so that a part it reads on
       // its way to a change is seen missing. But the training screen's
       // PAUSE: its board is never left unsettled between two tasks while
@@ -227,7 +227,7 @@ TEST(TaskParts, EveryTaskDependsOnlyOnThePartsItNames) {
       for (const std::vector<size_t>& bases : kinds) {
         for (size_t b = 0; b < std::min(kBases, bases.size()) && failures < 5; ++b) {
           const size_t base = bases[b * bases.size() / std::min(kBases, bases.size())];
-          const Bench::Outcome own = bench.run(task, states[base]);
+          const Runner::Outcome own = runner.run(task, states[base]);
           std::vector<size_t> others;
           for (const std::vector<size_t>& from : kinds) {
             for (int k = 0; k < kOthers && !from.empty(); ++k) {
@@ -243,7 +243,7 @@ TEST(TaskParts, EveryTaskDependsOnlyOnThePartsItNames) {
             }
             if (trials.size() > 1) trials.push_back(differ);
             for (uint32_t taken : trials) {
-              const Bench::Outcome mixed = bench.run(task, states[base], &states[other], taken);
+              const Runner::Outcome mixed = runner.run(task, states[base], &states[other], taken);
               perturbed |= taken;
               if (own.changed == 0) perturbedQuiet |= taken;
               const uint32_t namedDiffer = own.after.differsFrom(mixed.after) & task.reads & part::kGame;
