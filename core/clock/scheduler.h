@@ -16,6 +16,14 @@ struct Task {
   int periodMs;
   bool enabled;
   std::function<void()> run;
+  // The parts of the game (core/match/parts.h) that decide whether a run
+  // changes anything: those it looks at, and those it writes (writing the
+  // value already there is no change, so that value decides it too) unless
+  // it writes them only on a path that surely changes something else.
+  // Every part unless named. While only other parts change, a task known to
+  // change nothing stays so; tests/core/task_parts_test.cpp checks every
+  // task's parts.
+  uint32_t reads = ~0u;
 };
 
 // The game's one clock. It owns no time source: a front end says how far

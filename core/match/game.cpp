@@ -1,6 +1,7 @@
 #include "core/match/game.h"
 
 #include "core/board/board.h"
+#include "core/match/parts.h"
 #include "core/match/pause.h"
 #include "core/match/turn.h"
 #include "core/stages/stages.h"
@@ -87,56 +88,68 @@ void Game::setTaskEnabled(Screen form, int timer, bool enabled) {
 }
 
 void Game::buildTasks() {
+  // Each task names the parts of the game that decide what its run does
+  // (core/match/parts.h); the start-up step, the tune's loop and the
+  // computer players name none, so they depend on everything.
+  using namespace part;
   titleTasks_ = {
       {1, 500, true, [this] { startupStep(); }},
-      {2, 500, false, [this] { showTitleFaces(); }},
+      {2, 500, false, [this] { showTitleFaces(); }, kAnimation | kTitleFaces},
   };
   ugokuTasks_ = {
-      {1, 500, true, [this] { animate(); }},
+      {1, 500, true, [this] { animate(); }, kAnimation},
       {2, 500, false, [this] { musicLoop(); }},
   };
 
   // The versus screen: one timer per task, sides A and B each their own.
+  // The rules' passes and the phases look at the rules' state (both
+  // boards: an attack lands on the other one) and draw into the view; the
+  // countdowns look at their seconds; a slot copies the current frame of
+  // the piece it offers.
   auto A = [this] { return versusSide(0); };
   auto B = [this] { return versusSide(1); };
-  std::vector<Task>& v = versusTasks_;
-  for (int s = 1; s <= kSlots; ++s) {
-    v.push_back({s, 500, true, [this, s] { Side side = versusSide(0); showSlotPreview(side, s); }});
-  }
-  for (int s = 1; s <= kSlots; ++s) {
-    v.push_back({6 + s, 500, true, [this, s] { Side side = versusSide(1); showSlotPreview(side, s); }});
-  }
+  const uint32_t rules = kVersusRules;
+  const uint32_t board = kVersusRules | kVersusView;
+  const uint32_t countdown = kVersusRules | kVersusCountdowns;
+  const uint32_t slot = kVersusRules | kVersusSlots | kAnimation;
   auto each = [](auto sideOf, auto fn) {
     return [sideOf, fn] {
       Side side = sideOf();
       fn(side);
     };
   };
-  v.push_back({13, 100, true, each(A, refillQueues)});
-  v.push_back({14, 100, true, each(B, refillQueues)});
-  v.push_back({15, 100, true, each(A, refreshSlotPieces)});
-  v.push_back({16, 100, true, each(B, refreshSlotPieces)});
-  v.push_back({17, 300, true, each(A, startWhatPhase)});
-  v.push_back({18, 300, true, each(B, startWhatPhase)});
-  v.push_back({19, 300, true, each(A, startWherePhase)});
-  v.push_back({20, 300, true, each(B, startWherePhase)});
-  v.push_back({21, 1000, true, each(A, tickWhatCountdown)});
-  v.push_back({22, 1000, true, each(B, tickWhatCountdown)});
-  v.push_back({23, 1000, true, each(A, tickWhereCountdown)});
-  v.push_back({24, 1000, true, each(B, tickWhereCountdown)});
-  v.push_back({25, 100, true, each(A, columnRunPass)});
-  v.push_back({26, 100, true, each(B, columnRunPass)});
-  v.push_back({27, 100, true, each(A, gravityPass)});
-  v.push_back({28, 100, true, each(B, gravityPass)});
-  v.push_back({29, 100, true, each(A, mirrorPass)});
-  v.push_back({30, 100, true, each(B, mirrorPass)});
-  v.push_back({31, 100, true, each(A, rowRunPass)});
-  v.push_back({32, 100, true, each(B, rowRunPass)});
-  v.push_back({33, 100, true, each(B, dropPass)});  // side A's attack lands on board B
-  v.push_back({34, 100, true, each(A, dropPass)});
-  v.push_back({35, 100, true, [this] { showPauseState(match, versusView, false); }});
-  v.push_back({36, 100, true, each(A, landingRowCorrection)});
-  v.push_back({37, 100, true, each(B, landingRowCorrection)});
+  auto preview = [](int s) { return [s](Side& side) { showSlotPreview(side, s); }; };
+  std::vector<Task>& v = versusTasks_;
+  for (int s = 1; s <= kSlots; ++s) v.push_back({s, 500, true, each(A, preview(s)), slot});
+  for (int s = 1; s <= kSlots; ++s) v.push_back({6 + s, 500, true, each(B, preview(s)), slot});
+  v.push_back({13, 100, true, each(A, refillQueues), rules});
+  v.push_back({14, 100, true, each(B, refillQueues), rules});
+  v.push_back({15, 100, true, each(A, refreshSlotPieces), rules});
+  v.push_back({16, 100, true, each(B, refreshSlotPieces), rules});
+  // A phase starts only from the other one's end (a piece taken or placed),
+  // which always changes the rules' state: the countdown it sets anew and
+  // the colours it gives need not be named.
+  v.push_back({17, 300, true, each(A, startWhatPhase), rules});
+  v.push_back({18, 300, true, each(B, startWhatPhase), rules});
+  v.push_back({19, 300, true, each(A, startWherePhase), rules});
+  v.push_back({20, 300, true, each(B, startWherePhase), rules});
+  v.push_back({21, 1000, true, each(A, tickWhatCountdown), countdown});
+  v.push_back({22, 1000, true, each(B, tickWhatCountdown), countdown});
+  v.push_back({23, 1000, true, each(A, tickWhereCountdown), countdown});
+  v.push_back({24, 1000, true, each(B, tickWhereCountdown), countdown});
+  v.push_back({25, 100, true, each(A, columnRunPass), board});
+  v.push_back({26, 100, true, each(B, columnRunPass), board});
+  v.push_back({27, 100, true, each(A, gravityPass), board});
+  v.push_back({28, 100, true, each(B, gravityPass), board});
+  v.push_back({29, 100, true, each(A, mirrorPass), board});
+  v.push_back({30, 100, true, each(B, mirrorPass), board});
+  v.push_back({31, 100, true, each(A, rowRunPass), board});
+  v.push_back({32, 100, true, each(B, rowRunPass), board});
+  v.push_back({33, 100, true, each(B, dropPass), board});  // side A's attack lands on board B
+  v.push_back({34, 100, true, each(A, dropPass), board});
+  v.push_back({35, 100, true, [this] { showPauseState(match, versusView, false); }, board});
+  v.push_back({36, 100, true, each(A, landingRowCorrection), rules});
+  v.push_back({37, 100, true, each(B, landingRowCorrection), rules});
   // The computer players, switched on only while the computer plays a side.
   using opponent::Seat;
   const int cpuPeriod = opponent::kTaskPeriodMs;
@@ -145,24 +158,33 @@ void Game::buildTasks() {
 
   // The training screen: the same rules on one board, plus the norm and clock.
   auto T = [this] { return trainingSide(); };
+  const uint32_t tRules = kTrainingRules;
+  const uint32_t tBoard = kTrainingRules | kTrainingView;
+  const uint32_t tCountdown = kTrainingRules | kTrainingCountdowns;
+  const uint32_t tSlot = kTrainingRules | kTrainingSlots | kAnimation;
   std::vector<Task>& t = trainingTasks_;
-  for (int s = 1; s <= kSlots; ++s) {
-    t.push_back({s, 500, true, [this, s] { Side side = trainingSide(); showSlotPreview(side, s); }});
-  }
-  t.push_back({7, 100, true, [this] { TrainingRound round = trainingRound(); checkNorm(round); }});
-  t.push_back({8, 1000, true, [this] { TrainingRound round = trainingRound(); tickStageTime(round); }});
-  t.push_back({9, 100, true, each(T, landingRowCorrection)});
-  t.push_back({13, 100, true, each(T, refillQueues)});
-  t.push_back({15, 100, true, each(T, refreshSlotPieces)});
-  t.push_back({17, 300, true, each(T, startWhatPhase)});
-  t.push_back({19, 300, true, each(T, startWherePhase)});
-  t.push_back({21, 1000, true, each(T, tickWhatCountdown)});
-  t.push_back({23, 1000, true, each(T, tickWhereCountdown)});
-  t.push_back({25, 100, true, each(T, columnRunPass)});
-  t.push_back({27, 100, true, each(T, gravityPass)});
-  t.push_back({29, 100, true, each(T, mirrorPass)});
-  t.push_back({31, 100, true, each(T, rowRunPass)});
-  t.push_back({35, 100, true, [this] { showPauseState(training, trainingView, true); }});
+  auto whole = [this](auto fn) {
+    return [this, fn] {
+      TrainingRound round = trainingRound();
+      fn(round);
+    };
+  };
+  for (int s = 1; s <= kSlots; ++s) t.push_back({s, 500, true, each(T, preview(s)), tSlot});
+  t.push_back({7, 100, true, whole(checkNorm), tRules});
+  // The stage clock drops a row of mirrors when it runs out.
+  t.push_back({8, 1000, true, whole(tickStageTime), tCountdown | kTrainingView});
+  t.push_back({9, 100, true, each(T, landingRowCorrection), tRules});
+  t.push_back({13, 100, true, each(T, refillQueues), tRules});
+  t.push_back({15, 100, true, each(T, refreshSlotPieces), tRules});
+  t.push_back({17, 300, true, each(T, startWhatPhase), tRules});
+  t.push_back({19, 300, true, each(T, startWherePhase), tRules});
+  t.push_back({21, 1000, true, each(T, tickWhatCountdown), tCountdown});
+  t.push_back({23, 1000, true, each(T, tickWhereCountdown), tCountdown});
+  t.push_back({25, 100, true, each(T, columnRunPass), tBoard});
+  t.push_back({27, 100, true, each(T, gravityPass), tBoard});
+  t.push_back({29, 100, true, each(T, mirrorPass), tBoard});
+  t.push_back({31, 100, true, each(T, rowRunPass), tBoard});
+  t.push_back({35, 100, true, [this] { showPauseState(training, trainingView, true); }, tBoard});
   t.push_back({opponent::kTrainingTimer, cpuPeriod, false, [this] { opponents.tick(*this, Seat::Training); }});
 }
 

@@ -1,8 +1,6 @@
 #include "core/navigation/quiet_tasks.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 
 namespace rindel {
 
@@ -28,9 +26,9 @@ bool QuietTasks::quiet(Screen form, const Task& task) const {
 void QuietTasks::settle() const {
   if (!pending_) return;
   pending_ = false;
-  if (sameAsKnown()) return;
-  knowNow();
-  quiet_.clear();
+  const uint32_t changed = learn();
+  if (changed == 0) return;
+  drop(changed);
   uncheckedChanged_ = true;
 }
 
@@ -58,35 +56,10 @@ int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
 }
 
-bool QuietTasks::sameAsKnown() const {
-  const Everything& k = known_;
-  const auto& events = log_.events();
-  // The rules' state is plain numbers: its bytes are compared (a difference
-  // in padding only ever counts as a change).
-  static_assert(std::is_trivially_copyable_v<MatchState> && std::is_trivially_copyable_v<TrainingState>);
-  // What a task changes most often comes first (the animation's frames,
-  // the screens' pictures), so a change is found after few comparisons.
-  return game_.scheduler().switchChanges() == k.switches && navigation_.front() == k.front &&
-         navigation_.modal() == k.modal && events.size() == k.events &&
-         (events.empty() || events.back() == k.lastEvent) && game_.shell == k.shell &&
-         game_.versusView == k.versusView && game_.trainingView == k.trainingView &&
-         game_.trainingResult == k.trainingResult && std::memcmp(&game_.match, &k.match, sizeof k.match) == 0 &&
-         std::memcmp(&game_.training, &k.training, sizeof k.training) == 0;
-}
+uint32_t QuietTasks::learn() const { return known_.update(game_, navigation_, log_); }
 
-void QuietTasks::knowNow() const {
-  Everything& k = known_;
-  std::memcpy(&k.match, &game_.match, sizeof k.match);
-  std::memcpy(&k.training, &game_.training, sizeof k.training);
-  k.versusView = game_.versusView;
-  k.trainingView = game_.trainingView;
-  k.trainingResult = game_.trainingResult;
-  k.shell = game_.shell;
-  k.front = navigation_.front();
-  k.modal = navigation_.modal();
-  k.switches = game_.scheduler().switchChanges();
-  k.events = log_.events().size();
-  k.lastEvent = log_.events().empty() ? std::string() : log_.events().back();
+void QuietTasks::drop(uint32_t parts) const {
+  std::erase_if(quiet_, [parts](const Task* task) { return (task->reads & parts) != 0; });
 }
 
 bool QuietTasks::afterTask() {
@@ -109,28 +82,28 @@ bool QuietTasks::afterTask() {
   }
   if (pending_) {
     // Unchecked tasks ran before this one without a look (nothing asked
-    // whether it was quiet): what changed cannot be told apart.
+    // whether it was quiet): what each changed cannot be told apart, and
+    // this one did not run on the game known.
     pending_ = false;
-    knowNow();
-    quiet_.clear();
+    drop(learn());
     uncheckedChanged_ = true;
     return true;
   }
   if (!knownValid_) {
-    knowNow();
+    known_.take(game_, navigation_, log_);
     knownValid_ = true;
     quiet_.clear();
     return true;
   }
-  if (sameAsKnown()) {
+  const uint32_t changed = learn();
+  if (changed == 0) {
     if (task != nullptr && !(asksOutside && asksOutside(*task))) {
       const auto at = std::lower_bound(quiet_.begin(), quiet_.end(), task, std::less<const Task*>());
       if (at == quiet_.end() || *at != task) quiet_.insert(at, task);
     }
     return false;
   }
-  knowNow();
-  quiet_.clear();
+  drop(changed);
   return true;
 }
 

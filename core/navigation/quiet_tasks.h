@@ -6,29 +6,34 @@
 
 #include "core/clock/scheduler.h"
 #include "core/match/game.h"
+#include "core/navigation/game_parts.h"
 #include "core/navigation/navigation.h"
 #include "core/report/event_log.h"
 
 namespace rindel {
 
 // The tasks that changed nothing. After every task the front end asks
-// afterTask(): it compares, with the last time it looked, everything of the
-// game a task reads or writes but the clock (the rules' state, both play
-// views, the training result, the shell, the screens in front and open,
-// every task's switch and screen's hold, the event log). A task that changed
-// none of it is quiet: the game is deterministic, so run again on the same
-// game it changes nothing again. Its ticks pass without running it
-// (Scheduler::changesNothing), and the front end is not woken for it
-// (nextDue). Any change, by a task or by an input (forget), makes every task
-// count again; after one, each task runs once before it counts as quiet.
+// afterTask(): it compares, part by part (core/navigation/game_parts.h),
+// everything of the game a task reads or writes but the clock with the last
+// time it looked. A task that changed none of it is quiet: the game is
+// deterministic, so run again on the same game it changes nothing again.
+// Its ticks pass without running it (Scheduler::changesNothing), and the
+// front end is not woken for it (nextDue).
+//
+// A task depends only on the parts it names (Task::reads, core/match/
+// parts.h): a change of other parts cannot make its run change anything, so
+// a quiet task stays quiet through it. A change of a part it names makes it
+// count again: it runs at its next tick, on the new game, before it counts
+// as quiet again. An input (forget) makes every task count again.
 //
 // The tasks of a screen the front end names `unchecked` (the desktop: the
 // screens that do not wake it) are never quiet and not compared one by one:
 // such a task costs less to run than to compare. What they change is looked
 // for once, before the next task that is compared or skipped, and when the
-// next due task is asked for; a change found then makes every task count
-// again, as a compared task's change does. So a quiet task is only ever
-// skipped on the very game it was found quiet on, as without them.
+// next due task is asked for; a change found then makes the tasks that
+// depend on what changed count again, as a compared task's change does. So
+// a quiet task is only ever skipped on a game that differs from the one it
+// was found quiet on in none of the parts it depends on, as without them.
 //
 // Attached, it sets the scheduler's changesNothing; the front end calls
 // afterTask from its own afterTask hook.
@@ -71,23 +76,13 @@ class QuietTasks {
   std::function<bool(Screen)> unchecked;
 
  private:
-  struct Everything {
-    MatchState match;
-    TrainingState training;
-    PlayView versusView{false};
-    PlayView trainingView{true};
-    TrainingResultView trainingResult;
-    ShellState shell;
-    Screen front = Screen::Title;
-    std::vector<Screen> modal;
-    uint64_t switches = 0;  // the scheduler's count of switch and hold changes
-    size_t events = 0;
-    std::string lastEvent;
-  };
-  bool sameAsKnown() const;
+  // Compares the game with what was known, takes what changed; returns the
+  // parts that did.
+  uint32_t learn() const;
+  // The quiet tasks that depend on one of `parts` count again.
+  void drop(uint32_t parts) const;
   bool known(const Task& task) const;  // among the quiet ones (whether they count now or not)
   bool isUnchecked(Screen form) const;
-  void knowNow() const;
   // Looks for what the unchecked tasks run since the last look changed.
   void settle() const;
 
@@ -96,10 +91,11 @@ class QuietTasks {
   const report::EventLog& log_;
   // What was known is brought up to date lazily (settle), also from the
   // const questions: hence mutable.
-  mutable Everything known_;
+  mutable GameParts known_;
   mutable bool knownValid_ = false;
   // Sorted: a look-up after every task due is a binary search, and
-  // forgetting keeps the room for the next ones.
+  // forgetting (or dropping the ones a change reaches) keeps the room for
+  // the next ones.
   mutable std::vector<const Task*> quiet_;
   mutable bool pending_ = false;           // unchecked tasks ran since the last look
   mutable bool uncheckedChanged_ = false;  // a look found a change (or an input came)

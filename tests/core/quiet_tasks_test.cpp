@@ -1,6 +1,7 @@
-// The tasks known to change nothing: a quiet task is skipped only on the
-// very game it was found quiet on, whatever changed it since (a switch, a
-// hold, a task that is run without being compared).
+// The tasks known to change nothing: a quiet task is skipped only on a game
+// that differs from the one it was found quiet on in none of the parts it
+// depends on, whatever changed it since (a switch, a hold, a task that is
+// run without being compared); and how a change is told part by part.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "core/match/game.h"
+#include "core/match/parts.h"
+#include "core/navigation/game_parts.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/quiet_tasks.h"
 #include "core/report/event_log.h"
@@ -31,12 +34,14 @@ struct QuietGame {
       for (const Task& task : game.tasks(form)) game.setTaskEnabled(form, task.timer, false);
     }
   }
-  // Makes the task `timer` of `form` run `run` every `periodMs`.
-  void use(Screen form, int timer, int periodMs, std::function<void()> run) {
+  // Makes the task `timer` of `form` run `run` every `periodMs`, reading
+  // `reads` (every part unless named).
+  void use(Screen form, int timer, int periodMs, std::function<void()> run, uint32_t reads = part::kEverything) {
     Task* task = game.task(form, timer);
     ASSERT_NE(task, nullptr);
     task->periodMs = periodMs;
     task->run = std::move(run);
+    task->reads = reads;
     game.setTaskEnabled(form, timer, true);
   }
 };
@@ -146,6 +151,143 @@ TEST(QuietUnchecked, AChangeByAnUncheckedTaskMakesTheQuietOnesCountAgain) {
   }
   EXPECT_TRUE(slept) << "the compared task is never quiet";
 }
+
+// Each field a task can change is found in its part: compared, taken, and
+// put back into a game, the same part and no other.
+struct PartCase {
+  const char* name;
+  std::function<void(QuietGame&)> change;
+  uint32_t parts;
+};
+
+const PartCase kPartCases[] = {
+    {"a frame's still", [](QuietGame& q) { q.game.shell.pieceFrameVariant[3] = 'b'; }, part::kAnimation},
+    {"the animation's step", [](QuietGame& q) { q.game.shell.animationPhase = 2; }, part::kAnimation},
+    {"a face's expression", [](QuietGame& q) { q.game.shell.faceFrameVariant[2] = 'c'; }, part::kAnimation},
+    {"a title face", [](QuietGame& q) { q.game.shell.face2 = faceStill(2, 'c'); }, part::kTitleFaces},
+    {"a player's file", [](QuietGame& q) { q.game.shell.playerFile[1] = "/elsewhere/TOVA1.wav"; }, part::kShell},
+    {"the buttons", [](QuietGame& q) { q.game.shell.buttonsEnabled = true; }, part::kShell},
+    {"a WHAT second", [](QuietGame& q) { q.game.match.sideB.whatTime = 4; }, part::kVersusCountdowns},
+    {"a WHERE second", [](QuietGame& q) { q.game.match.sideA.whereTime = 7; }, part::kVersusCountdowns},
+    {"a WHERE label", [](QuietGame& q) { q.game.versusView.A.whereTimeLabel = "3"; }, part::kVersusCountdowns},
+    {"a slot's still", [](QuietGame& q) { q.game.versusView.B.slotFrame[5] = pieceStill(2, 'b'); }, part::kVersusSlots},
+    {"a slot's frame", [](QuietGame& q) { q.game.versusView.A.slotPicture[0] = pieceFrame(4); }, part::kVersusSlots},
+    {"a board's cell", [](QuietGame& q) { q.game.match.sideA.board.at(2, 1) = Eye; }, part::kVersusRules},
+    {"the boards settled", [](QuietGame& q) { q.game.match.boardsSettled = true; }, part::kVersusRules},
+    {"a slot's counter", [](QuietGame& q) { q.game.match.sideB.supply.count(3) = 5; }, part::kVersusRules},
+    {"a cell's picture", [](QuietGame& q) { q.game.versusView.B.cell(1, 1) = pieceStill(7, 'a'); }, part::kVersusView},
+    {"a score label", [](QuietGame& q) { q.game.versusView.A.score = "100"; }, part::kVersusView},
+    {"a countdown's colour", [](QuietGame& q) { q.game.versusView.A.whatColor = Color::Green; }, part::kVersusView},
+    {"the stage clock", [](QuietGame& q) { q.game.training.timeLeft = 40; }, part::kTrainingCountdowns},
+    {"a training WHAT second", [](QuietGame& q) { q.game.training.side.whatTime = 2; }, part::kTrainingCountdowns},
+    {"the stage clock's label", [](QuietGame& q) { q.game.trainingView.stageTimeLabel = "40"; },
+     part::kTrainingCountdowns},
+    {"a training slot", [](QuietGame& q) { q.game.trainingView.A.slotFrame[2] = pieceStill(5, 'c'); },
+     part::kTrainingSlots},
+    {"the training board", [](QuietGame& q) { q.game.training.side.board.at(6, 9) = MirrorDown; },
+     part::kTrainingRules},
+    {"the norm", [](QuietGame& q) { q.game.training.normScore = 10; }, part::kTrainingRules},
+    {"the character's name", [](QuietGame& q) { q.game.trainingView.characterName = "LIRRA"; }, part::kTrainingView},
+    {"a result dialog's face", [](QuietGame& q) { q.game.trainingResult.wonFace = faceStill(2, 'a'); },
+     part::kTrainingView},
+    {"a switch", [](QuietGame& q) { q.game.setTaskEnabled(Screen::Versus, 13, true); }, part::kScreens},
+    {"an event", [](QuietGame& q) { q.log.message("a message"); }, part::kEvents},
+    {"a countdown and a slot",
+     [](QuietGame& q) {
+       q.game.versusView.A.whatTimeLabel = "9";
+       q.game.versusView.A.slotFrame[1] = pieceStill(3, 'c');
+     },
+     part::kVersusCountdowns | part::kVersusSlots},
+};
+
+class GamePartsOf : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(GamePartsOf, AChangeIsFoundInItsPartAndPutBackAlone) {
+  const PartCase& c = GetParam();
+  QuietGame q;
+  GameParts before;
+  before.take(q.game, q.navigation, q.log);
+  c.change(q);
+  GameParts after = before;
+  EXPECT_EQ(after.update(q.game, q.navigation, q.log), c.parts);
+  EXPECT_EQ(after.update(q.game, q.navigation, q.log), 0u) << "what changed was not taken";
+  EXPECT_EQ(after.differsFrom(before), c.parts);
+  EXPECT_EQ(before.differsFrom(after), c.parts);
+  // Every other part put back changes nothing; the part itself puts the
+  // game back as it was (but the screens and events, not the game's own).
+  before.putInto(q.game, part::kGame & ~c.parts);
+  GameParts now = after;
+  EXPECT_EQ(now.update(q.game, q.navigation, q.log), 0u);
+  before.putInto(q.game, c.parts);
+  now = before;
+  EXPECT_EQ(now.update(q.game, q.navigation, q.log), c.parts & ~part::kGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GamePartsOf, ::testing::ValuesIn(kPartCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
+
+// A quiet task and a task that changes one part at every tick (it runs
+// first: its screen comes first). The quiet one runs once (the first look
+// finds it changing nothing) and stays quiet through changes of parts it
+// does not read; a change of one it reads makes it run at every tick.
+struct ReadCase {
+  const char* name;
+  uint32_t reads;                               // what the quiet task reads
+  std::function<void(QuietGame&, int)> change;  // what the other one changes at its n-th run
+  bool runsAgain;
+};
+
+const ReadCase kReadCases[] = {
+    {"the rules through the animation", part::kVersusRules,
+     [](QuietGame& q, int n) { q.game.shell.animationPhase = n % 4; }, false},
+    {"the rules through a countdown", part::kVersusRules,
+     [](QuietGame& q, int n) { q.game.match.sideA.whatTime = 10 - n % 10; }, false},
+    {"the rules through a slot", part::kVersusRules,
+     [](QuietGame& q, int n) { q.game.versusView.A.slotFrame[0] = pieceStill(1 + n % 3, 'a'); }, false},
+    {"the rules through an event", part::kVersusRules, [](QuietGame& q, int n) { q.log.message(std::to_string(n)); },
+     false},
+    {"the rules through a board", part::kVersusRules,
+     [](QuietGame& q, int n) { q.game.match.sideB.board.at(1, 1) = n % 2 == 0 ? Eye : Nose; }, true},
+    {"a countdown through it", part::kVersusRules | part::kVersusCountdowns,
+     [](QuietGame& q, int n) { q.game.match.sideA.whatTime = 10 - n % 10; }, true},
+    {"a slot through the animation", part::kVersusSlots | part::kAnimation,
+     [](QuietGame& q, int n) { q.game.shell.animationPhase = n % 4; }, true},
+    {"everything through the animation", part::kEverything,
+     [](QuietGame& q, int n) { q.game.shell.animationPhase = n % 4; }, true},
+    {"everything through an event", part::kEverything, [](QuietGame& q, int n) { q.log.message(std::to_string(n)); },
+     true},
+};
+
+class QuietReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(QuietReads, AQuietTaskCountsAgainOnlyAfterAChangeOfWhatItReads) {
+  const ReadCase& c = GetParam();
+  QuietGame q;
+  QuietTasks quiet(q.game, q.navigation, q.log);
+  q.game.scheduler().afterTask = [&quiet](Screen) { quiet.afterTask(); };
+  int n = 0;
+  q.use(Screen::Title, 2, 100, [&] { c.change(q, ++n); });
+  int runs = 0;
+  Game& game = q.game;
+  q.use(
+      Screen::Versus, 13, 100,
+      [&] {
+        ++runs;
+        game.match.sideA.score = game.match.sideA.winCount;
+      },
+      c.reads);
+  game.scheduler().advanceTo(1000);
+  EXPECT_EQ(runs, c.runsAgain ? 10 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietReads, ::testing::ValuesIn(kReadCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
 
 }  // namespace
 }  // namespace rindel

@@ -860,7 +860,9 @@ function stepReplay(now) {
           w.engine.advanceTo(t);
           break;
         }
-        w.engine.advanceTo(until);
+        // The line after a wait comes at the wait's end, as in rindel-sim,
+        // even when no task falls due there (the clock would stay behind).
+        w.engine.advanceTo(until, { exactly: true });
         w.at = until;
       } else if (line !== '' && !line.startsWith('#') && line !== 'print') {
         w.engine.send(line);
