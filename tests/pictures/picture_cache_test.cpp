@@ -23,6 +23,7 @@
 
 #include "ui/pictures/picture_cache.h"
 #include "ui/pictures/picture_set.h"
+#include "tests/pictures/every_drawing.h"
 
 namespace rindel::ui {
 namespace {
@@ -41,7 +42,8 @@ class CacheFolder {
     std::map<QString, ino_t> result;
     for (const QString& name : entries()) {
       struct stat info {};
-      if (::lstat(QFile::encodeName(path_ + QLatin1Char('/') + name).constData(), &info) == 0) result[name] = info.st_ino;
+      if (::lstat(QFile::encodeName(path_ + QLatin1Char('/') + name).constData(), &info) == 0)
+        result[name] = info.st_ino;
     }
     return result;
   }
@@ -51,16 +53,6 @@ class CacheFolder {
   QString before_;
   QString path_;
 };
-
-// Every drawing of a set: the catalogue, the screens' pictures, the icon's sizes.
-std::vector<QPixmap> everyDrawing(const PictureSet& set) {
-  std::vector<QPixmap> drawings;
-  for (int n = 0; n <= kLastPicture; ++n) drawings.push_back(set.picture(Pic(n)));
-  for (int e = 0; e < kExtraCount; ++e) drawings.push_back(set.extra(Extra(e)));
-  const QIcon icon = set.programIcon();
-  for (const QSize& size : icon.availableSizes()) drawings.push_back(icon.pixmap(size, 1.0));
-  return drawings;
-}
 
 void expectSamePixels(const QPixmap& got, const QPixmap& want, const std::string& what) {
   EXPECT_EQ(got.devicePixelRatio(), want.devicePixelRatio()) << what;
@@ -74,9 +66,7 @@ void expectSamePixels(const QPixmap& got, const QPixmap& want, const std::string
 // one that wrote what it drew and one that found it all kept are the same
 // pixels; the set that found everything kept wrote nothing.
 TEST(PictureCache, KeptDrawingsAreTheDrawingsThemselves) {
-  const struct {
-    qreal ratio, scale;
-  } cases[] = {{1.0, 1.0}, {1.0, 1.5}, {1.0, 2.0}, {2.0, 1.0}, {2.0, 1.5}};
+  const struct { qreal ratio, scale; } cases[] = {{1.0, 1.0}, {1.0, 1.5}, {1.0, 2.0}, {2.0, 1.0}, {2.0, 1.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE("ratio " + std::to_string(c.ratio) + ", scale " + std::to_string(c.scale));
     std::vector<QPixmap> drawn;

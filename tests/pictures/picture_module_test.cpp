@@ -20,6 +20,7 @@
 
 #include "ui/pictures/picture_cache.h"
 #include "ui/pictures/picture_set.h"
+#include "tests/pictures/every_drawing.h"
 
 namespace rindel::ui {
 namespace {
@@ -29,16 +30,6 @@ bool svgModuleLoaded() {
   std::stringstream text;
   text << maps.rdbuf();
   return text.str().find("/librindel-svg.so") != std::string::npos;
-}
-
-// Every drawing of a set: the catalogue, the screens' pictures, the icon's sizes.
-std::vector<QPixmap> everyDrawing(const PictureSet& set) {
-  std::vector<QPixmap> drawings;
-  for (int n = 0; n <= kLastPicture; ++n) drawings.push_back(set.picture(Pic(n)));
-  for (int e = 0; e < kExtraCount; ++e) drawings.push_back(set.extra(Extra(e)));
-  const QIcon icon = set.programIcon();
-  for (const QSize& size : icon.availableSizes()) drawings.push_back(icon.pixmap(size, 1.0));
-  return drawings;
 }
 
 bool transparent(const QPixmap& pixmap) {
