@@ -99,10 +99,10 @@ const wakes = (page, ms) => page.evaluate((ms) => {
 // it ended still told) and wakes only for the tasks that may change
 // something, as a page that never played online does on the same screen
 // (give or take the one tick the moment falls on): not for every task.
-async function assertOfflineAgain(page, fresh, state) {
+async function assertOfflineAgain(page, fresh, ended) {
   const [after, before] = [await wakes(page, 3000), await wakes(fresh, 3000)];
   assert.ok(after <= before + 1, `${after} wakes in 3 s after the session, ${before} without one`);
-  assert.equal((await netStatus(page)).state, state);
+  assert.match((await netStatus(page)).state, ended);
   assert.deepEqual(await page.evaluate(() => rindelPage.engine.netWanted()), { attempt: 0, address: '' });
 }
 const statusText = (page) => page.locator('.online .status').textContent();
@@ -234,11 +234,11 @@ describe('online play', () => {
     await until('the end of the game', async () => (await netStatus(page)).state !== 'connected', 45000);
     await until('the message', () => page.locator('.message p').count());
     assert.equal((await page.evaluate(() => rindelPage.engine.state())).front, 'title');
-    const ended = (await netStatus(page)).state;
     const title = await browser.newPage();
     await title.goto(server.url);
     await title.waitForFunction(() => !document.querySelector('[data-name="two1"]')?.disabled);
-    await assertOfflineAgain(page, title, ended);
+    // The owner's program leaving ends the game as a line lost would.
+    await assertOfflineAgain(page, title, /^(lost|ended)$/);
     await title.close();
     assert.doesNotMatch(roomLog, /parted|void/);
     assert.deepEqual(errors, []);
@@ -312,7 +312,7 @@ describe('online play', () => {
     assert.equal(await statusText(page), 'サーバーに接続できません。アドレスを確かめてください。');
     assert.equal((await page.evaluate(() => rindelPage.engine.state())).front, 'versus');
     const fresh = await openVersus();
-    await assertOfflineAgain(page, fresh.page, 'failed');
+    await assertOfflineAgain(page, fresh.page, /^failed$/);
     await fresh.context.close();
     await context.close();
   });
