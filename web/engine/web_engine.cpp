@@ -70,14 +70,16 @@ class PageEngine final : private Frontend, private command::Host {
         navigation_(game_),
         commands_(game_, navigation_, log_, *this) {
     game_.scheduler().afterTask = [this](Screen) { afterTask(); };
-    // A network game changes the game between tasks: then every task counts.
-    quiet_.outsideChanges = [this] { return net_ != nullptr; };
+    // A network game changes the game between tasks: while a session is
+    // connecting, playing or ending, every task counts.
+    quiet_.outsideChanges = [this] { return netBusy(); };
   }
 
   // One line from the page. The page's own lines are well formed; a replay
   // was checked whole before it plays (rindel_check_replay). A line that
   // cannot apply all the same is dropped, as a refusal is.
   void take(const std::string& line) {
+    const Call call(*this);
     script::ParseResult parsed = script::parseLine(line, 1);
     auto* command = std::get_if<script::Command>(&parsed);
     if (command == nullptr) return;
@@ -104,6 +106,7 @@ class PageEngine final : private Frontend, private command::Host {
   // The page's clock alone, without a line to read: the same as a `wait`
   // line, for the page's timer. Only a task that ran changes what is shown.
   void advance(int64_t ms) {
+    const Call call(*this);
     if (netRunning()) {
       touched_ = true;
       return netRun();
@@ -274,10 +277,15 @@ class PageEngine final : private Frontend, private command::Host {
   static constexpr int kNetWakeMs = 20;
   static constexpr int kNetPatienceMs = 10000;  // an address with nobody answering fails after this
   bool netRunning() const { return net_ && net_->active(); }
+  // A session connecting, playing, or whose end the game has not taken yet.
+  bool netBusy() const {
+    return net_ && (net_->active() || net_->state() == net::SessionState::Connecting || (round_ && !endHandled_));
+  }
   web::WebLine* line() { return line_; }
-  // What the page shows of the network game, as JSON.
+  // What the page shows of the network game, as JSON; once a session has
+  // ended and is let go, how it ended.
   std::string netStatus() const {
-    if (!net_) return "{\"state\": \"none\"}";
+    if (!net_) return endedStatus_.empty() ? "{\"state\": \"none\"}" : endedStatus_;
     const net::Session& s = *net_;
     return "{\"state\": \"" + std::string(net::stateName(s.state())) + "\", \"role\": \"" +
            (s.watching() ? "watcher" : net::roleName(s.role())) + "\", \"room\": " + report::quote(s.room()) +
@@ -333,6 +341,7 @@ class PageEngine final : private Frontend, private command::Host {
     }
     round_.reset();
     net_.reset();
+    endedStatus_.clear();
     auto line = std::make_unique<web::WebLine>();
     line_ = line.get();
     net_ = std::make_unique<net::Session>(game_, std::move(line));
@@ -406,6 +415,39 @@ class PageEngine final : private Frontend, private command::Host {
     inNetDialog_ = false;
     closing_ = false;
   }
+
+  // A session that has ended is let go once nothing of the engine's is
+  // inside it (no call of the page's under way, no dialog of it open) and
+  // the page has sent what it left to send: from then on the game is the
+  // page's alone, and its quiet tasks are let be again. The page still
+  // reads how it ended.
+  void forgetEndedSession() {
+    if (!net_ || calls_ > 0 || inNetDialog_) return;
+    if (net_->active() || net_->state() == net::SessionState::Connecting) return;
+    if (round_ && !endHandled_) netEnded();  // as the page's next `net poll` would
+    if (line_ != nullptr && !line_->outbox().empty()) return;
+    endedStatus_ = netStatus();
+    commands_.attach(nullptr);
+    round_.reset();
+    net_.reset();
+    line_ = nullptr;
+    // What the session did to the game was not a task's: learnt anew.
+    forgetQuiet();
+    touched_ = true;
+  }
+  // One call of the page's into the engine (a line or the clock); a result
+  // dialog's lines are calls inside it.
+  struct Call {
+    explicit Call(PageEngine& owner) : engine(owner) { ++engine.calls_; }
+    ~Call() {
+      if (--engine.calls_ == 0) engine.forgetEndedSession();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    PageEngine& engine;
+  };
+  int calls_ = 0;
+  std::string endedStatus_;
 
   std::unique_ptr<net::Session> net_;
   std::unique_ptr<net::SessionRound> round_;

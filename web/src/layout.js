@@ -44,10 +44,13 @@ function side(letter, dx, names) {
 }
 
 // The drawing order of a play screen: frame, OUT ZONE, cells, labels,
-// cursor, slots, strip, column cursor, middle panel, PAUSE last.
+// cursor, slots, strip, column cursor, middle panel, PAUSE last. The frame,
+// the OUT ZONE labels and the cells, below everything else, are `flow`
+// elements: the page lays them out in place rather than positioning each
+// (see `.flow` in style.css).
 function playOrder(elements) {
   const rank = (e) => (e.kind === 'label' && e.bg === Color.teal ? 0 : e.text === 'OUT ZONE' ? 1 : /^[ab][1-6][0-9x]$/.test(e.name) ? 2 : /^pau/.test(e.name) ? 9 : 3);
-  return elements.map((e, i) => [rank(e), i, e]).sort((a, b) => a[0] - b[0] || a[1] - b[1]).map((x) => x[2]);
+  return elements.map((e, i) => [rank(e), i, e]).sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(([r, , e]) => (r < 3 ? { ...e, flow: true } : e));
 }
 
 const versusMiddle = [

@@ -159,7 +159,10 @@ function makeElement(entry, context) {
   node.dataset.name = entry.name;
   if (entry.phrase || isPhrase(entry.text)) node.dataset.phrase = '1';
   if (entry.squeeze) node.dataset.squeeze = '1';
-  Object.assign(node.style, { left: `${entry.x}px`, top: `${entry.y}px` });
+  if (entry.flow) {
+    node.classList.add('flow');
+    Object.assign(node.style, { marginLeft: `${entry.x}px`, marginTop: `${entry.y}px` });
+  } else Object.assign(node.style, { left: `${entry.x}px`, top: `${entry.y}px` });
   if (entry.w !== null && entry.w !== undefined) node.style.width = `${entry.w}px`;
   if (entry.h !== null && entry.h !== undefined) node.style.height = `${entry.h}px`;
   if (entry.w === null) node.classList.add('auto');
@@ -192,7 +195,7 @@ function buildScreen(name) {
     frame.append(menuBar);
   }
   const client = document.createElement('div');
-  client.className = 'client';
+  client.className = layout.elements.some((e) => e.flow) ? 'client flowing' : 'client';
   client.style.width = `${layout.w}px`;
   client.style.height = `${layout.h}px`;
   if (layout.background) client.style.background = layout.background;

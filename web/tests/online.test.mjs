@@ -84,6 +84,27 @@ async function openOnline(page, { address = `127.0.0.1:${wsPort}`, name = 'webpl
 }
 
 const netStatus = (page) => page.evaluate(() => rindelPage.engine.netStatus());
+
+// The moments the page's timer would wake at over the next `ms` of the
+// game's clock, run through at once (the page's own timer finds the game
+// ahead of it afterwards and waits).
+const wakes = (page, ms) => page.evaluate((ms) => {
+  const engine = rindelPage.engine;
+  const end = engine.now() + ms;
+  let n = 0;
+  for (let due = engine.nextDue(); due <= end && n < 1000; due = engine.nextDue(), ++n) engine.advanceTo(due + 1, { exactly: true });
+  return n;
+}, ms);
+// Once its session has ended the page is let go of it (no line wanted, how
+// it ended still told) and wakes only for the tasks that may change
+// something, as a page that never played online does on the same screen
+// (give or take the one tick the moment falls on): not for every task.
+async function assertOfflineAgain(page, fresh, ended) {
+  const [after, before] = [await wakes(page, 3000), await wakes(fresh, 3000)];
+  assert.ok(after <= before + 1, `${after} wakes in 3 s after the session, ${before} without one`);
+  assert.match((await netStatus(page)).state, ended);
+  assert.deepEqual(await page.evaluate(() => rindelPage.engine.netWanted()), { attempt: 0, address: '' });
+}
 const statusText = (page) => page.locator('.online .status').textContent();
 
 // rindel-sim's side: a script, its prints as JSON.
@@ -213,6 +234,12 @@ describe('online play', () => {
     await until('the end of the game', async () => (await netStatus(page)).state !== 'connected', 45000);
     await until('the message', () => page.locator('.message p').count());
     assert.equal((await page.evaluate(() => rindelPage.engine.state())).front, 'title');
+    const title = await browser.newPage();
+    await title.goto(server.url);
+    await title.waitForFunction(() => !document.querySelector('[data-name="two1"]')?.disabled);
+    // The owner's program leaving ends the game as a line lost would.
+    await assertOfflineAgain(page, title, /^(lost|ended)$/);
+    await title.close();
     assert.doesNotMatch(roomLog, /parted|void/);
     assert.deepEqual(errors, []);
     await context.close();
@@ -284,6 +311,9 @@ describe('online play', () => {
     await until('the failure', async () => (await netStatus(page)).state === 'failed', 20000);
     assert.equal(await statusText(page), 'サーバーに接続できません。アドレスを確かめてください。');
     assert.equal((await page.evaluate(() => rindelPage.engine.state())).front, 'versus');
+    const fresh = await openVersus();
+    await assertOfflineAgain(page, fresh.page, /^failed$/);
+    await fresh.context.close();
     await context.close();
   });
 });
