@@ -11,7 +11,11 @@ void Scheduler::addScreen(Screen form, std::vector<Task>& tasks) {
   for (Task* t : ordered) entries_.push_back({form, t, t->enabled ? now_ + t->periodMs : kNever});
 }
 
-bool Scheduler::runnable(const Entry& e) const { return !e.running && e.task->enabled && !held(e.form); }
+// Asked of every task at every due moment (well over a hundred tasks, a few
+// dozen moments a wake-up): no screen is held but while the player pauses.
+bool Scheduler::runnable(const Entry& e) const {
+  return !e.running && e.task->enabled && (holds_.empty() || !held(e.form));
+}
 
 int64_t Scheduler::nextDue() const {
   int64_t next = kNever;

@@ -1,8 +1,16 @@
 #include "core/navigation/quiet_tasks.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace rindel {
+
+namespace {
+// Room for every screen's number (the last is the training screen's); a
+// later screen past it is simply asked at each of its tasks.
+constexpr size_t kScreenSlots = static_cast<size_t>(Screen::Training) + 1;
+}  // namespace
 
 QuietTasks::QuietTasks(Game& game, const Navigation& navigation, const report::EventLog& log)
     : game_(game), navigation_(navigation), log_(log) {
@@ -53,7 +61,16 @@ int64_t QuietTasks::nextDue(const std::function<bool(Screen)>& seen) const {
   if (quiet_.empty() || !counts()) return seen ? clock.nextDue(seen) : clock.nextDue();
   // Only the screens the front end wakes for, as without quiet tasks: the
   // others' tasks still run at their own due times on the next advance.
-  return clock.nextDueOf([&](Screen form, const Task& task) { return (!seen || seen(form)) && !known(task); });
+  // Nothing runs while the clock looks: what the front end says of a screen
+  // holds for all its tasks, and is asked once a screen.
+  if (!seen) return clock.nextDueOf([&](Screen, const Task& task) { return !known(task); });
+  std::array<int8_t, kScreenSlots> wakes{};  // 0 not asked yet, 1 yes, -1 no
+  return clock.nextDueOf([&](Screen form, const Task& task) {
+    const auto slot = static_cast<size_t>(form);
+    if (slot >= wakes.size()) return seen(form) && !known(task);
+    if (wakes[slot] == 0) wakes[slot] = seen(form) ? 1 : -1;
+    return wakes[slot] > 0 && !known(task);
+  });
 }
 
 uint32_t QuietTasks::learn() const { return known_.update(game_, navigation_, log_); }
