@@ -102,16 +102,32 @@ void copyBytes(T& to, const T& from) {
   std::memcpy(&to, &from, sizeof(T));
 }
 
+// A finer part taken alone: its bit when its fields differed.
+template <class Fields, class T>
+uint32_t takeFine(Fields fields, T& known, const T& now, uint32_t fine) {
+  if (same(fields, known, now)) return 0;
+  copy(fields, known, now);
+  return fine;
+}
+
+// Puts into `current` the rest of `saved`: all of it but the finer parts'
+// fields, which keep what `current` holds. `put` copies a whole structure.
+template <class T, class Put, class... Fine>
+void putRest(T& current, const T& saved, Put put, Fine... fine) {
+  T rest = saved;
+  put(rest, saved);  // (the rules' state with its padding too)
+  (copy(fine, rest, current), ...);
+  put(current, rest);
+}
+const auto assign = [](auto& to, const auto& from) { to = from; };
+const auto assignBytes = [](auto& to, const auto& from) { copyBytes(to, from); };
+
 // A part split from the rest of its structure: the finer part's fields are
 // compared and taken first, then the whole structure, which can then differ
 // only in the rest.
 template <class T, class Fields>
 uint32_t split(T& known, const T& now, Fields fields, uint32_t fine, uint32_t rest) {
-  uint32_t changed = 0;
-  if (!same(fields, known, now)) {
-    changed |= fine;
-    copy(fields, known, now);
-  }
+  uint32_t changed = takeFine(fields, known, now, fine);
   if (!(known == now)) {
     changed |= rest;
     known = now;
@@ -123,11 +139,7 @@ uint32_t split(T& known, const T& now, Fields fields, uint32_t fine, uint32_t re
 template <class T, class Fields>
 uint32_t splitBytes(T& known, const T& now, Fields fields, uint32_t fine, uint32_t rest) {
   if (sameBytes(known, now)) return 0;
-  uint32_t changed = 0;
-  if (!same(fields, known, now)) {
-    changed |= fine;
-    copy(fields, known, now);
-  }
+  uint32_t changed = takeFine(fields, known, now, fine);
   if (!sameBytes(known, now)) {
     changed |= rest;
     copyBytes(known, now);
@@ -171,25 +183,16 @@ struct GameParts::Access {
       k.lastEvent_ = s.lastEvent;
     }
     if (!(s.shell == k.shell_)) {
-      if (!same(AnimationFields{}, k.shell_, s.shell)) {
-        changed |= kAnimation;
-        copy(AnimationFields{}, k.shell_, s.shell);
-      }
+      changed |= takeFine(AnimationFields{}, k.shell_, s.shell, kAnimation);
       changed |= split(k.shell_, s.shell, FaceFields{}, kTitleFaces, kShell);
     }
     if (!(s.versusView == k.versusView_)) {
-      if (!same(SlotFields{}, k.versusView_, s.versusView)) {
-        changed |= kVersusSlots;
-        copy(SlotFields{}, k.versusView_, s.versusView);
-      }
+      changed |= takeFine(SlotFields{}, k.versusView_, s.versusView, kVersusSlots);
       changed |= split(k.versusView_, s.versusView, LabelFields{}, kVersusCountdowns, kVersusView);
     }
     changed |= splitBytes(k.match_, s.match, VersusClockFields{}, kVersusCountdowns, kVersusRules);
     if (!(s.trainingView == k.trainingView_)) {
-      if (!same(SlotFields{}, k.trainingView_, s.trainingView)) {
-        changed |= kTrainingSlots;
-        copy(SlotFields{}, k.trainingView_, s.trainingView);
-      }
+      changed |= takeFine(SlotFields{}, k.trainingView_, s.trainingView, kTrainingSlots);
       changed |= split(k.trainingView_, s.trainingView, TrainingLabelFields{}, kTrainingCountdowns, kTrainingView);
     }
     if (!(s.trainingResult == k.trainingResult_)) {
@@ -234,44 +237,21 @@ void GameParts::putInto(Game& game, uint32_t parts) const {
   using namespace part;
   // A rest first (the whole structure, its finer parts kept as they were),
   // then the finer parts.
-  if ((parts & kShell) != 0) {
-    ShellState rest = shell_;
-    copy(AnimationFields{}, rest, game.shell);
-    copy(FaceFields{}, rest, game.shell);
-    game.shell = rest;
-  }
+  if ((parts & kShell) != 0) putRest(game.shell, shell_, assign, AnimationFields{}, FaceFields{});
   if ((parts & kAnimation) != 0) copy(AnimationFields{}, game.shell, shell_);
   if ((parts & kTitleFaces) != 0) copy(FaceFields{}, game.shell, shell_);
 
-  if ((parts & kVersusRules) != 0) {
-    MatchState rest;
-    copyBytes(rest, match_);
-    copy(VersusClockFields{}, rest, game.match);
-    copyBytes(game.match, rest);
-  }
-  if ((parts & kVersusView) != 0) {
-    PlayView rest = versusView_;
-    copy(LabelFields{}, rest, game.versusView);
-    copy(SlotFields{}, rest, game.versusView);
-    game.versusView = rest;
-  }
+  if ((parts & kVersusRules) != 0) putRest(game.match, match_, assignBytes, VersusClockFields{});
+  if ((parts & kVersusView) != 0) putRest(game.versusView, versusView_, assign, LabelFields{}, SlotFields{});
   if ((parts & kVersusCountdowns) != 0) {
     copy(VersusClockFields{}, game.match, match_);
     copy(LabelFields{}, game.versusView, versusView_);
   }
   if ((parts & kVersusSlots) != 0) copy(SlotFields{}, game.versusView, versusView_);
 
-  if ((parts & kTrainingRules) != 0) {
-    TrainingState rest;
-    copyBytes(rest, training_);
-    copy(TrainingClockFields{}, rest, game.training);
-    copyBytes(game.training, rest);
-  }
+  if ((parts & kTrainingRules) != 0) putRest(game.training, training_, assignBytes, TrainingClockFields{});
   if ((parts & kTrainingView) != 0) {
-    PlayView rest = trainingView_;
-    copy(TrainingLabelFields{}, rest, game.trainingView);
-    copy(SlotFields{}, rest, game.trainingView);
-    game.trainingView = rest;
+    putRest(game.trainingView, trainingView_, assign, TrainingLabelFields{}, SlotFields{});
     game.trainingResult = trainingResult_;
   }
   if ((parts & kTrainingCountdowns) != 0) {
